@@ -1,0 +1,11 @@
+// Subcommands of unitsim. Each takes the arguments after its name
+// (argv[0] is the subcommand) and returns the process exit status.
+#pragma once
+
+struct UnitsimCommand {
+    const char *name;
+    const char *usage;  // one line: arguments after the name
+    int (*run)(int argc, char **argv);
+};
+
+// Each command file defines one of these; the table in unitsim.cpp lists them.

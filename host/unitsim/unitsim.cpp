@@ -1,0 +1,37 @@
+// unitsim: plays the surroundings of a dashboard unit on a PC.
+//
+//   unitsim init ROOT          lay out a fresh unit root
+//   unitsim key ROOT 68 down   press a key
+#include <cstdio>
+#include <cstring>
+
+#include "commands.h"
+
+namespace {
+
+const UnitsimCommand kCommands[] = {
+    // { "name", "args", cmd_fn },
+};
+
+void usage(void)
+{
+    fprintf(stderr, "usage: unitsim COMMAND ARGS...\n\ncommands:\n");
+    for (const UnitsimCommand &c : kCommands)
+        fprintf(stderr, "  %-11s %s\n", c.name, c.usage);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2 || strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0) {
+        usage();
+        return argc < 2 ? 2 : 0;
+    }
+    for (const UnitsimCommand &c : kCommands)
+        if (strcmp(argv[1], c.name) == 0)
+            return c.run(argc - 1, argv + 1);
+    fprintf(stderr, "unitsim: unknown command '%s'\n", argv[1]);
+    usage();
+    return 2;
+}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@
 namespace {
 
 constexpr U16 kKey = 0xFFFF;
+
+// the pixels follow the header directly, also for odd widths
+using OddImage = BITMAPA_IMAGE<147, 115>;
+static_assert(offsetof(OddImage, bitmap) == sizeof(BITMAPA));
 
 // How an image meets what is under it.
 enum class Ground {
@@ -27,11 +32,11 @@ struct ImageRow {
     const void *image;
     unsigned width;
     unsigned height;
-    size_t bytes;  // size of the declared type
+    size_t pixelBytes;  // size of the declared pixel array
     Ground ground;
 };
 
-#define IMG(n, w, h, g) {#n, &n, w, h, sizeof(n), Ground::g}
+#define IMG(n, w, h, g) {#n, &n, w, h, sizeof(n.bitmap), Ground::g}
 
 const ImageRow kImages[] = {
     // quad tiles: face and 48 x 36 icons
@@ -115,7 +120,7 @@ TEST(Artwork, EveryImageHasItsSizeAndLayout)
         EXPECT_EQ(h->pad[0] | h->pad[1] | h->pad[2], 0);
         EXPECT_EQ(h->x, row.width);
         EXPECT_EQ(h->y, row.height);
-        EXPECT_EQ(row.bytes, sizeof(BITMAPA) + 2u * row.width * row.height);
+        EXPECT_EQ(row.pixelBytes, 2u * row.width * row.height);
     }
 }
 

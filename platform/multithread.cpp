@@ -21,6 +21,7 @@ struct THREADOBJ_T {
     void *arg;
     U32 priority;
     THREADOBJ_T *self;        // the handle given to the entry function
+    bool joined;              // a POSIX thread is joined once only
 };
 
 struct MUTEXOBJ_T {
@@ -52,6 +53,14 @@ THREADOBJ_T *threadOf(THREADHANDLE_T *handle)
     if (handle == nullptr || *handle == nullptr || (*handle)->magic != kThreadMagic)
         return nullptr;
     return *handle;
+}
+
+// state 3, unless the entry function has returned already (4 stays)
+void requestStop(THREADOBJ_T *t)
+{
+    U32 s = t->state;
+    while (s != THREADSTATE_FINISHED && !t->state.compare_exchange_weak(s, THREADSTATE_STOP_REQUESTED)) {
+    }
 }
 
 void *_ThreadEntryFunc(void *p)
@@ -117,8 +126,8 @@ BOOL ThreadDestroy(THREADHANDLE_T *handle)
     THREADOBJ_T *t = threadOf(handle);
     if (t == nullptr)
         return FALSE;
-    t->state = THREADSTATE_STOP_REQUESTED;
-    if (pthread_join(t->thread, nullptr) != 0)
+    requestStop(t);
+    if (!t->joined && pthread_join(t->thread, nullptr) != 0)
         return FALSE;
     t->magic = 0;
     delete t;
@@ -155,7 +164,7 @@ BOOL ThreadRequestShutdown(THREADHANDLE_T *handle)
     THREADOBJ_T *t = threadOf(handle);
     if (t == nullptr)
         return FALSE;
-    t->state = THREADSTATE_STOP_REQUESTED;
+    requestStop(t);
     return TRUE;
 }
 
@@ -164,8 +173,13 @@ BOOL ThreadJoin(THREADHANDLE_T *handle)
     THREADOBJ_T *t = threadOf(handle);
     if (t == nullptr)
         return FALSE;
-    t->state = THREADSTATE_STOP_REQUESTED;
-    return pthread_join(t->thread, nullptr) == 0;
+    requestStop(t);
+    if (t->joined)
+        return TRUE;
+    if (pthread_join(t->thread, nullptr) != 0)
+        return FALSE;
+    t->joined = true;
+    return TRUE;
 }
 
 BOOL ThreadSetPriority(THREADHANDLE_T *handle, U32 priority)

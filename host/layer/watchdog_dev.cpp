@@ -32,12 +32,14 @@ S64 monotonicNs(void)
 
 bool isStandIn(int fd) { return fd >= 0 && fd == m_standInFd; }
 
-void save(void)
+// The record's fields are fixed width, so a rewrite has the same length
+// and a truncate is needed only when the file is first taken over.
+void save(bool truncate = false)
 {
     char text[kWatchdogRecordTextSize];
     unsigned n = WatchdogRecordFormat(m_record, text, sizeof text);
     // tolerated failure: the record is for onlookers, the driver goes on
-    if (pwrite(m_standInFd, text, n, 0) == (ssize_t)n)
+    if (pwrite(m_standInFd, text, n, 0) == (ssize_t)n && truncate)
         (void)ftruncate(m_standInFd, (off_t)n);
 }
 
@@ -128,7 +130,7 @@ int WatchdogDevOpen(const char *realPath)
     m_record.bootstatus = old.bootstatus;
     m_record.enabled = 1;  // opening a watchdog starts it
     m_standInFd = fd;
-    save();
+    save(true);
     return fd;
 }
 

@@ -13,9 +13,10 @@
 #include "stacktrace.h"
 
 // outside the anonymous namespace, so the trace can name it
-__attribute__((noinline)) void StackTraceTestFaultHere(void);
+// a real fault, not one the sanitizers catch first
+__attribute__((noinline, no_sanitize("address", "undefined"))) void StackTraceTestFaultHere(void);
 volatile int *g_stackTraceTestNull = nullptr;
-void StackTraceTestFaultHere(void) { *g_stackTraceTestNull = 1; }
+__attribute__((no_sanitize("address", "undefined"))) void StackTraceTestFaultHere(void) { *g_stackTraceTestNull = 1; }
 
 namespace {
 

@@ -58,6 +58,13 @@ TEST_F(Dashboard, StartsRunsAndShutsDownInOrder)
     EXPECT_EQ(root.Read("/sys/class/leds/keyled-pwm/brightness"), "255");
     EXPECT_EQ(root.Read("/sys/class/leds/buzzer-pwm/brightness"), "0");
 
+    // the platform events reach nobody yet; they neither stop nor kill the unit
+    unit.Signal(SIGUSR1);
+    unit.Signal(SIGUSR2);
+    unit.Signal(SIGALRM);
+    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(unit.Running());
+
     auto t0 = std::chrono::steady_clock::now();
     unit.Signal(SIGTERM);
     ASSERT_TRUE(unit.WaitExit(2000));

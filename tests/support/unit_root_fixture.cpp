@@ -308,3 +308,13 @@ int UnitRootTest::RunUnitsim(const std::vector<std::string> &args, std::string *
         *out = p.Out();
     return p.ExitCode();
 }
+
+void UnitRootInProcessTest::SetUp()
+{
+    setenv("UNIT_ROOT", root.Path().c_str(), 1);
+}
+
+void UnitRootInProcessTest::TearDown()
+{
+    unsetenv("UNIT_ROOT");
+}

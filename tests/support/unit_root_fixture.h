@@ -88,3 +88,11 @@ class UnitRootTest : public ::testing::Test {
     // Runs build/unitsim with the arguments; its exit code.
     int RunUnitsim(const std::vector<std::string> &args, std::string *out = nullptr);
 };
+
+// For code of the program run inside the test: UNIT_ROOT points at the
+// test's root while the test runs.
+class UnitRootInProcessTest : public UnitRootTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+};

@@ -101,9 +101,8 @@ TEST_P(TooOld, BlinksRedAndWhiteUntilSigterm)
 {
     UnitRootDir root;
     root.Write(GetParam().file, GetParam().content);
-    UnitRootRecordBoot(root.Path().c_str());
     UnitProcess unit;
-    ASSERT_TRUE(unit.Start({DASHBOARD_BIN}, {"UNIT_ROOT=" + root.Path()}));
+    ASSERT_TRUE(unit.Start({UNITSIM_BIN, "start", root.Path(), DASHBOARD_BIN}, {}));
     ASSERT_TRUE(unit.WaitForOutput("RootFS Version:", 5000));
 
     std::set<U16> seen;

@@ -83,7 +83,8 @@ class UnitRootTest : public ::testing::Test {
   protected:
     UnitRootDir root;
 
-    // Starts build/dashboard on the root, recording its boot as unitsim start does.
+    // Starts build/dashboard on the root with `unitsim start` (which records
+    // the boot and sets UNIT_ROOT); `env` adds "NAME=value" entries.
     UnitProcess StartDashboard(const std::vector<std::string> &env = {});
     // Runs build/unitsim with the arguments; its exit code.
     int RunUnitsim(const std::vector<std::string> &args, std::string *out = nullptr);

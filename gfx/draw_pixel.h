@@ -68,23 +68,6 @@ inline size_t PixelIndex(const Area &area, S32 x, S32 y)
     return static_cast<size_t>(y) * static_cast<size_t>(area.w) + static_cast<size_t>(x);
 }
 
-// Alpha of an opacity of 1..99 percent: 2 for 1 %, 127 for 50 %, 252 for 99 %.
-inline U32 OpacityAlpha(U32 opacity)
-{
-    return opacity * 255u / 100u;
-}
-
-// Blend of one source pixel into a destination pixel at alpha 0..255 by the
-// lookup table: each channel T[a][src] + T[255 - a][dst].
-inline U16 BlendPixel(U16 src, U16 dst, U32 a)
-{
-    const U32 b = 255u - a;
-    const U32 r = ALPHABLEND_LOOKUP_TABLE[a][(src >> 11) & 0x1F] + ALPHABLEND_LOOKUP_TABLE[b][(dst >> 11) & 0x1F];
-    const U32 g = ALPHABLEND_LOOKUP_TABLE[a][(src >> 5) & 0x3F] + ALPHABLEND_LOOKUP_TABLE[b][(dst >> 5) & 0x3F];
-    const U32 bl = ALPHABLEND_LOOKUP_TABLE[a][src & 0x1F] + ALPHABLEND_LOOKUP_TABLE[b][dst & 0x1F];
-    return static_cast<U16>(((r << 11) & 0xF800) | ((g << 5) & 0x07E0) | (bl & 0x001F));
-}
-
 // One colour written at one opacity into one layer. Opacity 100 and above
 // stores the colour; 1..99 blends it, and on layer 2 a transparent pixel is
 // first replaced by the layer-1 pixel under it. Opacity 0 is the caller's
@@ -106,7 +89,7 @@ inline Pen MakePen(LAYER_T layer, U16 colour, U32 opacity)
     pen.opaque = opacity >= 100;
     pen.front = layer != LAYER1;
     if (!pen.opaque) {
-        const U32 a = OpacityAlpha(opacity);
+        const U32 a = OpacityToAlpha(opacity);
         pen.backAlpha = 255u - a;
         pen.srcR = ALPHABLEND_LOOKUP_TABLE[a][(colour >> 11) & 0x1F];
         pen.srcG = ALPHABLEND_LOOKUP_TABLE[a][(colour >> 5) & 0x3F];

@@ -41,7 +41,7 @@ void DrawBlit(const draw::Area &area, const Blit &blit, U32 opacity, ALPHACONTRO
     const bool front = layer != LAYER1;
     const bool overwrite = alphaControl == ALPHA_OVERWRITE;
     const size_t count = static_cast<size_t>(blit.right - blit.left + 1);
-    const U32 a = draw::OpacityAlpha(opacity);
+    const U32 a = OpacityToAlpha(opacity);
 
     for (S32 y = blit.top; y <= blit.bottom; ++y) {
         const U16 *src = blit.pixels + (blit.srcTop + (y - blit.top)) * blit.stride + blit.srcLeft;
@@ -68,7 +68,7 @@ void DrawBlit(const draw::Area &area, const Blit &blit, U32 opacity, ALPHACONTRO
                 }
             }
             const U16 d = front && dst[i] == KEY ? back[i] : dst[i];
-            dst[i] = draw::BlendPixel(s, d, a);
+            dst[i] = AlphaBlendPixel(d, s, a);
         }
     }
 }

@@ -197,6 +197,21 @@ U16 BlendPixel(U16 dst, U16 colour, unsigned a)
 
 int FTFInit(const FTF_FONT_DATA_T *pFontData, U32 numFonts)
 {
+    // A second call starts afresh; the caches of the first go (the
+    // manager owns them and the faces), then its library.
+    m_Initialised = 0;
+    if (m_FTCManager != nullptr) {
+        FTC_Manager_Done(m_FTCManager);
+    }
+    if (m_FTLibrary != nullptr) {
+        FT_Done_FreeType(m_FTLibrary);
+    }
+    m_FTCManager = nullptr;
+    m_FTCCMapCache = nullptr;
+    m_FTCSBitCache = nullptr;
+    m_FTLibrary = nullptr;
+    m_face = nullptr;
+
     m_paFontData = pFontData;
     m_NumFonts = numFonts;
     m_pSource = &kFreetypeSource;
@@ -339,7 +354,8 @@ U32 FTFBlitTextBoxExEle(U32 elementId, const FTF_TEXTBOX_T *pTextBox, const char
     U16 *layer = box.Layer == LAYER1 ? Layer1Buffer : Layer2Buffer;
     const bool front = box.Layer != LAYER1;
 
-    long long drawnL = clipR + 1, drawnT = clipB + 1, drawnR = clipL - 1, drawnB = clipT - 1;
+    bool drewAny = false;
+    long long drawnL = 0, drawnT = 0, drawnR = 0, drawnB = 0;
     for (U32 n = 0; n < count; ++n) {
         const GlyphEntry &e = glyphs[n];
         const FTF_GLYPH_T &bm = e.bitmap;
@@ -350,10 +366,11 @@ U32 FTFBlitTextBoxExEle(U32 elementId, const FTF_TEXTBOX_T *pTextBox, const char
         const long long r0 = std::max(gy, clipT);
         const long long r1 = std::min(gy + bm.height - 1, clipB);
         if (c0 <= c1 && r0 <= r1) {
-            drawnL = std::min(drawnL, c0);
-            drawnR = std::max(drawnR, c1);
-            drawnT = std::min(drawnT, r0);
-            drawnB = std::max(drawnB, r1);
+            drawnL = drewAny ? std::min(drawnL, c0) : c0;
+            drawnR = drewAny ? std::max(drawnR, c1) : c1;
+            drawnT = drewAny ? std::min(drawnT, r0) : r0;
+            drawnB = drewAny ? std::max(drawnB, r1) : r1;
+            drewAny = true;
             for (long long y = r0; y <= r1; ++y) {
                 const U8 *cov = bm.buffer + (y - gy) * bm.pitch + (c0 - gx);
                 U16 *px = layer + y * W + c0;
@@ -378,7 +395,7 @@ U32 FTFBlitTextBoxExEle(U32 elementId, const FTF_TEXTBOX_T *pTextBox, const char
 
     // What was drawn, clipped to the box and the layer: a later erase of the
     // element stays inside it.
-    if (drawnL <= drawnR && drawnT <= drawnB) {
+    if (drewAny) {
         GFX_RECT_T drawn = {static_cast<S32>(drawnL), static_cast<S32>(drawnT), static_cast<S32>(drawnR),
                             static_cast<S32>(drawnB)};
         DirtyRectAddFromRect(&drawn);

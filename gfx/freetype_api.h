@@ -41,13 +41,13 @@ typedef struct _tagFTF_RECT {
     int Bottom;
 } FTF_RECT_T;
 
-typedef enum {
+typedef enum : int {
     HORIZONTAL_ALIGNMENT_LEFT = 0,
     HORIZONTAL_ALIGNMENT_CENTRE = 1,
     HORIZONTAL_ALIGNMENT_RIGHT = 2,
 } FTF_HORIZONTAL_ALIGNMENT_T;
 
-typedef enum {
+typedef enum : int {
     VERTICAL_ALIGNMENT_TOP = 0,
     VERTICAL_ALIGNMENT_CENTRE = 1,
     VERTICAL_ALIGNMENT_BOTTOM = 2,

@@ -11,9 +11,9 @@
 #include "dirtyrect.h"
 #include "elements.h"
 #include "freetype_api.h"
-#include "gfxtext_fonts.h"
 #include "gfxtext_glyphs.h"
 #include "lcdc_drv.h"
+#include "ttfonts.h"
 
 using namespace gfxtext;
 
@@ -79,10 +79,14 @@ protected:
         const U16 *buf = layer == LAYER1 ? Layer1Buffer : Layer2Buffer;
         const std::vector<U16> &old = layer == LAYER1 ? saved1 : saved2;
         std::vector<Pixel> out;
-        for (size_t i = 0; i < LAYER_SIZE_PIXELS; ++i) {
+        const size_t area = static_cast<size_t>(W) * 2 * H;
+        for (size_t i = 0; i < area; ++i) {
             if (buf[i] != old[i]) {
                 out.push_back({static_cast<int>(i % W), static_cast<int>(i / W)});
             }
+        }
+        if (std::memcmp(buf + area, old.data() + area, (LAYER_SIZE_PIXELS - area) * sizeof(U16)) != 0) {
+            out.push_back({0, 2 * H});  // beyond the drawing area
         }
         return out;
     }
@@ -526,14 +530,12 @@ TEST_F(TextBlit, ExtremeBoxesSpacingAndGlyphsStayInsideTheLayer)
 TEST_F(TextBlit, RealFontsStayInsideTheirBoxes)
 {
     RemoveSynthGlyphs();
-    const FTF_FONT_DATA_T *fonts = SystemFonts();
-    ASSERT_NE(fonts, nullptr);
-    ASSERT_EQ(FTFInit(fonts, kNumSystemFonts), 0);
+    ASSERT_EQ(FTFInit(gpaFreetypeFontData, gFreetypeNumFonts), 0);
     const char *texts[] = {"Wg\xC2\xB0" "C 123", "AVAWAY jjj", "-88.8 kPa", "\xE2\x82\xAC\xC3\xA9\xC3\xB1|{}"};
     const FTF_RECT_T rects[] = {{10, 10, 60, 20}, {-30, -30, 40, 5}, {300, 230, 340, 250}, {0, 0, 319, 479},
                                 {100, 100, 100, 100}};
     int drawnSomething = 0;
-    for (unsigned font = 0; font < kNumSystemFonts; ++font) {
+    for (unsigned font = 0; font < gFreetypeNumFonts; ++font) {
         for (unsigned size : {8u, 14u, 32u, 60u}) {
             for (const FTF_RECT_T &rect : rects) {
                 for (int align = 0; align < 3; ++align) {

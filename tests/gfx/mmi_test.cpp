@@ -330,10 +330,12 @@ TEST_F(ScreenManager, UninitialisedDoesNothing)
     EXPECT_EQ(MMIGetScreenIdCurrent(), SCREENID_INVALID);
     EXPECT_EQ(MMIGetScreenIdFromStack(1), SCREENID_INVALID);
 
+#if !defined(__SANITIZE_ADDRESS__)  // ASan's allocator stops the process instead
     // a size that cannot be allocated leaves it uninitialised
     MMIInit(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
     EXPECT_FALSE(MMIRegisterScreen(1, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(MMIGetScreenIdCurrent(), SCREENID_INVALID);
+#endif
 }
 
 // ---- switches asked for on another thread ------------------------------------------------

@@ -181,16 +181,6 @@ bool Utf8Next(const U8 **pp, U32 *pCodePoint)
     }
 }
 
-// ---- drawing ---------------------------------------------------------------
-
-U16 BlendPixel(U16 dst, U16 colour, unsigned a)
-{
-    unsigned r = ALPHABLEND_LOOKUP_TABLE[a][(colour >> 11) & 0x1F] + ALPHABLEND_LOOKUP_TABLE[255 - a][(dst >> 11) & 0x1F];
-    unsigned g = ALPHABLEND_LOOKUP_TABLE[a][(colour >> 5) & 0x3F] + ALPHABLEND_LOOKUP_TABLE[255 - a][(dst >> 5) & 0x3F];
-    unsigned b = ALPHABLEND_LOOKUP_TABLE[a][colour & 0x1F] + ALPHABLEND_LOOKUP_TABLE[255 - a][dst & 0x1F];
-    return static_cast<U16>(((r << 11) & 0xF800) | ((g << 5) & 0x07E0) | (b & 0x001F));
-}
-
 }  // namespace
 
 // ---- public functions -----------------------------------------------------
@@ -386,7 +376,7 @@ U32 FTFBlitTextBoxExEle(U32 elementId, const FTF_TEXTBOX_T *pTextBox, const char
                     if (front && *px == 0xFFFF) {
                         *px = Layer1Buffer[px - Layer2Buffer];
                     }
-                    *px = BlendPixel(*px, box.TextColour, a);
+                    *px = AlphaBlendPixel(*px, box.TextColour, a);
                 }
             }
         }

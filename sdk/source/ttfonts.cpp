@@ -1,8 +1,6 @@
 // Fonts and text output.
 #include "ttfonts.h"
 
-#include <assert.h>
-
 #include <climits>
 
 #include "b_fill.h"
@@ -21,6 +19,11 @@ const FTF_FONT_DATA_T gpaFreetypeFontData[FONT_INDEX_END] = {
     {TTFONT_WIDER, &TTFONT_WIDER_SIZE, FTF_RENDER_TYPE_ALPHABLEND},
 };
 const U32 gFreetypeNumFonts = FONT_INDEX_END;
+
+// The C library's report of a failed assertion (assert.h leaves it out in
+// builds without assertions; these checks stay in every build).
+extern "C" void __assert_fail(const char *assertion, const char *file, unsigned int line, const char *function) noexcept
+    __attribute__((noreturn));
 
 namespace {
 

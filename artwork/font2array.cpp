@@ -10,8 +10,7 @@
 // compilers read far faster than a list of numbers; the literal's closing NUL
 // lies past NAME_SIZE and is no part of the file.
 //
-//   font2array gen/ttfont_data.h gen/ttfont_data.cpp \
-//       TTFONT_PLAIN=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+//   font2array gen/ttfont_data.h gen/ttfont_data.cpp TTFONT_PLAIN=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 #include "gen_file.h"
 
 #include <cstdio>

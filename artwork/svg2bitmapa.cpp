@@ -196,12 +196,15 @@ std::string Source(const std::vector<Image> &images, const std::string &headerNa
 // Contact sheet: every image on a grey ground, in rows, with its name.
 bool WriteSheet(const std::string &path, const std::vector<Image> &images, int zoom)
 {
-    const int kSheetWidth = 1000 * zoom, kGap = 14, kLabel = 12 * zoom;
+    const int kGap = 14, kLabel = 12 * zoom;
+    int sheetWidth = 1000;
+    for (const Image &im : images)
+        sheetWidth = std::max(sheetWidth, std::max(im.width, 90) * zoom + 2 * kGap);
     std::vector<std::pair<int, int>> pos(images.size());
     int x = kGap, y = kGap, rowHeight = 0;
     for (size_t i = 0; i < images.size(); i++) {
         const Image &im = images[i];
-        if (x + im.width * zoom + kGap > kSheetWidth) {
+        if (x + im.width * zoom + kGap > sheetWidth) {
             x = kGap;
             y += rowHeight + kLabel + kGap;
             rowHeight = 0;
@@ -212,7 +215,7 @@ bool WriteSheet(const std::string &path, const std::vector<Image> &images, int z
     }
     int height = y + rowHeight + kLabel + kGap;
 
-    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSheetWidth, height);
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sheetWidth, height);
     cairo_t *cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0.35, 0.35, 0.38);
     cairo_paint(cr);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@
 namespace {
 
 constexpr U16 kKey = 0xFFFF;
+
+// the pixels follow the header directly, also for odd widths
+using OddImage = BITMAPA_IMAGE<147, 115>;
+static_assert(offsetof(OddImage, bitmap) == sizeof(BITMAPA));
 
 // How an image meets what is under it.
 enum class Ground {
@@ -27,11 +32,11 @@ struct ImageRow {
     const void *image;
     unsigned width;
     unsigned height;
-    size_t bytes;  // size of the declared type
+    size_t pixelBytes;  // size of the declared pixel array
     Ground ground;
 };
 
-#define IMG(n, w, h, g) {#n, &n, w, h, sizeof(n), Ground::g}
+#define IMG(n, w, h, g) {#n, &n, w, h, sizeof(n.bitmap), Ground::g}
 
 const ImageRow kImages[] = {
     // quad tiles: face and 48 x 36 icons
@@ -115,13 +120,14 @@ TEST(Artwork, EveryImageHasItsSizeAndLayout)
         EXPECT_EQ(h->pad[0] | h->pad[1] | h->pad[2], 0);
         EXPECT_EQ(h->x, row.width);
         EXPECT_EQ(h->y, row.height);
-        EXPECT_EQ(row.bytes, sizeof(BITMAPA) + 2u * row.width * row.height);
+        EXPECT_EQ(row.pixelBytes, 2u * row.width * row.height);
     }
 }
 
-// A picture is not blank: besides its most common colour, at least 1 % of
-// its pixels hold something else (the quad background's thin cross is
-// about 1.5 %). The launch icon is the one image meant to be all black.
+// A picture is not blank: besides its most common colour, at least 1 in 200
+// of its pixels hold something else (the quad background's thin cross is
+// about 1.5 %, the driver-information lamp over its transparent screen
+// about 0.8 %). The icon with nothing on it is meant to be all black.
 TEST(Artwork, ImagesShowSomething)
 {
     for (const ImageRow &row : kImages) {
@@ -139,7 +145,7 @@ TEST(Artwork, ImagesShowSomething)
         for (const auto &[colour, n] : count)
             most = std::max(most, n);
         EXPECT_GE(count.size(), 2u);
-        EXPECT_GE((px.size() - most) * 100, px.size()) << "nearly one colour";
+        EXPECT_GE((px.size() - most) * 200, px.size()) << "nearly one colour";
     }
 }
 

@@ -1,7 +1,9 @@
 // unitsim: plays the surroundings of a dashboard unit on a PC.
 //
 //   unitsim init ROOT          lay out a fresh unit root
+//   unitsim start ROOT         boot the unit on it
 //   unitsim key ROOT 68 down   press a key
+//   unitsim watchdog ROOT      what the unit did with its watchdog
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +13,10 @@ namespace {
 
 const UnitsimCommand kCommands[] = {
     // { "name", "args", cmd_fn },
+    {"init", "ROOT                   lay out a fresh unit root", cmd_init},
+    {"start", "ROOT [PROGRAM [ARGS]]  boot the unit on ROOT (default: the dashboard)", cmd_start},
+    {"key", "ROOT GPIO down|up      press or release a key (68 69 71 99 70)", cmd_key},
+    {"watchdog", "ROOT                   time-out, keep-alives, last keep-alive, magic close", cmd_watchdog},
 };
 
 void usage(void)

@@ -1,6 +1,8 @@
 // The frame's start-up and main-loop pass.
 #include "main.h"
 
+#include "buttonbar.h"
+#include "eventhandler.h"
 #include "layer_merger.h"
 #include "mmi.h"
 #include "platform_sysinfo.h"
@@ -16,14 +18,14 @@ void BreltMainInit(void)
 {
     sdk_init();
     MMIInit(100, 100, 10);
-    // EventHandlerInit(): wired with the event handler
+    EventHandlerInit();
     startTick = get_uptime_milliseconds();
 }
 
 void BreltMain(void)
 {
     watchdog_refresh();
-    // ButtonBarInit(): wired with the key bar
+    ButtonBarInit();
     // VorlixInit(): wired with the model start-up
 }
 
@@ -33,7 +35,7 @@ void BreltMainLoop(void)
     // CANProcessRx(): wired with the CAN drain
     MMIProcess();
     merge_layers();  // its vertical-sync wait paces this loop
-    // EventHandlerProcess(): wired with the event handler
+    EventHandlerProcess();
     // VorlixStep(): wired with the model start-up
 }
 

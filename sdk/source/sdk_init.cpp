@@ -2,6 +2,7 @@
 #include "sdk_init.h"
 
 #include "buzzer_drv.h"
+#include "eeprom_drv.h"
 #include "gpio_drv.h"
 #include "keypad_drv.h"
 #include "timer_drv.h"
@@ -25,7 +26,7 @@ void platform_init(void)
     keypad_init();
     buzzer_init();
     buzzer_out(0);
-    // eeprom_init(): wired with the EEPROM image store
+    eeprom_init();
     // lcd_init(): wired with the LCD driver
     // DirtyRectInit(): wired with the layers and dirty rectangles
     // lcd_set_backlight_level(255): wired with the LCD driver

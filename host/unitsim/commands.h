@@ -9,3 +9,8 @@ struct UnitsimCommand {
 };
 
 // Each command file defines one of these; the table in unitsim.cpp lists them.
+
+int cmd_canhub(int argc, char **argv);
+int cmd_cansend(int argc, char **argv);
+int cmd_candump(int argc, char **argv);
+int cmd_canplayer(int argc, char **argv);

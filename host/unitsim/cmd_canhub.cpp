@@ -5,6 +5,7 @@
 //
 //   unitsim canhub                    listen where UNIT_CAN_SERVER says
 //   unitsim canhub 127.0.0.1:29536    listen there (port 0: any free port)
+//   unitsim canhub -q 65536           output queues of 64 KiB per client
 //
 // First line on stdout: "canhub: listening on HOST:PORT". SIGINT or
 // SIGTERM ends it, printing the frames carried per bus on stderr.
@@ -43,9 +44,12 @@ namespace {
 
 constexpr int kMaxClients = 64;
 constexpr int kMaxBuses = 16;
-// Output queue of a client: 1 MiB, about 20000 frame messages of ~50
-// bytes, 2.5 s of a full bus. A client that lets it fill is disconnected.
-constexpr size_t kOutBytes = 1u << 20;
+// Output queue of a client: 1 MiB by default, about 20000 frame messages
+// of ~50 bytes, 2.5 s of a full bus. A client that lets it fill is
+// disconnected. -q sets it, from 4 KiB to 64 MiB.
+constexpr size_t kDefaultOutBytes = 1u << 20;
+constexpr size_t kMinOutBytes = 4096;
+constexpr size_t kMaxOutBytes = 64u << 20;
 // "< ok >" messages queued and not yet written alone; a client that has
 // more outstanding is flooding commands without reading and is dropped.
 constexpr int kMaxBarriers = 8;
@@ -88,6 +92,7 @@ struct BUS_T {
 };
 
 volatile sig_atomic_t m_stop = 0;
+size_t m_outBytes = kDefaultOutBytes;
 int m_listenFd = -1;
 CLIENT_T m_clients[kMaxClients];
 BUS_T m_buses[kMaxBuses];
@@ -123,11 +128,11 @@ void dropClient(CLIENT_T *c, const char *why)
 // queue is full.
 bool queue(CLIENT_T *c, const char *text, size_t length)
 {
-    if (c->outLen + length > kOutBytes) {
+    if (c->outLen + length > m_outBytes) {
         dropClient(c, "does not read");
         return false;
     }
-    if (c->outStart + c->outLen + length > kOutBytes) {
+    if (c->outStart + c->outLen + length > m_outBytes) {
         memmove(c->out, c->out + c->outStart, c->outLen);
         c->outStart = 0;
     }
@@ -325,7 +330,7 @@ void acceptClient(void)
         if (c.state != CLIENT_FREE)
             continue;
         c = CLIENT_T{};
-        c.out = (char *)malloc(kOutBytes);
+        c.out = (char *)malloc(m_outBytes);
         if (c.out == nullptr)
             break;
         c.fd = fd;
@@ -400,19 +405,36 @@ S64 waitUs(U64 now)
     return wait;
 }
 
+int usage(void)
+{
+    fprintf(stderr, "usage: unitsim canhub [-q QUEUE_BYTES] [HOST:PORT]\n"
+                    "  HOST:PORT: default $" SOCKETCAND_SERVER_ENV " or " SOCKETCAND_DEFAULT_SERVER "\n"
+                    "  -q: output queue of each client, %zu to %zu bytes (default %zu)\n"
+                    "examples:\n"
+                    "  unitsim canhub\n"
+                    "  unitsim canhub 127.0.0.1:29536\n",
+            kMinOutBytes, kMaxOutBytes, kDefaultOutBytes);
+    return 2;
+}
+
 }  // namespace
 
 int cmd_canhub(int argc, char **argv)
 {
     SOCKETCAND_ADDRESS_T where;
-    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-        fprintf(stderr, "usage: unitsim canhub [HOST:PORT]\n"
-                        "  (default: $" SOCKETCAND_SERVER_ENV " or " SOCKETCAND_DEFAULT_SERVER ")\n"
-                        "example: unitsim canhub 127.0.0.1:29536\n");
-        return 2;
+    int arg = 1;
+    if (argc > 2 && strcmp(argv[1], "-q") == 0) {
+        char *end;
+        unsigned long long q = strtoull(argv[2], &end, 10);
+        if (*end != '\0' || q < kMinOutBytes || q > kMaxOutBytes)
+            return usage();
+        m_outBytes = (size_t)q;
+        arg = 3;
     }
-    if (argc == 2 ? !SocketcandParseAddress(argv[1], &where) : !SocketcandServerAddress(&where)) {
-        fprintf(stderr, "canhub: not HOST:PORT: %s\n", argc == 2 ? argv[1] : "");
+    if (argc - arg > 1 || (argc - arg == 1 && argv[arg][0] == '-'))
+        return usage();
+    if (argc - arg == 1 ? !SocketcandParseAddress(argv[arg], &where) : !SocketcandServerAddress(&where)) {
+        fprintf(stderr, "canhub: not HOST:PORT: %s\n", argc - arg == 1 ? argv[arg] : "");
         return 2;
     }
     for (CLIENT_T &c : m_clients) {

@@ -11,10 +11,10 @@ namespace {
 
 const UnitsimCommand kCommands[] = {
     // { "name", "args", cmd_fn },
-    {"canhub", "[HOST:PORT]        socketcand-compatible hub of the CAN buses", cmd_canhub},
-    {"cansend", "BUS ID#DATA        send one frame (can-utils notation)", cmd_cansend},
-    {"candump", "[-n COUNT] BUS...  print frames as a candump log", cmd_candump},
-    {"canplayer", "FILE             replay a candump log with its timing", cmd_canplayer},
+    {"canhub", "[-q BYTES] [HOST:PORT]", cmd_canhub},
+    {"cansend", "BUS ID#DATA", cmd_cansend},
+    {"candump", "[-n COUNT] BUS...", cmd_candump},
+    {"canplayer", "FILE", cmd_canplayer},
 };
 
 void usage(void)

@@ -15,8 +15,8 @@
 // sends faster is paced (the hub stops reading it until the bus has time),
 // never dropped. Each client has its own output queue; a client that stops
 // reading until its queue is full is disconnected, so it never stalls the
-// others. A "< ok >" always goes out in a TCP segment of its own: the bytes
-// after it wait until the client has acknowledged it.
+// others. A "< ok >" always goes out in a TCP segment of its own: it is
+// written alone, and the bytes after it wait until the kernel has sent it.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <linux/sockios.h>
@@ -50,6 +50,8 @@ constexpr int kMaxBuses = 16;
 constexpr size_t kDefaultOutBytes = 1u << 20;
 constexpr size_t kMinOutBytes = 4096;
 constexpr size_t kMaxOutBytes = 64u << 20;
+// Kernel send buffer of a client's socket: 64 KiB, 0.16 s of a full bus.
+constexpr int kSocketSendBytes = 65536;
 // "< ok >" messages queued and not yet written alone; a client that has
 // more outstanding is flooding commands without reading and is dropped.
 constexpr int kMaxBarriers = 8;
@@ -58,8 +60,9 @@ constexpr U64 kFrameUs = 125;
 // A bus that was idle may catch up at most 2 ms (16 frames) of late
 // wake-ups, so that the average rate holds.
 constexpr U64 kCatchUpUs = 2000;
-// Longest wait for the acknowledgement of an "< ok >" before going on.
-constexpr U64 kOkAckWaitUs = 100000;
+// Longest wait for an "< ok >" to leave before going on (the kernel sends
+// it at once unless the client's window is shut).
+constexpr U64 kOkSendWaitUs = 100000;
 
 enum CLIENT_STATE_T {
     CLIENT_FREE,
@@ -81,8 +84,8 @@ struct CLIENT_T {
     U64 outQueued, outWritten;     // bytes ever queued and written
     U64 barriers[kMaxBarriers];    // outQueued positions where a segment must end
     int barrierCount;
-    bool waitAck;  // a segment ended at a barrier; wait until it is acknowledged
-    U64 waitAckSince;
+    bool waitSent;  // a segment ended at a barrier; wait until the kernel has sent it
+    U64 waitSentSince;
 };
 
 struct BUS_T {
@@ -165,15 +168,16 @@ bool queueOk(CLIENT_T *c)
 bool queueText(CLIENT_T *c, const char *text) { return queue(c, text, strlen(text)); }
 
 // Writes what the client takes, ending a write at each barrier and waiting
-// for that segment's acknowledgement before the next one.
+// until that segment has left before writing on: data written while it is
+// still unsent could join it.
 void flushClient(CLIENT_T *c, U64 now)
 {
     while (c->outLen > 0) {
-        if (c->waitAck) {
-            int unacked = 0;
-            if (ioctl(c->fd, SIOCOUTQ, &unacked) == 0 && unacked > 0 && now - c->waitAckSince < kOkAckWaitUs)
+        if (c->waitSent) {
+            int unsent = 0;
+            if (ioctl(c->fd, SIOCOUTQNSD, &unsent) == 0 && unsent > 0 && now - c->waitSentSince < kOkSendWaitUs)
                 return;
-            c->waitAck = false;
+            c->waitSent = false;
         }
         size_t chunk = c->outLen;
         if (c->barrierCount > 0 && c->barriers[0] - c->outWritten < chunk)
@@ -193,8 +197,8 @@ void flushClient(CLIENT_T *c, U64 now)
         while (c->barrierCount > 0 && c->barriers[0] <= c->outWritten) {
             memmove(c->barriers, c->barriers + 1, sizeof c->barriers[0] * (size_t)(c->barrierCount - 1));
             c->barrierCount--;
-            c->waitAck = true;
-            c->waitAckSince = now;
+            c->waitSent = true;
+            c->waitSentSince = now;
         }
         if ((size_t)n < chunk)
             return;  // the socket is full
@@ -326,6 +330,10 @@ void acceptClient(void)
         return;
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // a bounded kernel buffer, so that a client that stops reading shows in
+    // its own queue (and its drop) and not in megabytes held by the kernel
+    int sndbuf = kSocketSendBytes;
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
     for (CLIENT_T &c : m_clients) {
         if (c.state != CLIENT_FREE)
             continue;
@@ -397,8 +405,8 @@ S64 waitUs(U64 now)
         S64 w = -1;
         if (c.holding)
             w = (S64)(m_buses[c.bus].nextFreeUs > now ? m_buses[c.bus].nextFreeUs - now : 0);
-        else if (c.waitAck && c.outLen > 0)
-            w = 200;  // look at the acknowledgement again soon
+        else if (c.waitSent && c.outLen > 0)
+            w = 200;  // look again soon
         if (w >= 0 && (wait < 0 || w < wait))
             wait = w;
     }
@@ -471,7 +479,7 @@ int cmd_canhub(int argc, char **argv)
             short events = 0;
             if (!c.eof && !c.holding)
                 events |= POLLIN;
-            if (!c.eof && c.outLen > 0 && !c.waitAck)
+            if (!c.eof && c.outLen > 0 && !c.waitSent)
                 events |= POLLOUT;
             // nothing wanted: leave it out, or a hang-up would wake us again and again
             fds[n] = {events ? c.fd : -1, events, 0};

@@ -159,6 +159,8 @@ TEST(Versions, SourcesAndIdentityRecords)
 {
     const std::string fw = "/usr/sbin/fw_printenv";
     auto script = [](const std::string &body) { return "#!/bin/sh\n" + body + "\n"; };
+    const std::pair<std::string, std::string> fb800[2] = {{"/dev/fb0", bytes(800 * 1440 * 2, '\0')},
+                                                          {"/dev/fb0.conf", "xres 800\nyres 480\n"}};
     const std::vector<VersionCase> cases = {
         {"kernel142", {{"/proc/sys/kernel/osrelease", "4.9-142"}}, {}, {}, "Kernel Version: 142\n", true, 0},
         {"kernelNoDash", {{"/proc/sys/kernel/osrelease", "4.9.88\n"}}, {}, {}, "Kernel Version: 0\n", false, 0},
@@ -179,8 +181,9 @@ TEST(Versions, SourcesAndIdentityRecords)
         {"id0bytes", {{"/sys/uid/otp/id.bin", ""}}, {}, {"PRODUCT_ID=256"}, "Hardware: BreltS\n", true, 0},
         {"id15bytes", {{"/sys/uid/otp/id.bin", idRecord(1, 256).substr(0, 15)}}, {}, {"PRODUCT_ID=256"},
          "Hardware: BreltS\n", true, 0},
-        {"id16touch", {{"/sys/uid/otp/id.bin", idRecord(1, 256)}}, {}, {}, "Hardware: BreltW\n", true, 0},
-        {"productIdEnv", {}, {}, {"PRODUCT_ID=256"}, "Hardware: BreltW\n", true, 0},
+        // the touch unit needs an 800 x 480 framebuffer with three buffers
+        {"id16touch", {{"/sys/uid/otp/id.bin", idRecord(1, 256)}, fb800[0], fb800[1]}, {}, {}, "Hardware: BreltW\n", true, 0},
+        {"productIdEnv", {fb800[0], fb800[1]}, {}, {"PRODUCT_ID=256"}, "Hardware: BreltW\n", true, 0},
         {"productUnknown", {{"/sys/uid/otp/id.bin", idRecord(1, 0x200)}}, {}, {},
          "ERROR: Unknown platform (product id 0x00000200)", false, 1},
     };

@@ -1,6 +1,8 @@
 // The frame's start-up and main-loop pass.
 #include "main.h"
 
+#include "buttonbar.h"
+#include "eventhandler.h"
 #include "layer_merger.h"
 #include "platform_sysinfo.h"
 #include "sdk_init.h"
@@ -15,14 +17,14 @@ void BreltMainInit(void)
 {
     sdk_init();
     // MMIInit(100, 100, 10): wired with the screen manager
-    // EventHandlerInit(): wired with the event handler
+    EventHandlerInit();
     startTick = get_uptime_milliseconds();
 }
 
 void BreltMain(void)
 {
     watchdog_refresh();
-    // ButtonBarInit(): wired with the key bar
+    ButtonBarInit();
     // VorlixInit(): wired with the model start-up
 }
 
@@ -32,7 +34,7 @@ void BreltMainLoop(void)
     // CANProcessRx(): wired with the CAN drain
     // MMIProcess(): wired with the screen manager
     merge_layers();  // its vertical-sync wait paces this loop
-    // EventHandlerProcess(): wired with the event handler
+    EventHandlerProcess();
     // VorlixStep(): wired with the model start-up
 }
 

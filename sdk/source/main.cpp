@@ -2,8 +2,11 @@
 #include "main.h"
 
 #include "buttonbar.h"
+#include "can.h"
 #include "eventhandler.h"
+#include "hw_user.h"
 #include "layer_merger.h"
+#include "mmi.h"
 #include "platform_sysinfo.h"
 #include "sdk_init.h"
 #include "timer_drv.h"
@@ -16,7 +19,7 @@ U32 startTick = 0;  // uptime at the end of BreltMainInit; origin of ticks()
 void BreltMainInit(void)
 {
     sdk_init();
-    // MMIInit(100, 100, 10): wired with the screen manager
+    MMIInit(100, 100, 10);
     EventHandlerInit();
     startTick = get_uptime_milliseconds();
 }
@@ -25,17 +28,17 @@ void BreltMain(void)
 {
     watchdog_refresh();
     ButtonBarInit();
-    // VorlixInit(): wired with the model start-up
+    VorlixInit();
 }
 
 void BreltMainLoop(void)
 {
     watchdog_refresh();
-    // CANProcessRx(): wired with the CAN drain
-    // MMIProcess(): wired with the screen manager
+    CANProcessRx();
+    MMIProcess();
     merge_layers();  // its vertical-sync wait paces this loop
     EventHandlerProcess();
-    // VorlixStep(): wired with the model start-up
+    VorlixStep();
 }
 
 U32 ticks(void)

@@ -2,7 +2,9 @@
 #include "main.h"
 
 #include "buttonbar.h"
+#include "can.h"
 #include "eventhandler.h"
+#include "hw_user.h"
 #include "layer_merger.h"
 #include "mmi.h"
 #include "platform_sysinfo.h"
@@ -26,17 +28,17 @@ void BreltMain(void)
 {
     watchdog_refresh();
     ButtonBarInit();
-    // VorlixInit(): wired with the model start-up
+    VorlixInit();
 }
 
 void BreltMainLoop(void)
 {
     watchdog_refresh();
-    // CANProcessRx(): wired with the CAN drain
+    CANProcessRx();
     MMIProcess();
     merge_layers();  // its vertical-sync wait paces this loop
     EventHandlerProcess();
-    // VorlixStep(): wired with the model start-up
+    VorlixStep();
 }
 
 U32 ticks(void)

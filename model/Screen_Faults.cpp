@@ -23,10 +23,6 @@
 #include "outimage.h"
 #include "ttfonts.h"
 
-// Sub-blocks of the model file.
-void Torvyn_Kolvar_V5z_Subsystem(boolean_T enable);
-void Torvyn_Kolvar_V5z_Subsystem1_k(boolean_T enable, uint8_T CurrentScreen);
-
 namespace {
 
 using B_T = BlockIO_Torvyn_Kolvar_V5z;

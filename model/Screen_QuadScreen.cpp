@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "Torvyn_Kolvar_V5z.h"
 #include "b_fill.h"

@@ -13,10 +13,6 @@
 #include "outimage.h"
 #include "ttfonts.h"
 
-// Sub-blocks of the model file.
-void Torvyn_Kolvar_V5z_Subsystem(boolean_T enable);
-void Torvyn_Kolvar_V5z_Subsystem1_k(boolean_T enable, uint8_T CurrentScreen);
-
 namespace {
 
 constexpr uint8_T kRememberedNumber = 4;

@@ -695,3 +695,17 @@ TEST_F(Screens, BadInputEveryScreenStillDraws)
 }
 
 }  // namespace
+namespace {
+// The model's initialize enters the screens 0, 2, 3, 4, 7 and 8 in this
+// order; the bar that the system information screen's Enter set is reset
+// before the splash is drawn, so nothing shows over the splash picture.
+TEST_F(Screens, SplashAfterTheInitializeEntersShowsNoKeyBar)
+{
+    for (U32 id : {kQuad, kKnock, kSettings, kFaults, kSysInfo, kSplash})
+        MMIScreenGoto(id);
+    for (int i = 0; i < 4; ++i)
+        Pass();
+    EXPECT_EQ(GetButtonOverlayHeight(), 0u);
+    EXPECT_TRUE(ScreenshotMatchesReference(root.Path(), "screens_splash"));
+}
+}  // namespace

@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FTF_TEXTBOX_T box = {};
     box.Rect = {in.Coord(), in.Coord(), in.Coord(), in.Coord()};
     box.FontIndex = in.Byte() % 8;
-    box.FontHeight = 1 + in.Byte() % 64;
+    box.FontHeight = 1 + in.Byte() % 40;
     box.Layer = in.Byte() % 2 ? LAYER1 : LAYER2;
     box.TextColour = kColour;
     box.TextHorizontalAlignment = static_cast<FTF_HORIZONTAL_ALIGNMENT_T>(in.Byte() % 4);

@@ -398,6 +398,9 @@ void MMIProcess(void)
     const ScreenEntry *screen = nullptr;
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_isInitialised) {
+            return;  // a hook took the tables down
+        }
         screen = m_pScreenStack[m_screenStackIndex];
     }
     if (m_isInvalidated.exchange(FALSE)) {

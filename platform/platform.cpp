@@ -17,6 +17,7 @@
 #include "eeprom_drv.h"
 #include "event_drv.h"
 #include "fb_fill_dev.h"
+#include "lcdc_drv.h"
 #include "main.h"
 #include "platform_sysinfo.h"
 #include "stacktrace.h"
@@ -124,7 +125,7 @@ void shutdown(void)
 {
     printf("Shutdown...\n");
     DoPlatformShutdownCallbacks();
-    // lcd_deinit(): wired with the LCD driver
+    lcd_deinit();
     eeprom_deinit();
     buzzer_out(0);
     // can_close(0); can_close(1): wired with the CAN port driver

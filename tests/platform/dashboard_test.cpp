@@ -58,6 +58,13 @@ TEST_F(Dashboard, StartsRunsAndShutsDownInOrder)
     EXPECT_EQ(root.Read("/sys/class/leds/keyled-pwm/brightness"), "255");
     EXPECT_EQ(root.Read("/sys/class/leds/buzzer-pwm/brightness"), "0");
 
+    // the platform events reach nobody yet; they neither stop nor kill the unit
+    unit.Signal(SIGUSR1);
+    unit.Signal(SIGUSR2);
+    unit.Signal(SIGALRM);
+    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(unit.Running());
+
     auto t0 = std::chrono::steady_clock::now();
     unit.Signal(SIGTERM);
     ASSERT_TRUE(unit.WaitExit(2000));
@@ -94,9 +101,8 @@ TEST_P(TooOld, BlinksRedAndWhiteUntilSigterm)
 {
     UnitRootDir root;
     root.Write(GetParam().file, GetParam().content);
-    UnitRootRecordBoot(root.Path().c_str());
     UnitProcess unit;
-    ASSERT_TRUE(unit.Start({DASHBOARD_BIN}, {"UNIT_ROOT=" + root.Path()}));
+    ASSERT_TRUE(unit.Start({UNITSIM_BIN, "start", root.Path(), DASHBOARD_BIN}, {}));
     ASSERT_TRUE(unit.WaitForOutput("RootFS Version:", 5000));
 
     std::set<U16> seen;
@@ -153,6 +159,8 @@ TEST(Versions, SourcesAndIdentityRecords)
 {
     const std::string fw = "/usr/sbin/fw_printenv";
     auto script = [](const std::string &body) { return "#!/bin/sh\n" + body + "\n"; };
+    const std::pair<std::string, std::string> fb800[2] = {{"/dev/fb0", bytes(800 * 1440 * 2, '\0')},
+                                                          {"/dev/fb0.conf", "xres 800\nyres 480\n"}};
     const std::vector<VersionCase> cases = {
         {"kernel142", {{"/proc/sys/kernel/osrelease", "4.9-142"}}, {}, {}, "Kernel Version: 142\n", true, 0},
         {"kernelNoDash", {{"/proc/sys/kernel/osrelease", "4.9.88\n"}}, {}, {}, "Kernel Version: 0\n", false, 0},
@@ -173,8 +181,9 @@ TEST(Versions, SourcesAndIdentityRecords)
         {"id0bytes", {{"/sys/uid/otp/id.bin", ""}}, {}, {"PRODUCT_ID=256"}, "Hardware: BreltS\n", true, 0},
         {"id15bytes", {{"/sys/uid/otp/id.bin", idRecord(1, 256).substr(0, 15)}}, {}, {"PRODUCT_ID=256"},
          "Hardware: BreltS\n", true, 0},
-        {"id16touch", {{"/sys/uid/otp/id.bin", idRecord(1, 256)}}, {}, {}, "Hardware: BreltW\n", true, 0},
-        {"productIdEnv", {}, {}, {"PRODUCT_ID=256"}, "Hardware: BreltW\n", true, 0},
+        // the touch unit needs an 800 x 480 framebuffer with three buffers
+        {"id16touch", {{"/sys/uid/otp/id.bin", idRecord(1, 256)}, fb800[0], fb800[1]}, {}, {}, "Hardware: BreltW\n", true, 0},
+        {"productIdEnv", {fb800[0], fb800[1]}, {}, {"PRODUCT_ID=256"}, "Hardware: BreltW\n", true, 0},
         {"productUnknown", {{"/sys/uid/otp/id.bin", idRecord(1, 0x200)}}, {}, {},
          "ERROR: Unknown platform (product id 0x00000200)", false, 1},
     };

@@ -3,6 +3,7 @@
 
 #include "buzzer_drv.h"
 #include "dirtyrect.h"
+#include "eeprom_drv.h"
 #include "gpio_drv.h"
 #include "keypad_drv.h"
 #include "layer_merger.h"
@@ -29,7 +30,7 @@ void platform_init(void)
     keypad_init();
     buzzer_init();
     buzzer_out(0);
-    // eeprom_init(): wired with the EEPROM image store
+    eeprom_init();
     lcd_init();
     DirtyRectInit();
     lcd_set_backlight_level(255);

@@ -15,7 +15,7 @@
 #include "keypad_drv.h"
 #include "platform_utils.h"
 #include "timer_drv.h"
-#include "unit_root_env.h"
+#include "unit_root_fixture.h"
 #include "watchdog_drv.h"
 
 namespace {
@@ -45,7 +45,7 @@ class WriteCounter {
     int m_count = 0;
 };
 
-class Devices : public InProcessUnitRoot {};
+class Devices : public UnitRootInProcessTest {};
 
 TEST_F(Devices, KeysPressedWithUnitsimFormTheMask)
 {

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "filefolder.h"
-#include "unit_root_env.h"
+#include "unit_root_fixture.h"
 
 namespace {
 
-class FileFolder : public InProcessUnitRoot {};
+class FileFolder : public UnitRootInProcessTest {};
 
 TEST_F(FileFolder, FullPathsAreNormalised)
 {

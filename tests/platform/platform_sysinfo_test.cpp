@@ -2,10 +2,12 @@
 // record, the gate and the exit flag.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform.h"
 #include "platform_sysinfo.h"
+#include "unit_root_fixture.h"
 
 namespace {
 
@@ -105,6 +107,80 @@ TEST(SysInfo, ShutdownCallbacksAndExitFlag)
     SetPlatformExitCode(3);
     EXPECT_TRUE(IsPlatformExitSignaled());
     EXPECT_EQ(GetPlatformExitCode(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The getters' caching rules, each in a fresh process (the values are kept
+// for the process's life).
+class SysInfoCache : public UnitRootTest {
+  protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+int bootloaderRunsOnce(const UnitRootDir &root)
+{
+    setenv("UNIT_ROOT", root.Path().c_str(), 1);
+    U32 a = GetPlatformBootloaderVersion();
+    U32 b = GetPlatformBootloaderVersion();
+    std::string runs = root.Read("/tmp/runs");
+    return a == 3 && b == 3 && runs == "x" ? 0 : 1;
+}
+
+TEST_F(SysInfoCache, BootloaderCommandRunsOnce)
+{
+    root.Write("/usr/sbin/fw_printenv", "#!/bin/sh\nprintf x >> \"$UNIT_ROOT/tmp/runs\"\necho v_3\n", 0755);
+    EXPECT_EXIT(exit(bootloaderRunsOnce(root)), ::testing::ExitedWithCode(0), "");
+}
+
+int zeroIsReadAgain(const UnitRootDir &root)
+{
+    setenv("UNIT_ROOT", root.Path().c_str(), 1);
+    root.Write("/proc/sys/kernel/osrelease", "4.9\n");
+    root.Write("/etc/VERSION", "none");
+    if (GetPlatformOSVersion() != 0 || GetPlatformRootFSVersion() != 0)
+        return 1;
+    root.Write("/proc/sys/kernel/osrelease", "4.9-142\n");
+    root.Write("/etc/VERSION", "120");
+    if (GetPlatformOSVersion() != 142 || GetPlatformRootFSVersion() != 120)
+        return 2;
+    // a value once found is kept
+    root.Write("/proc/sys/kernel/osrelease", "4.9-150\n");
+    root.Write("/etc/VERSION", "130");
+    return GetPlatformOSVersion() == 142 && GetPlatformRootFSVersion() == 120 ? 0 : 3;
+}
+
+TEST_F(SysInfoCache, VersionsReadAgainWhileZero)
+{
+    EXPECT_EXIT(exit(zeroIsReadAgain(root)), ::testing::ExitedWithCode(0), "");
+}
+
+int identityTriedUntilRead(const UnitRootDir &root)
+{
+    setenv("UNIT_ROOT", root.Path().c_str(), 1);
+    unsetenv("PRODUCT_ID");
+    root.Write("/sys/uid/otp/id.bin", std::string(15, '\x01'));
+    if (GetPlatformProductSerial() != 0 || GetPlatformProductId() != 0 || PlatformHasTouch())
+        return 1;
+    std::string rec(16, '\0');
+    rec[0] = 0x56, rec[1] = 0x34, rec[2] = 0x12, rec[5] = 0x01;  // serial 0x123456, product 256
+    root.Write("/sys/uid/otp/id.bin", rec);
+    if (GetPlatformProductSerial() != 0x123456 || !PlatformHasTouch())
+        return 2;
+    U8 mac[ETHERNETMACADDR_LEN];
+    GetPlatformEthernetMACAddress(mac);
+    if (mac[3] != 0x12 || mac[4] != 0x34 || mac[5] != 0x56)
+        return 3;
+    PLATFORMINFO_T info;
+    GetPlatformInfo(&info);
+    return info.width == 800 && info.height == 480 && info.hasTouch == 1 ? 0 : 4;
+}
+
+TEST_F(SysInfoCache, IdentityRecordTriedUntilWhole)
+{
+    EXPECT_EXIT(exit(identityTriedUntilRead(root)), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <thread>
+#include <unistd.h>
 
 #include "main.h"
 #include "timer_drv.h"
@@ -23,7 +24,7 @@ long long monotonicNs(void)
 
 void bootAgo(const UnitRootDir &root, long long agoNs)
 {
-    root.Write("/run/unit-boot", std::to_string(monotonicNs() - agoNs) + "\n");
+    root.Write("/run/unit-boot", std::to_string(monotonicNs() - agoNs) + " " + std::to_string(getpid()) + "\n");
     setenv("UNIT_ROOT", root.Path().c_str(), 1);
 }
 
@@ -89,8 +90,10 @@ TEST_F(UnitUptime, WithoutARecordTheProgramCountsItsOwnStart)
         },
         ::testing::ExitedWithCode(0), "");
     // a record of garbage or of a boot in the future is no record
-    const char *bad[] = {"garbage\n", "", "99999999999999999999999\n"};
-    for (const char *text : bad) {
+    const std::string bad[] = {"garbage\n", "", "99999999999999999999999\n", "1000\n",
+                               // a boot recorded for another process: an earlier unit on this root
+                               "1000 " + std::to_string(getppid()) + "\n"};
+    for (const std::string &text : bad) {
         EXPECT_EXIT(
             {
                 root.Write("/run/unit-boot", text);

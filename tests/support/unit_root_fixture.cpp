@@ -287,11 +287,9 @@ const std::string &UnitProcess::Err()
 
 UnitProcess UnitRootTest::StartDashboard(const std::vector<std::string> &env)
 {
-    UnitRootRecordBoot(root.Path().c_str());
-    std::vector<std::string> all = {"UNIT_ROOT=" + root.Path()};
-    all.insert(all.end(), env.begin(), env.end());
+    // through `unitsim start`, which records the boot and becomes the dashboard
     UnitProcess p;
-    EXPECT_TRUE(p.Start({DASHBOARD_BIN}, all));
+    EXPECT_TRUE(p.Start({UNITSIM_BIN, "start", root.Path(), DASHBOARD_BIN}, env));
     return p;
 }
 
@@ -307,4 +305,14 @@ int UnitRootTest::RunUnitsim(const std::vector<std::string> &args, std::string *
     if (out != nullptr)
         *out = p.Out();
     return p.ExitCode();
+}
+
+void UnitRootInProcessTest::SetUp()
+{
+    setenv("UNIT_ROOT", root.Path().c_str(), 1);
+}
+
+void UnitRootInProcessTest::TearDown()
+{
+    unsetenv("UNIT_ROOT");
 }

@@ -83,8 +83,17 @@ class UnitRootTest : public ::testing::Test {
   protected:
     UnitRootDir root;
 
-    // Starts build/dashboard on the root, recording its boot as unitsim start does.
+    // Starts build/dashboard on the root with `unitsim start` (which records
+    // the boot and sets UNIT_ROOT); `env` adds "NAME=value" entries.
     UnitProcess StartDashboard(const std::vector<std::string> &env = {});
     // Runs build/unitsim with the arguments; its exit code.
     int RunUnitsim(const std::vector<std::string> &args, std::string *out = nullptr);
+};
+
+// For code of the program run inside the test: UNIT_ROOT points at the
+// test's root while the test runs.
+class UnitRootInProcessTest : public UnitRootTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
 };

@@ -19,6 +19,7 @@ const UnitsimCommand kCommands[] = {
     {"key", "ROOT GPIO down|up      press or release a key (68 69 71 99 70)", cmd_key},
     {"watchdog", "ROOT                   time-out, keep-alives, last keep-alive, magic close", cmd_watchdog},
     {"screenshot", "ROOT FILE.png          the buffer on the unit's screen as a PNG", cmd_screenshot},
+    {"usb", "ROOT insert [NAME]|remove  put the USB stick in (with its mount service) or pull it", cmd_usb},
 };
 
 void usage(void)

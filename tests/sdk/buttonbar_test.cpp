@@ -380,3 +380,30 @@ TEST_F(ButtonBar, ChangesFromAnotherThreadAreNeverLost)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ButtonBar, ReferenceScreenCaptions)
+{
+    // a bar over a screen with a grey backdrop: images, one- and two-line
+    // captions, a caption without image, a background colour; key 2 held
+    for (size_t i = 0; i < gScreenWidth * gScreenHeight; ++i)
+        Layer1Buffer[i] = 0x4208;
+    DirtyRectAdd(0, 0, static_cast<S32>(gScreenWidth) - 1, static_cast<S32>(gScreenHeight) - 1);
+    ButtonBarSetMode(BUTTONBARMODE_VISIBLE_ALWAYS);
+    ButtonBarSetHeight(44);
+    ButtonBarSetBackgroundColour(0x0010);
+    ButtonBarSetKeyImages(KEYINDEX_1, &left, &left_s);
+    ButtonBarSetKeyImages(KEYINDEX_2, &right, &right_s);
+    ButtonBarSetKeyText(KEYINDEX_3, FONT_INDEX_TTPLAIN, 14, 0xFFFE, "Page", nullptr);
+    ButtonBarSetKeyText(KEYINDEX_4, FONT_INDEX_TTPLAIN, 14, 0xFFE0, "Peak", "reset");
+    ButtonBarSetKeyImages(KEYINDEX_5, &blank, &blank_s);
+    ButtonBarSetKeyText(KEYINDEX_5, FONT_INDEX_TTWIDER, 12, 0xF800, "OK", nullptr);
+    Key(1, true);
+    Pass();
+    Pass();
+    EXPECT_EQ(CompareScreen("keybar_captions"), "");
+    Key(1, false);
+}
+
+}  // namespace

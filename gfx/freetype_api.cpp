@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+
+#include FT_MODULE_H
 
 #include "dirtyrect.h"
 #include "freetype_api_source.h"
@@ -12,9 +15,37 @@ namespace {
 
 // ---- constants ----------------------------------------------------------
 
-// The small-bitmap cache may hold 1 MiB of glyphs; 0 faces and 0 sizes take
-// the library's defaults.
+// The small-bitmap cache may hold 1 MiB of glyphs. Every font stays open
+// (one face each), and up to 32 font and pixel-size pairs keep their size
+// objects: with the library's defaults (2 faces, 4 sizes) a frame with texts
+// in three fonts closes and reopens faces on every text, and a closed face
+// takes its glyphs with it, so the texts would be rendered anew each frame.
 constexpr FT_ULong kCacheMaxBytes = 0x100000;
+constexpr FT_UInt kCacheMaxSizes = 32;
+
+// ---- FreeType's memory ------------------------------------------------------
+
+// Blocks come zeroed: the cache manager of FreeType 2.12 does not set its
+// running weight, and from a zeroed block it starts at 0. Out of a reused
+// malloc block it starts as whatever was there, the cache then counts as
+// full and drops every glyph as soon as it is released, so each text would
+// be rendered anew every frame.
+void *FreetypeAlloc(FT_Memory, long size)
+{
+    return std::calloc(1, static_cast<size_t>(size));
+}
+
+void FreetypeFree(FT_Memory, void *block)
+{
+    std::free(block);
+}
+
+void *FreetypeRealloc(FT_Memory, long, long newSize, void *block)
+{
+    return std::realloc(block, static_cast<size_t>(newSize));
+}
+
+FT_MemoryRec_ m_FTMemory = {nullptr, FreetypeAlloc, FreetypeFree, FreetypeRealloc};
 
 // ---- types --------------------------------------------------------------
 
@@ -194,7 +225,7 @@ int FTFInit(const FTF_FONT_DATA_T *pFontData, U32 numFonts)
         FTC_Manager_Done(m_FTCManager);
     }
     if (m_FTLibrary != nullptr) {
-        FT_Done_FreeType(m_FTLibrary);
+        FT_Done_Library(m_FTLibrary);
     }
     m_FTCManager = nullptr;
     m_FTCCMapCache = nullptr;
@@ -206,14 +237,20 @@ int FTFInit(const FTF_FONT_DATA_T *pFontData, U32 numFonts)
     m_NumFonts = numFonts;
     m_pSource = &kFreetypeSource;
 
-    FT_Error error = FT_Init_FreeType(&m_FTLibrary);
+    // FT_Init_FreeType with the zeroing memory above
+    FT_Error error = FT_New_Library(&m_FTMemory, &m_FTLibrary);
     if (error != 0) {
-        printf("FTFInit: FT_Init_FreeType failed, error %d\n", error);
+        printf("FTFInit: FT_New_Library failed, error %d\n", error);
+        m_FTLibrary = nullptr;
         return error;
     }
-    error = FTC_Manager_New(m_FTLibrary, 0, 0, kCacheMaxBytes, FTCFaceRequester, nullptr, &m_FTCManager);
+    FT_Add_Default_Modules(m_FTLibrary);
+    FT_Set_Default_Properties(m_FTLibrary);
+    error = FTC_Manager_New(m_FTLibrary, numFonts, kCacheMaxSizes, kCacheMaxBytes, FTCFaceRequester, nullptr,
+                            &m_FTCManager);
     if (error != 0) {
         printf("FTFInit: FTC_Manager_New failed, error %d\n", error);
+        m_FTCManager = nullptr;
         return error;
     }
     error = FTC_CMapCache_New(m_FTCManager, &m_FTCCMapCache);

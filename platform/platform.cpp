@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "buzzer_drv.h"
+#include "eeprom_drv.h"
 #include "event_drv.h"
 #include "fb_fill_dev.h"
 #include "lcdc_drv.h"
@@ -125,7 +126,7 @@ void shutdown(void)
     printf("Shutdown...\n");
     DoPlatformShutdownCallbacks();
     lcd_deinit();
-    // eeprom_deinit(): wired with the EEPROM image store
+    eeprom_deinit();
     buzzer_out(0);
     // can_close(0); can_close(1): wired with the CAN port driver
     watchdog_deinit();

@@ -4,6 +4,7 @@
 #include "buttonbar.h"
 #include "eventhandler.h"
 #include "layer_merger.h"
+#include "mmi.h"
 #include "platform_sysinfo.h"
 #include "sdk_init.h"
 #include "timer_drv.h"
@@ -16,7 +17,7 @@ U32 startTick = 0;  // uptime at the end of BreltMainInit; origin of ticks()
 void BreltMainInit(void)
 {
     sdk_init();
-    // MMIInit(100, 100, 10): wired with the screen manager
+    MMIInit(100, 100, 10);
     EventHandlerInit();
     startTick = get_uptime_milliseconds();
 }
@@ -32,7 +33,7 @@ void BreltMainLoop(void)
 {
     watchdog_refresh();
     // CANProcessRx(): wired with the CAN drain
-    // MMIProcess(): wired with the screen manager
+    MMIProcess();
     merge_layers();  // its vertical-sync wait paces this loop
     EventHandlerProcess();
     // VorlixStep(): wired with the model start-up

@@ -3,11 +3,13 @@
 
 #include "buzzer_drv.h"
 #include "dirtyrect.h"
+#include "eeprom_drv.h"
 #include "gpio_drv.h"
 #include "keypad_drv.h"
 #include "layer_merger.h"
 #include "lcdc_drv.h"
 #include "timer_drv.h"
+#include "ttfonts.h"
 #include "watchdog_drv.h"
 
 namespace {
@@ -28,7 +30,7 @@ void platform_init(void)
     keypad_init();
     buzzer_init();
     buzzer_out(0);
-    // eeprom_init(): wired with the EEPROM image store
+    eeprom_init();
     lcd_init();
     DirtyRectInit();
     lcd_set_backlight_level(255);
@@ -37,6 +39,6 @@ void platform_init(void)
 
 void portable_init(void)
 {
-    // FTFInit(gpaFreetypeFontData, 6): wired with the fonts
+    FTFInit(gpaFreetypeFontData, gFreetypeNumFonts);  // a failure prints itself; text then draws nothing
     vLcdBlankerEx(0, 0xFFFF);
 }

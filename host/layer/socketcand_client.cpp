@@ -1,0 +1,244 @@
+// Client side of socketcand.
+#include "socketcand_client.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+U64 nowMs(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (U64)ts.tv_sec * 1000 + (U64)ts.tv_nsec / 1000000;
+}
+
+// Waits for the next message that is not junk, at most until deadline.
+bool waitMessage(int fd, SOCKETCAND_RX_T *rx, U64 deadline, SOCKETCAND_MSG_T *msg)
+{
+    for (;;) {
+        if (SocketcandRxNext(rx, msg))
+            return true;
+        U64 now = nowMs();
+        if (now >= deadline) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        ssize_t n = SocketcandRxFill(fd, rx, (int)(deadline - now));
+        if (n == 0) {
+            errno = ECONNRESET;
+            return false;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+    }
+}
+
+// Waits for "< ok >" (or another wanted kind); echoes are skipped.
+bool expect(int fd, SOCKETCAND_RX_T *rx, U64 deadline, SOCKETCAND_KIND_T wanted)
+{
+    SOCKETCAND_MSG_T msg;
+    for (;;) {
+        if (!waitMessage(fd, rx, deadline, &msg))
+            return false;
+        if (msg.kind == wanted)
+            return true;
+        if (msg.kind == SOCKETCAND_ECHO)
+            continue;
+        errno = msg.kind == SOCKETCAND_ERROR ? ENODEV : EPROTO;
+        return false;
+    }
+}
+
+}  // namespace
+
+BOOL SocketcandParseAddress(const char *text, SOCKETCAND_ADDRESS_T *address)
+{
+    const char *colon = strrchr(text, ':');
+    if (colon == nullptr)
+        return FALSE;
+    size_t hostLen = (size_t)(colon - text);
+    if (hostLen == 0 || hostLen >= sizeof address->host)
+        return FALSE;
+    const char *p = colon + 1;
+    if (*p == '\0' || strlen(p) > 5)
+        return FALSE;
+    U32 port = 0;
+    for (; *p; p++) {
+        if (*p < '0' || *p > '9')
+            return FALSE;
+        port = port * 10 + (U32)(*p - '0');
+    }
+    if (port > 65535)
+        return FALSE;
+    memcpy(address->host, text, hostLen);
+    address->host[hostLen] = '\0';
+    address->port = (U16)port;
+    return TRUE;
+}
+
+BOOL SocketcandServerAddress(SOCKETCAND_ADDRESS_T *address)
+{
+    const char *setting = getenv(SOCKETCAND_SERVER_ENV);
+    if (setting == nullptr || setting[0] == '\0')
+        setting = SOCKETCAND_DEFAULT_SERVER;
+    if (!SocketcandParseAddress(setting, address)) {
+        fprintf(stderr, "%s: not HOST:PORT: \"%s\"\n", SOCKETCAND_SERVER_ENV, setting);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void SocketcandFormatAddress(char *out, size_t size, const SOCKETCAND_ADDRESS_T *address)
+{
+    snprintf(out, size, "%s:%u", address->host, (unsigned)address->port);
+}
+
+int SocketcandDial(const SOCKETCAND_ADDRESS_T *address, U32 timeoutMs)
+{
+    char service[8];
+    snprintf(service, sizeof service, "%u", (unsigned)address->port);
+    struct addrinfo hints = {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    struct addrinfo *found = nullptr;
+    if (getaddrinfo(address->host, service, &hints, &found) != 0 || found == nullptr) {
+        errno = EHOSTUNREACH;
+        return -1;
+    }
+    int fd = socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
+    if (fd < 0) {
+        int e = errno;
+        freeaddrinfo(found);
+        errno = e;
+        return -1;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    int rc = connect(fd, found->ai_addr, found->ai_addrlen);
+    freeaddrinfo(found);
+    if (rc < 0 && errno == EINPROGRESS) {
+        struct pollfd p = {fd, POLLOUT, 0};
+        int n = poll(&p, 1, (int)timeoutMs);
+        if (n == 0) {
+            errno = ETIMEDOUT;
+            rc = -1;
+        } else if (n < 0) {
+            rc = -1;
+        } else {
+            int err = 0;
+            socklen_t len = sizeof err;
+            getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+            errno = err;
+            rc = err == 0 ? 0 : -1;
+        }
+    }
+    if (rc < 0) {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    fcntl(fd, F_SETFL, flags);
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+void SocketcandRxReset(SOCKETCAND_RX_T *rx)
+{
+    rx->start = 0;
+    rx->end = 0;
+}
+
+BOOL SocketcandRxNext(SOCKETCAND_RX_T *rx, SOCKETCAND_MSG_T *msg)
+{
+    while (rx->start < rx->end) {
+        size_t n = SocketcandParse(rx->data + rx->start, rx->end - rx->start, msg);
+        if (n == 0)
+            break;
+        rx->start += n;
+        if (msg->kind != SOCKETCAND_JUNK)
+            return TRUE;
+    }
+    if (rx->start == rx->end)
+        SocketcandRxReset(rx);
+    return FALSE;
+}
+
+ssize_t SocketcandRxFill(int fd, SOCKETCAND_RX_T *rx, int waitMs)
+{
+    if (rx->start > 0) {
+        memmove(rx->data, rx->data + rx->start, rx->end - rx->start);
+        rx->end -= rx->start;
+        rx->start = 0;
+    }
+    size_t room = sizeof rx->data - rx->end;
+    if (room == 0) {  // cannot happen: a full buffer always yields junk or a message
+        errno = ENOBUFS;
+        return -1;
+    }
+    if (waitMs != 0) {
+        struct pollfd p = {fd, POLLIN, 0};
+        int n = poll(&p, 1, waitMs);
+        if (n < 0)
+            return -1;
+        if (n == 0) {
+            errno = EAGAIN;
+            return -1;
+        }
+    }
+    ssize_t n = recv(fd, rx->data + rx->end, room, MSG_DONTWAIT);
+    if (n > 0)
+        rx->end += (size_t)n;
+    return n;
+}
+
+BOOL SocketcandGreet(int fd, SOCKETCAND_RX_T *rx, const char *bus, BOOL rawmode, U32 timeoutMs)
+{
+    U64 deadline = nowMs() + timeoutMs;
+    char open[SOCKETCAND_MAX_MESSAGE];
+    size_t len = SocketcandFormatOpen(open, sizeof open, bus);
+    if (len == 0) {
+        errno = EINVAL;
+        return FALSE;
+    }
+    if (!expect(fd, rx, deadline, SOCKETCAND_HI) || !SocketcandWriteAll(fd, open, len) ||
+        !expect(fd, rx, deadline, SOCKETCAND_OK))
+        return FALSE;
+    if (!rawmode)
+        return TRUE;
+    return SocketcandWriteAll(fd, SOCKETCAND_RAWMODE_TEXT, strlen(SOCKETCAND_RAWMODE_TEXT)) &&
+           expect(fd, rx, deadline, SOCKETCAND_OK);
+}
+
+BOOL SocketcandWriteAll(int fd, const char *text, size_t length)
+{
+    while (length > 0) {
+        ssize_t n = send(fd, text, length, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN) {  // a non-blocking descriptor: wait for room
+                struct pollfd p = {fd, POLLOUT, 0};
+                poll(&p, 1, -1);
+                continue;
+            }
+            return FALSE;
+        }
+        text += n;
+        length -= (size_t)n;
+    }
+    return TRUE;
+}

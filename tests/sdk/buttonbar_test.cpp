@@ -402,7 +402,7 @@ TEST_F(ButtonBar, ReferenceScreenCaptions)
     Key(1, true);
     Pass();
     Pass();
-    EXPECT_EQ(CompareScreen("keybar_captions"), "");
+    EXPECT_TRUE(ScreenshotMatchesReference(root.Path(), "widgets_keybar_captions"));
     Key(1, false);
 }
 

@@ -230,7 +230,7 @@ TEST_F(Menus, ReferenceScreens)
     Open(4);
     Keys("d");
     Pass();
-    EXPECT_EQ(CompareScreen("menu_four_rows"), "");
+    EXPECT_TRUE(ScreenshotMatchesReference(root.Path(), "widgets_menu_four_rows"));
 
     // eight rows scrolled by one, a text cleared on each side, Down held
     Keys("b");
@@ -241,7 +241,7 @@ TEST_F(Menus, ReferenceScreens)
     Key(1, true);
     Pass();
     Pass();
-    EXPECT_EQ(CompareScreen("menu_eight_rows_scrolled_down_held"), "");
+    EXPECT_TRUE(ScreenshotMatchesReference(root.Path(), "widgets_menu_eight_rows_scrolled_down_held"));
     Key(1, false);
 }
 

@@ -1,16 +1,14 @@
 // Fixture of the key bar, menu and event handler tests: the program's frame
 // brought up inside the test on a fresh unit root (framebuffer stand-in,
 // keys, buzzer, timers, fonts, layers, screen manager, key bar), keys
-// pressed through the root's GPIO files, passes of the main loop, and
-// screenshots compared pixel for pixel with checked-in reference pictures.
-//
-// Reference pictures live in tests/reference/widgets/NAME.png. With
-// UNIT_UPDATE_REFERENCES=1 in the environment a comparison writes the
-// picture as the new reference instead (look at it before committing).
+// pressed through the root's GPIO files and passes of the main loop. Screens
+// are compared with ScreenshotMatchesReference (gfxcore_screen.h), whose
+// reference pictures of these tests are tests/reference/widgets_*.png.
 #pragma once
 
 #include <string>
 
+#include "gfxcore_screen.h"
 #include "unit_root_fixture.h"
 
 class WidgetsUnitTest : public UnitRootInProcessTest {
@@ -26,7 +24,4 @@ class WidgetsUnitTest : public UnitRootInProcessTest {
     void Tap(int index);
     // What a key-bar click leaves in the buzzer's brightness file.
     std::string Buzzer();
-    // The screen as `unitsim screenshot` takes it, against the reference;
-    // empty when they agree, else what differs.
-    std::string CompareScreen(const std::string &name);
 };

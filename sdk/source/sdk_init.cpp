@@ -4,11 +4,13 @@
 #include "buzzer_drv.h"
 #include "dirtyrect.h"
 #include "eeprom_drv.h"
+#include "freetype_api.h"
 #include "gpio_drv.h"
 #include "keypad_drv.h"
 #include "layer_merger.h"
 #include "lcdc_drv.h"
 #include "timer_drv.h"
+#include "ttfonts.h"
 #include "watchdog_drv.h"
 
 namespace {
@@ -38,6 +40,6 @@ void platform_init(void)
 
 void portable_init(void)
 {
-    // FTFInit(gpaFreetypeFontData, 6): wired with the fonts
+    FTFInit(gpaFreetypeFontData, FONT_INDEX_END);
     vLcdBlankerEx(0, 0xFFFF);
 }

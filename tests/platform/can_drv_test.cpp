@@ -332,7 +332,7 @@ TEST_F(CanDrv, FramesRoundTripThroughTheHub)
         struct can_frame cf = {};
         cf.can_id = word;
         cf.can_dlc = (U8)c.data.size();
-        if (!c.remote)
+        if (!c.remote && !c.data.empty())
             memcpy(cf.data, c.data.data(), c.data.size());
         U64 before = epochMicros();
         ASSERT_TRUE(CanClientSend(&peer, cf));
@@ -344,7 +344,7 @@ TEST_F(CanDrv, FramesRoundTripThroughTheHub)
         EXPECT_EQ(got.extend, c.extend);
         EXPECT_EQ(got.request_remote, c.remote);
         EXPECT_EQ(got.msg_length, c.data.size());
-        if (!c.remote) {
+        if (!c.remote && !c.data.empty()) {
             EXPECT_EQ(0, memcmp(got.msg_content, c.data.data(), c.data.size()));
         }
         EXPECT_NE(got.timestampMicrosecs, 0u);  // the hub's stamp, close to now
@@ -362,7 +362,7 @@ TEST_F(CanDrv, FramesRoundTripThroughTheHub)
         ASSERT_TRUE(CanClientReceive(&peer, &seen, 2000));
         EXPECT_EQ(seen.frame.can_id, word);
         EXPECT_EQ(seen.frame.can_dlc, c.data.size());
-        if (!c.remote) {
+        if (!c.remote && !c.data.empty()) {
             EXPECT_EQ(0, memcmp(seen.frame.data, c.data.data(), c.data.size()));
         }
     }

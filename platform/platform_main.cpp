@@ -1,5 +1,7 @@
 // Program entry.
+#include "platform.h"
+
 int main(int, char **)
 {
-    return 0;
+    return PlatformMain();
 }

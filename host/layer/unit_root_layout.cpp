@@ -1,0 +1,165 @@
+// Lays out a unit root.
+#include "host/layer/unit_root_layout.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/layer/watchdog_record.h"
+
+namespace {
+
+bool makeDirs(const std::string &path)
+{
+    for (size_t i = 1; i <= path.size(); i++) {
+        if (i < path.size() && path[i] != '/')
+            continue;
+        std::string part = path.substr(0, i);
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string join(const char *root, const char *rel)
+{
+    std::string p = root;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    return p + "/" + rel;
+}
+
+const char kFwPrintenv[] =
+    "#!/bin/sh\n"
+    "# boot loader environment of the unit\n"
+    "if [ \"$1\" = \"-n\" ] && [ \"$2\" = \"version\" ]; then\n"
+    "  echo \"2017.03_12\"\n"
+    "else\n"
+    "  echo \"version=2017.03_12\"\n"
+    "fi\n";
+
+}  // namespace
+
+BOOL UnitRootWriteFile(const char *root, const char *relPath, const void *data, size_t length, unsigned mode)
+{
+    std::string path = join(root, relPath);
+    std::string dir = path.substr(0, path.rfind('/'));
+    if (!makeDirs(dir))
+        return FALSE;
+    std::string tmp = path + ".new";
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0)
+        return FALSE;
+    const char *p = (const char *)data;
+    size_t left = length;
+    while (left > 0) {
+        ssize_t w = write(fd, p, left);
+        if (w <= 0) {
+            close(fd);
+            unlink(tmp.c_str());
+            return FALSE;
+        }
+        p += w;
+        left -= (size_t)w;
+    }
+    fchmod(fd, mode);
+    if (close(fd) != 0 || rename(tmp.c_str(), path.c_str()) != 0) {
+        unlink(tmp.c_str());
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL UnitRootLayout(const char *root, char *err, size_t errSize)
+{
+    auto fail = [&](const char *what) {
+        if (err && errSize)
+            snprintf(err, errSize, "%s: %s", what, strerror(errno));
+        return FALSE;
+    };
+    if (root == nullptr || root[0] == '\0') {
+        errno = EINVAL;
+        return fail("no root given");
+    }
+    if (!makeDirs(root))
+        return fail(root);
+
+    struct TextFile {
+        const char *path;
+        const char *text;
+        unsigned mode;
+    };
+    const TextFile files[] = {
+        {"proc/sys/kernel/osrelease", "4.9.88-142\n", 0644},
+        {"etc/VERSION", "120\n", 0644},
+        {"usr/sbin/fw_printenv", kFwPrintenv, 0755},
+        {"sys/class/gpio/export", "", 0644},
+        {"sys/class/leds/keyled-pwm/brightness", "0", 0644},
+        {"sys/class/leds/buzzer-pwm/brightness", "0", 0644},
+        {"sys/class/leds/lcdled-pwm/brightness", "0", 0644},
+    };
+    for (const TextFile &f : files)
+        if (!UnitRootWriteFile(root, f.path, f.text, strlen(f.text), f.mode))
+            return fail(f.path);
+
+    for (int gpio : UNIT_KEY_GPIOS) {
+        char path[64];
+        snprintf(path, sizeof path, "sys/class/gpio/gpio%d/direction", gpio);
+        if (!UnitRootWriteFile(root, path, "in", 2, 0644))
+            return fail(path);
+        snprintf(path, sizeof path, "sys/class/gpio/gpio%d/value", gpio);
+        if (!UnitRootWriteFile(root, path, "1\n", 2, 0644))
+            return fail(path);
+    }
+
+    // identity record: serial, product id 0 (320x240, no touch), two unused words
+    const U8 id[16] = {0x45, 0x23, 0x01, 0x00};
+    if (!UnitRootWriteFile(root, "sys/uid/otp/id.bin", id, sizeof id, 0444))
+        return fail("sys/uid/otp/id.bin");
+
+    const char *folders[] = {"app", "app/bin", "app/data", "app/data/config", "app/data/log",
+                             "app/event", "media", "tmp", "run"};
+    for (const char *f : folders)
+        if (!makeDirs(join(root, f)))
+            return fail(f);
+
+    std::string fb(2u * UNIT_FB_WIDTH * UNIT_FB_HEIGHT * UNIT_FB_BUFFERS, '\0');
+    if (!UnitRootWriteFile(root, "dev/fb0", fb.data(), fb.size(), 0666))
+        return fail("dev/fb0");
+
+    WatchdogRecord wd = {};
+    wd.timeout = 60;
+    char text[kWatchdogRecordTextSize];
+    unsigned n = WatchdogRecordFormat(wd, text, sizeof text);
+    if (!UnitRootWriteFile(root, "dev/watchdog", text, n, 0666))
+        return fail("dev/watchdog");
+    return TRUE;
+}
+
+BOOL UnitRootRecordBoot(const char *root, long pid)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    char text[48];
+    int n = snprintf(text, sizeof text, "%" PRId64 " %ld\n", (int64_t)ts.tv_sec * 1000000000 + ts.tv_nsec, pid);
+    return UnitRootWriteFile(root, "run/unit-boot", text, (size_t)n, 0644);
+}
+
+BOOL UnitRootSetKey(const char *root, int gpio, BOOL down)
+{
+    bool isKey = false;
+    for (int k : UNIT_KEY_GPIOS)
+        isKey = isKey || k == gpio;
+    if (!isKey)
+        return FALSE;
+    char path[64];
+    snprintf(path, sizeof path, "sys/class/gpio/gpio%d/value", gpio);
+    return UnitRootWriteFile(root, path, down ? "0\n" : "1\n", 2, 0644);
+}

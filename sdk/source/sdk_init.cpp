@@ -1,0 +1,39 @@
+// Start-up of the platform devices and of the portable parts of the frame.
+#include "sdk_init.h"
+
+#include "buzzer_drv.h"
+#include "gpio_drv.h"
+#include "keypad_drv.h"
+#include "timer_drv.h"
+#include "watchdog_drv.h"
+
+namespace {
+constexpr U32 kTimerSlots = 20;
+}
+
+void sdk_init(void)
+{
+    platform_init();
+    portable_init();
+}
+
+void platform_init(void)
+{
+    watchdog_init();
+    timer_init(kTimerSlots);
+    gpio_init();
+    keypad_init();
+    buzzer_init();
+    buzzer_out(0);
+    // eeprom_init(): wired with the EEPROM image store
+    // lcd_init(): wired with the LCD driver
+    // DirtyRectInit(): wired with the layers and dirty rectangles
+    // lcd_set_backlight_level(255): wired with the LCD driver
+    keypad_set_backlight_level(255);
+}
+
+void portable_init(void)
+{
+    // FTFInit(gpaFreetypeFontData, 6): wired with the fonts
+    // vLcdBlankerEx(0, 0xFFFF): wired with the layer merge
+}

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "buzzer_drv.h"
+#include "can_drv.h"
 #include "event_drv.h"
 #include "fb_fill_dev.h"
 #include "main.h"
@@ -126,7 +127,8 @@ void shutdown(void)
     // lcd_deinit(): wired with the LCD driver
     // eeprom_deinit(): wired with the EEPROM image store
     buzzer_out(0);
-    // can_close(0); can_close(1): wired with the CAN port driver
+    can_close(CAN_PORT1);
+    can_close(CAN_PORT2);
     watchdog_deinit();
 }
 

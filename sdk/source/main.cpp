@@ -1,6 +1,7 @@
 // The frame's start-up and main-loop pass.
 #include "main.h"
 
+#include "can.h"
 #include "platform_sysinfo.h"
 #include "sdk_init.h"
 #include "timer_drv.h"
@@ -28,7 +29,7 @@ void BreltMain(void)
 void BreltMainLoop(void)
 {
     watchdog_refresh();
-    // CANProcessRx(): wired with the CAN drain
+    CANProcessRx();
     // MMIProcess(): wired with the screen manager
     // merge_layers(): wired with the layer merge (its vertical-sync wait paces this loop)
     // EventHandlerProcess(): wired with the event handler

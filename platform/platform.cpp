@@ -15,8 +15,10 @@
 
 #include "buzzer_drv.h"
 #include "can_drv.h"
+#include "eeprom_drv.h"
 #include "event_drv.h"
 #include "fb_fill_dev.h"
+#include "lcdc_drv.h"
 #include "main.h"
 #include "platform_sysinfo.h"
 #include "stacktrace.h"
@@ -124,8 +126,8 @@ void shutdown(void)
 {
     printf("Shutdown...\n");
     DoPlatformShutdownCallbacks();
-    // lcd_deinit(): wired with the LCD driver
-    // eeprom_deinit(): wired with the EEPROM image store
+    lcd_deinit();
+    eeprom_deinit();
     buzzer_out(0);
     can_close(CAN_PORT1);
     can_close(CAN_PORT2);

@@ -17,3 +17,4 @@ int cmd_canhub(int argc, char **argv);
 int cmd_cansend(int argc, char **argv);
 int cmd_candump(int argc, char **argv);
 int cmd_canplayer(int argc, char **argv);
+int cmd_screenshot(int argc, char **argv);

@@ -6,6 +6,7 @@
 //   unitsim watchdog ROOT      what the unit did with its watchdog
 //   unitsim canhub             the CAN buses (socketcand hub)
 //   unitsim cansend can0 123#1122   send a frame; candump, canplayer
+//   unitsim screenshot ROOT s.png  what the unit shows, as a PNG
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,7 @@ const UnitsimCommand kCommands[] = {
     {"cansend", "BUS ID#DATA            send one frame (123#11223344, 1FFFFFFF#R)", cmd_cansend},
     {"candump", "[-n COUNT] BUS...      print the buses' frames as a candump log", cmd_candump},
     {"canplayer", "FILE                   replay a candump log with its timing", cmd_canplayer},
+    {"screenshot", "ROOT FILE.png        the buffer on the unit's screen as a PNG", cmd_screenshot},
 };
 
 void usage(void)

@@ -2,6 +2,7 @@
 #include "main.h"
 
 #include "can.h"
+#include "layer_merger.h"
 #include "platform_sysinfo.h"
 #include "sdk_init.h"
 #include "timer_drv.h"
@@ -31,7 +32,7 @@ void BreltMainLoop(void)
     watchdog_refresh();
     CANProcessRx();
     // MMIProcess(): wired with the screen manager
-    // merge_layers(): wired with the layer merge (its vertical-sync wait paces this loop)
+    merge_layers();  // its vertical-sync wait paces this loop
     // EventHandlerProcess(): wired with the event handler
     // VorlixStep(): wired with the model start-up
 }

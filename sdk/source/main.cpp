@@ -1,6 +1,7 @@
 // The frame's start-up and main-loop pass.
 #include "main.h"
 
+#include "can.h"
 #include "layer_merger.h"
 #include "mmi.h"
 #include "platform_sysinfo.h"
@@ -30,7 +31,7 @@ void BreltMain(void)
 void BreltMainLoop(void)
 {
     watchdog_refresh();
-    // CANProcessRx(): wired with the CAN drain
+    CANProcessRx();
     MMIProcess();
     merge_layers();  // its vertical-sync wait paces this loop
     // EventHandlerProcess(): wired with the event handler

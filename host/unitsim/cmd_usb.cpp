@@ -237,7 +237,9 @@ void Serve(const std::string &root, const std::string &stick)
     while (!m_isStopRequested && IsDir(stickDir)) {
         std::string request;
         // the unit writes the file in two steps: act on the whole word only
-        if (ReadFile(Join(root, kScriptCommand), &request) && request.compare(0, strlen(kEjectRequest), kEjectRequest) == 0)
+        const bool isRequest = ReadFile(Join(root, kScriptCommand), &request) &&
+                               request.compare(0, strlen(kEjectRequest), kEjectRequest) == 0;
+        if (isRequest)
             AnswerEject(root, stick);
         usleep(kPollUs);
     }

@@ -14,8 +14,10 @@
 #include <unistd.h>
 
 #include "buzzer_drv.h"
+#include "eeprom_drv.h"
 #include "event_drv.h"
 #include "fb_fill_dev.h"
+#include "lcdc_drv.h"
 #include "main.h"
 #include "platform_sysinfo.h"
 #include "stacktrace.h"
@@ -123,8 +125,8 @@ void shutdown(void)
 {
     printf("Shutdown...\n");
     DoPlatformShutdownCallbacks();
-    // lcd_deinit(): wired with the LCD driver
-    // eeprom_deinit(): wired with the EEPROM image store
+    lcd_deinit();
+    eeprom_deinit();
     buzzer_out(0);
     // can_close(0); can_close(1): wired with the CAN port driver
     watchdog_deinit();

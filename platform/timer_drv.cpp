@@ -84,7 +84,7 @@ void timer_deinit(void)
 
 BOOL timer_register(TIMERCALLBACK_T callback, U32 firstMs, U32 periodMs)
 {
-    if (!m_bInitialised)
+    if (!m_bInitialised || callback == nullptr)  // a null callback marks a free slot
         return FALSE;
     BOOL found = FALSE;
     MutexLock(&m_mutex);

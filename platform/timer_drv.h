@@ -20,7 +20,7 @@ BOOL timer_init(U32 maxTimers);
 // Frees the table; same condition as timer_init.
 void timer_deinit(void);
 // Stores the callback in the first free slot after clearing every slot that
-// held it. FALSE when not initialised or no slot is free.
+// held it. FALSE when not initialised, no slot is free or callback is null.
 BOOL timer_register(TIMERCALLBACK_T callback, U32 firstMs, U32 periodMs);
 // Clears every slot holding the callback; TRUE when there was one.
 BOOL timer_deregister(TIMERCALLBACK_T callback);

@@ -1,7 +1,8 @@
 // Host form of the unit clock: CLOCK_MONOTONIC less the unit's boot, which
-// the tool that started the unit recorded in the root ("/run/unit-boot",
-// the signed CLOCK_MONOTONIC nanoseconds of the boot); without that record
-// the program's own start.
+// the tool that started the unit recorded in the root ("/run/unit-boot":
+// the signed CLOCK_MONOTONIC nanoseconds of the boot and the process id of
+// the unit it started). A record of another process (a unit started before,
+// or a program started by hand) does not count: the program's own start does.
 #include "unit_clock.h"
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#include <sys/types.h>
 
 #include "platform_types.h"
 #include "unit_path.h"
@@ -45,6 +47,10 @@ S64 readBootNs(void)
     errno = 0;
     long long v = strtoll(text, &end, 10);
     if (errno != 0 || end == text || v > monotonicNs())  // a boot in the future is no boot
+        return m_processStartNs;
+    char *pidEnd = nullptr;
+    long pid = strtol(end, &pidEnd, 10);
+    if (pidEnd == end || pid != (long)getpid())
         return m_processStartNs;
     return (S64)v;
 }

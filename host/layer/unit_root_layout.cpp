@@ -143,12 +143,12 @@ BOOL UnitRootLayout(const char *root, char *err, size_t errSize)
     return TRUE;
 }
 
-BOOL UnitRootRecordBoot(const char *root)
+BOOL UnitRootRecordBoot(const char *root, long pid)
 {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    char text[32];
-    int n = snprintf(text, sizeof text, "%" PRId64 "\n", (int64_t)ts.tv_sec * 1000000000 + ts.tv_nsec);
+    char text[48];
+    int n = snprintf(text, sizeof text, "%" PRId64 " %ld\n", (int64_t)ts.tv_sec * 1000000000 + ts.tv_nsec, pid);
     return UnitRootWriteFile(root, "run/unit-boot", text, (size_t)n, 0644);
 }
 

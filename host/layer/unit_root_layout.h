@@ -28,9 +28,10 @@ constexpr int UNIT_KEY_GPIOS[5] = {68, 69, 71, 99, 70};
 //   run/                       where the start records the unit's boot
 // Existing files are replaced. FALSE with a message in err on failure.
 BOOL UnitRootLayout(const char *root, char *err, size_t errSize);
-// Records "now" as the unit's boot in root ("run/unit-boot"), as the tool
-// that starts the unit does.
-BOOL UnitRootRecordBoot(const char *root);
+// Records "now" as the boot of the unit that process `pid` will be (the
+// starting tool's own pid when it then execs the unit) in root
+// ("run/unit-boot": "<CLOCK_MONOTONIC ns> <pid>").
+BOOL UnitRootRecordBoot(const char *root, long pid);
 // Presses (down) or releases a key: its GPIO value file gets "0" or "1",
 // replaced whole so that a reader never sees it empty.
 // FALSE when gpio is not one of the five keys or the file cannot be written.

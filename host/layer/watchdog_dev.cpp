@@ -1,6 +1,7 @@
-// Host form of the watchdog device: a character device is used as it is;
-// a regular file is the stand-in, which answers the ioctls and keeps its
-// record (watchdog_record.h) in that file.
+// Host form of the watchdog device: a regular file is the stand-in, which
+// answers the ioctls and keeps its record (watchdog_record.h) in that file.
+// A real watchdog device is refused: on a PC it is the PC's own, and a
+// unit that stops refreshing it would reset the PC.
 #include "watchdog_dev.h"
 
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <linux/watchdog.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,11 +112,12 @@ BOOL WatchdogRecordRead(const char *realPath, WatchdogRecord *r)
 
 int WatchdogDevOpen(const char *realPath)
 {
-    int fd = open(realPath, O_RDWR | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO without a reader must not stall the start
+    int fd = open(realPath, O_RDWR | O_CLOEXEC | O_NONBLOCK);
     struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0 || S_ISCHR(st.st_mode))
+    if (fd < 0)
         return fd;
-    if (!S_ISREG(st.st_mode)) {  // a FIFO or anything else is no watchdog
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         errno = ENODEV;
         return -1;
@@ -136,8 +137,10 @@ int WatchdogDevOpen(const char *realPath)
 
 int WatchdogDevIoctl(int fd, unsigned long request, int *arg)
 {
-    if (!isStandIn(fd))
-        return ioctl(fd, request, arg);
+    if (!isStandIn(fd)) {
+        errno = EBADF;
+        return -1;
+    }
     switch (request) {
     case WDIOC_GETBOOTSTATUS:
         *arg = m_record.bootstatus;
@@ -175,8 +178,10 @@ int WatchdogDevIoctl(int fd, unsigned long request, int *arg)
 
 ssize_t WatchdogDevWrite(int fd, const void *data, size_t length)
 {
-    if (!isStandIn(fd))
-        return write(fd, data, length);
+    if (!isStandIn(fd)) {
+        errno = EBADF;
+        return -1;
+    }
     if (length == 0)
         return 0;
     if (memchr(data, 'V', length) != nullptr)

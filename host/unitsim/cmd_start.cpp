@@ -37,7 +37,7 @@ int cmd_start(int argc, char **argv)
         self[n] = '\0';
         program = std::string(self, strrchr(self, '/') - self) + "/dashboard";
     }
-    if (!UnitRootRecordBoot(root)) {
+    if (!UnitRootRecordBoot(root, (long)getpid())) {  // exec keeps the pid
         fprintf(stderr, "unitsim start: cannot record the boot in %s\n", root);
         return 1;
     }

@@ -13,3 +13,4 @@ int cmd_init(int argc, char **argv);
 int cmd_start(int argc, char **argv);
 int cmd_key(int argc, char **argv);
 int cmd_watchdog(int argc, char **argv);
+int cmd_screenshot(int argc, char **argv);

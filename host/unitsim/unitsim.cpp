@@ -4,6 +4,7 @@
 //   unitsim start ROOT         boot the unit on it
 //   unitsim key ROOT 68 down   press a key
 //   unitsim watchdog ROOT      what the unit did with its watchdog
+//   unitsim screenshot ROOT s.png  what the unit shows, as a PNG
 #include <cstdio>
 #include <cstring>
 
@@ -13,10 +14,11 @@ namespace {
 
 const UnitsimCommand kCommands[] = {
     // { "name", "args", cmd_fn },
-    {"init", "ROOT                    lay out a fresh unit root", cmd_init},
+    {"init", "ROOT                   lay out a fresh unit root", cmd_init},
     {"start", "ROOT [PROGRAM [ARGS]]  boot the unit on ROOT (default: the dashboard)", cmd_start},
-    {"key", "ROOT GPIO down|up        press or release a key (68 69 71 99 70)", cmd_key},
-    {"watchdog", "ROOT                watchdog record: time-out, keep-alives, magic close", cmd_watchdog},
+    {"key", "ROOT GPIO down|up      press or release a key (68 69 71 99 70)", cmd_key},
+    {"watchdog", "ROOT                   time-out, keep-alives, last keep-alive, magic close", cmd_watchdog},
+    {"screenshot", "ROOT FILE.png        the buffer on the unit's screen as a PNG", cmd_screenshot},
 };
 
 void usage(void)

@@ -1,6 +1,7 @@
 // The frame's start-up and main-loop pass.
 #include "main.h"
 
+#include "layer_merger.h"
 #include "platform_sysinfo.h"
 #include "sdk_init.h"
 #include "timer_drv.h"
@@ -30,7 +31,7 @@ void BreltMainLoop(void)
     watchdog_refresh();
     // CANProcessRx(): wired with the CAN drain
     // MMIProcess(): wired with the screen manager
-    // merge_layers(): wired with the layer merge (its vertical-sync wait paces this loop)
+    merge_layers();  // its vertical-sync wait paces this loop
     // EventHandlerProcess(): wired with the event handler
     // VorlixStep(): wired with the model start-up
 }

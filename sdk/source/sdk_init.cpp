@@ -2,8 +2,12 @@
 #include "sdk_init.h"
 
 #include "buzzer_drv.h"
+#include "dirtyrect.h"
+#include "eeprom_drv.h"
 #include "gpio_drv.h"
 #include "keypad_drv.h"
+#include "layer_merger.h"
+#include "lcdc_drv.h"
 #include "timer_drv.h"
 #include "watchdog_drv.h"
 
@@ -25,15 +29,15 @@ void platform_init(void)
     keypad_init();
     buzzer_init();
     buzzer_out(0);
-    // eeprom_init(): wired with the EEPROM image store
-    // lcd_init(): wired with the LCD driver
-    // DirtyRectInit(): wired with the layers and dirty rectangles
-    // lcd_set_backlight_level(255): wired with the LCD driver
+    eeprom_init();
+    lcd_init();
+    DirtyRectInit();
+    lcd_set_backlight_level(255);
     keypad_set_backlight_level(255);
 }
 
 void portable_init(void)
 {
     // FTFInit(gpaFreetypeFontData, 6): wired with the fonts
-    // vLcdBlankerEx(0, 0xFFFF): wired with the layer merge
+    vLcdBlankerEx(0, 0xFFFF);
 }

@@ -80,6 +80,7 @@ template <int... N> void registerAll(std::integer_sequence<int, N...>)
 
 TEST_F(TimerDrv, FullTableRefusesAndReregisterMoves)
 {
+    EXPECT_FALSE(timer_register(nullptr, 10, 10));
     registerAll(std::make_integer_sequence<int, 20>{});
     EXPECT_FALSE(timer_register(cbA, 10, 10));
     // re-registering a callback that holds a slot takes a slot with fresh times

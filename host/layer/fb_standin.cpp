@@ -1,0 +1,182 @@
+// The framebuffer stand-in's files: settings, pan record, shown buffer.
+#include "host/layer/fb_standin.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// "dev/fb0.pan": two numbers of ten columns, a space and a line end.
+constexpr int kPanRecordSize = 22;
+
+std::string pathIn(const std::string &root, const char *name)
+{
+    std::string r = root;
+    while (r.size() > 1 && r.back() == '/')
+        r.pop_back();
+    return r + name;
+}
+
+std::string errnoText(const std::string &what)
+{
+    return what + ": " + strerror(errno);
+}
+
+bool readWhole(const std::string &path, std::string *out)
+{
+    FILE *f = fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return false;
+    out->clear();
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out->append(buf, n);
+    fclose(f);
+    return true;
+}
+
+bool parseU32(const char *text, U32 *out)
+{
+    errno = 0;
+    char *end = nullptr;
+    unsigned long v = strtoul(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || v > 0xFFFFFFFFul || text[0] == '-')
+        return false;
+    *out = static_cast<U32>(v);
+    return true;
+}
+
+}  // namespace
+
+BOOL FbStandInReadInfo(const std::string &root, FbStandInInfo *pInfo, std::string *err)
+{
+    FbStandInInfo info;
+    bool haveXV = false, haveYV = false, haveLine = false;
+    std::string text;
+    const std::string path = pathIn(root, FB_STANDIN_CONF);
+    if (readWhole(path, &text)) {
+        size_t pos = 0;
+        int lineNo = 0;
+        while (pos < text.size()) {
+            size_t end = text.find('\n', pos);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string line = text.substr(pos, end - pos);
+            pos = end + 1;
+            ++lineNo;
+            char name[32], value[32];
+            if (line.find_first_not_of(" \t\r") == std::string::npos || line[line.find_first_not_of(" \t")] == '#')
+                continue;
+            U32 v = 0;
+            if (sscanf(line.c_str(), " %31s %31s", name, value) != 2 || !parseU32(value, &v)) {
+                if (err)
+                    *err = path + ":" + std::to_string(lineNo) + ": expected \"name number\"";
+                return FALSE;
+            }
+            if (strcmp(name, "xres") == 0)
+                info.xres = v;
+            else if (strcmp(name, "yres") == 0)
+                info.yres = v;
+            else if (strcmp(name, "xres_virtual") == 0)
+                info.xresVirtual = v, haveXV = true;
+            else if (strcmp(name, "yres_virtual") == 0)
+                info.yresVirtual = v, haveYV = true;
+            else if (strcmp(name, "bits_per_pixel") == 0)
+                info.bitsPerPixel = v;
+            else if (strcmp(name, "line_length") == 0)
+                info.lineLength = v, haveLine = true;
+            else if (strcmp(name, "vsync_hz") == 0)
+                info.vsyncHz = v;
+            else {
+                if (err)
+                    *err = path + ":" + std::to_string(lineNo) + ": unknown setting \"" + name + "\"";
+                return FALSE;
+            }
+        }
+    }
+    if (!haveXV)
+        info.xresVirtual = info.xres;
+    if (!haveYV)
+        info.yresVirtual = 3 * info.yres;
+    if (!haveLine)
+        info.lineLength = info.xresVirtual * (info.bitsPerPixel / 8);
+    *pInfo = info;
+    return TRUE;
+}
+
+BOOL FbStandInReadPan(const std::string &root, U32 *pYOffset, U32 *pPans, std::string *err)
+{
+    *pYOffset = 0;
+    *pPans = 0;
+    std::string text;
+    const std::string path = pathIn(root, FB_STANDIN_PAN);
+    if (!readWhole(path, &text))
+        return TRUE;  // never panned
+    unsigned long y = 0, n = 0;
+    if (sscanf(text.c_str(), "%lu %lu", &y, &n) != 2) {
+        if (err)
+            *err = path + ": no pan record";
+        return FALSE;
+    }
+    *pYOffset = static_cast<U32>(y);
+    *pPans = static_cast<U32>(n);
+    return TRUE;
+}
+
+BOOL FbStandInWritePan(int fd, U32 yOffset, U32 pans)
+{
+    char rec[kPanRecordSize + 1];
+    snprintf(rec, sizeof rec, "%10u %10u\n", yOffset, pans);
+    // in place and in one write, so a reader never finds the file empty
+    return pwrite(fd, rec, kPanRecordSize, 0) == kPanRecordSize ? TRUE : FALSE;
+}
+
+BOOL FbStandInReadShown(const std::string &root, std::vector<U16> *pPixels, U32 *pWidth, U32 *pHeight,
+                        std::string *err)
+{
+    std::string e;
+    FbStandInInfo info;
+    U32 yOffset = 0, pans = 0;
+    if (!FbStandInReadInfo(root, &info, &e) || !FbStandInReadPan(root, &yOffset, &pans, &e)) {
+        if (err)
+            *err = e;
+        return FALSE;
+    }
+    const std::string path = pathIn(root, FB_STANDIN_PIXELS);
+    if (info.bitsPerPixel != 16 || info.xres == 0 || info.yres == 0 || info.lineLength < info.xres * 2) {
+        if (err)
+            *err = path + ": not a 16-bit screen (" + std::to_string(info.xres) + "x" + std::to_string(info.yres) +
+                   ", " + std::to_string(info.bitsPerPixel) + " bpp)";
+        return FALSE;
+    }
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (err)
+            *err = errnoText(path);
+        return FALSE;
+    }
+    pPixels->assign(static_cast<size_t>(info.xres) * info.yres, 0);
+    BOOL ok = TRUE;
+    for (U32 y = 0; y < info.yres && ok; ++y) {
+        const off_t at = static_cast<off_t>(yOffset + y) * info.lineLength;
+        const size_t bytes = static_cast<size_t>(info.xres) * 2;
+        ssize_t n = pread(fd, pPixels->data() + static_cast<size_t>(y) * info.xres, bytes, at);
+        if (n != static_cast<ssize_t>(bytes)) {
+            if (err)
+                *err = n < 0 ? errnoText(path) : path + ": too short for row " + std::to_string(yOffset + y);
+            ok = FALSE;
+        }
+    }
+    close(fd);
+    if (ok) {
+        *pWidth = info.xres;
+        *pHeight = info.yres;
+    }
+    return ok;
+}

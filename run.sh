@@ -1,0 +1,67 @@
+#!/bin/sh
+# Builds the program and runs the unit on a PC, in the foreground, until
+# Ctrl-C or SIGTERM (both give the unit's ordered shutdown).
+#
+#   ./run.sh               run until Ctrl-C
+#   ./run.sh --seconds N   stop the unit after N seconds
+#   ./run.sh --fresh       lay the unit root out anew first
+set -e
+cd "$(dirname "$0")"
+
+RUN_SECONDS=""
+FRESH=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --seconds)
+      [ $# -ge 2 ] || { echo "run.sh: --seconds needs a number" >&2; exit 2; }
+      case "$2" in ''|*[!0-9]*) echo "run.sh: --seconds needs a whole number, not '$2'" >&2; exit 2;; esac
+      RUN_SECONDS="$2"; shift 2;;
+    --fresh) FRESH=1; shift;;
+    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0;;
+    *) echo "run.sh: unknown argument '$1' (try --help)" >&2; exit 2;;
+  esac
+done
+
+./scripts/deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C build dashboard unitsim
+
+ROOT="$PWD/unit-root"
+[ "$FRESH" = 1 ] && rm -rf "$ROOT"
+[ -d "$ROOT" ] || build/unitsim init "$ROOT"
+
+cat <<INFO
+
+Unit root: $ROOT
+  the unit's devices and files are plain files there (dev/fb0, dev/watchdog,
+  sys/class/gpio/gpioN/value, sys/class/leds/*/brightness, app/, media/ ...)
+Look at the unit from another terminal:
+  build/unitsim watchdog unit-root        time-out, keep-alives, magic close
+  build/unitsim key unit-root 68 down     press a key (68 69 71 99 70); 'up' releases it
+  cat unit-root/sys/class/leds/*/brightness
+  build/unitsim --help                    every tool of this build (screenshots and
+                                          the CAN tools join as they are built)
+Stop: Ctrl-C here, or kill -TERM <pid>
+${RUN_SECONDS:+The unit stops by itself after $RUN_SECONDS s.
+}
+INFO
+
+# The unit runs as a child so that Ctrl-C can be turned into SIGTERM: a
+# background child of a script ignores SIGINT, the trap forwards it.
+set +e
+build/unitsim start "$ROOT" &
+PID=$!
+trap 'kill -TERM $PID 2>/dev/null' INT TERM
+TIMER=""
+if [ -n "$RUN_SECONDS" ]; then
+  ( sleep "$RUN_SECONDS"; kill -TERM $PID 2>/dev/null ) &
+  TIMER=$!
+fi
+while :; do
+  wait $PID
+  STATUS=$?
+  kill -0 $PID 2>/dev/null || break
+done
+[ -n "$TIMER" ] && kill $TIMER 2>/dev/null
+echo "unit stopped (exit status $STATUS)"
+exit $STATUS

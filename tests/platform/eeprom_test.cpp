@@ -1,0 +1,457 @@
+// The EEPROM image and its files, the CRC and the settings block store.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "crc.h"
+#include "eeprom.h"
+#include "eeprom_drv.h"
+#include "settings_fixture.h"
+
+namespace {
+
+std::vector<unsigned char> ReadImage()
+{
+    std::vector<unsigned char> img(EEPROM_SIZE);
+    EXPECT_TRUE(eeprom_read(0, img.data(), EEPROM_SIZE));
+    return img;
+}
+
+U32 Crc(const std::string &s)
+{
+    return uiCrcCalculation(reinterpret_cast<const U8 *>(s.data()), (U32)s.size());
+}
+
+}  // namespace
+
+TEST(Crc, Xmodem)
+{
+    EXPECT_EQ(Crc("123456789"), 0x31C3u);
+    EXPECT_EQ(Crc("A"), 0x58E5u);
+    EXPECT_EQ(Crc(""), 0u);
+    EXPECT_EQ(uiCrcCalculation(nullptr, 10), 0u);
+    EXPECT_EQ(Crc(std::string(256, '\0')), 0u);  // initial value 0, no final XOR
+    EXPECT_EQ(Crc(std::string(396, '\xFF')), 0xB250u);
+}
+
+// ---------------------------------------------------------------------------
+// Which file the image comes from at start.
+
+struct StartCase {
+    const char *name;
+    const char *current;  // "good", "short", "empty", "100", "long", "missing", "folder"
+    bool oldGood;
+    char expect;  // 'C' the current file's content, 'O' the old file's, 'F' all 0xFF
+};
+
+class EepromStart : public EepromRootTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(EepromStart, TakesTheRightImage)
+{
+    const StartCase &c = GetParam();
+    const auto cur = TaggedImage(0x10, 0x11);
+    const auto old = TaggedImage(0x40, 0x44);
+    std::string kind = c.current;
+    if (kind == "good") {
+        root.Write(CurrentName(), AsString(cur));
+    } else if (kind == "short") {
+        root.Write(CurrentName(), AsString(cur).substr(0, EEPROM_SIZE - 1));
+    } else if (kind == "empty") {
+        root.Write(CurrentName(), "");
+    } else if (kind == "100") {
+        root.Write(CurrentName(), AsString(cur).substr(0, 100));
+    } else if (kind == "long") {
+        root.Write(CurrentName(), AsString(cur) + std::string(1024 * 1024 - EEPROM_SIZE, '\x77'));
+    } else if (kind == "folder") {
+        ASSERT_EQ(mkdir(root.File(CurrentName()).c_str(), 0755), 0);
+    }
+    if (c.oldGood)
+        root.Write(OldName(), AsString(old));
+
+    eeprom_init();
+    auto img = ReadImage();
+    if (c.expect == 'C')
+        EXPECT_EQ(img, cur);
+    else if (c.expect == 'O')
+        EXPECT_EQ(img, old);
+    else
+        EXPECT_EQ(img, std::vector<unsigned char>(EEPROM_SIZE, 0xFF));
+    eeprom_deinit();
+
+    // Starting does not touch the files.
+    if (c.oldGood) {
+        EXPECT_EQ(root.Read(OldName()), AsString(old));
+    }
+    if (kind == "long") {
+        EXPECT_EQ(root.Read(CurrentName()).size(), 1024u * 1024u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EepromStart,
+    ::testing::Values(StartCase{"good_old", "good", true, 'C'}, StartCase{"good", "good", false, 'C'},
+                      StartCase{"short_old", "short", true, 'O'}, StartCase{"short", "short", false, 'F'},
+                      StartCase{"empty_old", "empty", true, 'O'}, StartCase{"empty", "empty", false, 'F'},
+                      StartCase{"b100_old", "100", true, 'O'}, StartCase{"b100", "100", false, 'F'},
+                      StartCase{"long_old", "long", true, 'C'}, StartCase{"long", "long", false, 'C'},
+                      StartCase{"missing_old", "missing", true, 'O'}, StartCase{"missing", "missing", false, 'F'},
+                      StartCase{"folder_old", "folder", true, 'O'}, StartCase{"folder", "folder", false, 'F'}),
+    [](const ::testing::TestParamInfo<StartCase> &i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+class EepromWrite : public EepromRootTest {};
+
+TEST_F(EepromWrite, FirstWriteCreatesTheCurrentFileOnly)
+{
+    eeprom_init();
+    const U8 block[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(eeprom_write(0, block, 4));
+    eeprom_deinit();  // after the pending write
+
+    auto expect = std::vector<unsigned char>(EEPROM_SIZE, 0xFF);
+    memcpy(expect.data(), block, 4);
+    EXPECT_EQ(root.Read(CurrentName()), AsString(expect));
+    EXPECT_FALSE(root.Exists(OldName()));
+    EXPECT_FALSE(root.Exists(NewName()));
+    struct stat st;
+    ASSERT_EQ(stat(root.File(CurrentName()).c_str(), &st), 0);
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0755u & ~mask);  // created 0755, less the umask
+}
+
+TEST_F(EepromWrite, EveryWriteKeepsThePreviousImageAsOld)
+{
+    const auto a = TaggedImage(0x10);
+    root.Write(CurrentName(), AsString(a));
+    eeprom_init();
+    ImageWriteWatch watch(root.File(ConfigFolder()));
+    const U8 b = 0xB0;
+    ASSERT_TRUE(eeprom_write(0, &b, 1));
+    ASSERT_EQ(watch.Moves(1, 2000), 1);
+    auto second = a;
+    second[0] = 0xB0;
+    EXPECT_EQ(root.Read(CurrentName()), AsString(second));
+    EXPECT_EQ(root.Read(OldName()), AsString(a));
+
+    const U8 c = 0xC0;
+    ASSERT_TRUE(eeprom_write(0, &c, 1));
+    ASSERT_EQ(watch.Moves(2, 2000), 2);
+    EXPECT_EQ(root.Read(OldName()), AsString(second));
+}
+
+TEST_F(EepromWrite, TenWritesWithinAMillisecondAreOneOrTwoFileWrites)
+{
+    eeprom_init();
+    ImageWriteWatch watch(root.File(ConfigFolder()));
+    for (U8 i = 0; i < 10; i++)
+        ASSERT_TRUE(eeprom_write(i, &i, 1));
+    eeprom_deinit();
+    int moves = watch.Moves(1, 1000);
+    EXPECT_GE(moves, 1);
+    EXPECT_LE(moves, 2);
+    std::string cur = root.Read(CurrentName());
+    ASSERT_EQ(cur.size(), (size_t)EEPROM_SIZE);
+    for (int i = 0; i < 10; i++)
+        EXPECT_EQ((unsigned char)cur[i], i);
+}
+
+// The current file was refused at start and the old one taken: the first
+// write replaces the refused file and keeps the good old one.
+TEST_F(EepromWrite, ARefusedCurrentFileNeverPushesTheGoodOldOneOut)
+{
+    const auto old = TaggedImage(0x40);
+    root.Write(CurrentName(), "short");
+    root.Write(OldName(), AsString(old));
+    eeprom_init();
+    ImageWriteWatch watch(root.File(ConfigFolder()));
+    const U8 x = 0xEE;
+    ASSERT_TRUE(eeprom_write(100, &x, 1));
+    ASSERT_EQ(watch.Moves(1, 2000), 1);
+    auto expect = old;
+    expect[100] = 0xEE;
+    EXPECT_EQ(root.Read(CurrentName()), AsString(expect));
+    EXPECT_EQ(root.Read(OldName()), AsString(old));
+
+    // From then on the usual rotation.
+    ASSERT_TRUE(eeprom_write(101, &x, 1));
+    ASSERT_EQ(watch.Moves(2, 2000), 2);
+    EXPECT_EQ(root.Read(OldName()), AsString(expect));
+}
+
+TEST_F(EepromWrite, RangesOutsideTheImageAreRefused)
+{
+    eeprom_init();
+    U8 buf[8] = {7, 7, 7, 7, 7, 7, 7, 7};
+    const auto before = ReadImage();
+    struct Case {
+        S32 offset, length;
+    } bad[] = {{-1, 1}, {0, -1}, {EEPROM_SIZE, 1}, {EEPROM_SIZE - 4, 8}, {0x7FFFFFFF, 8}, {8, 0x7FFFFFFF}};
+    for (const Case &c : bad) {
+        EXPECT_FALSE(eeprom_write(c.offset, buf, c.length)) << c.offset << "," << c.length;
+        EXPECT_FALSE(eeprom_read(c.offset, buf, c.length)) << c.offset << "," << c.length;
+    }
+    EXPECT_FALSE(eeprom_write(0, nullptr, 1));
+    EXPECT_FALSE(eeprom_read(0, nullptr, 1));
+    EXPECT_EQ(ReadImage(), before);
+    for (U8 v : buf)
+        EXPECT_EQ(v, 7);
+
+    EXPECT_TRUE(eeprom_write(EEPROM_SIZE - 1, buf, 1));  // the last byte
+    EXPECT_TRUE(eeprom_read(EEPROM_SIZE, buf, 0));
+}
+
+// No config folder: the change stays in memory and pending, the failure is
+// said once; once the folder is there the change reaches the file.
+TEST_F(EepromWrite, AMissingFolderKeepsTheChangePendingAndSaysSoOnce)
+{
+    std::filesystem::remove_all(root.File(ConfigFolder()));
+    testing::internal::CaptureStdout();
+    eeprom_init();
+    const U8 v = 0x42;
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(eeprom_write(0, &v, 1));
+        usleep(600 * 1000);
+    }
+    U8 back = 0;
+    EXPECT_TRUE(eeprom_read(0, &back, 1));
+    EXPECT_EQ(back, 0x42);
+
+    ASSERT_EQ(mkdir(root.File(ConfigFolder()).c_str(), 0755), 0);
+    for (int i = 0; i < 30 && !root.Exists(CurrentName()); i++)
+        usleep(100 * 1000);  // retried within about a second, without a new change
+    eeprom_deinit();
+    fflush(stdout);
+    std::string out = testing::internal::GetCapturedStdout();
+
+    std::string cur = root.Read(CurrentName());
+    ASSERT_EQ(cur.size(), (size_t)EEPROM_SIZE);
+    EXPECT_EQ((unsigned char)cur[0], 0x42);
+    size_t first = out.find("EEPROM: Failed to create");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find("EEPROM: Failed to", first + 1), std::string::npos) << out;
+    EXPECT_NE(out.find("written to"), std::string::npos) << out;
+}
+
+// A folder where the image file should be: the previous copy is used, the
+// writes fail without touching it, nothing crashes.
+TEST_F(EepromWrite, AFolderInPlaceOfTheImageFile)
+{
+    const auto old = TaggedImage(0x40);
+    ASSERT_EQ(mkdir(root.File(CurrentName()).c_str(), 0755), 0);
+    root.Write(OldName(), AsString(old));
+    eeprom_init();
+    EXPECT_EQ(ReadImage(), old);
+    const U8 v = 1;
+    ASSERT_TRUE(eeprom_write(0, &v, 1));
+    usleep(200 * 1000);
+    eeprom_deinit();
+    EXPECT_EQ(root.Read(OldName()), AsString(old));
+    struct stat st;
+    ASSERT_EQ(stat(root.File(CurrentName()).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_FALSE(root.Exists(NewName()));
+}
+
+// A full disk (a file size limit): every attempt fails, the good file stays,
+// the attempts come at most once a second however often the image changes,
+// and the pending image is written once there is room.
+TEST_F(EepromWrite, AFullDiskIsRetriedAtMostOnceASecond)
+{
+    const auto good = TaggedImage(0x10);
+    root.Write(CurrentName(), AsString(good));
+    eeprom_init();
+    ImageWriteWatch watch(root.File(ConfigFolder()));
+
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    for (int i = 0; i < 250; i++) {  // 2.5 s of changes every 10 ms
+        U8 v = (U8)i;
+        eeprom_write(200, &v, 1);
+        usleep(10 * 1000);
+    }
+    int attempts = watch.Creates();
+    EXPECT_EQ(watch.Moves(), 0);
+    EXPECT_EQ(root.Read(CurrentName()), AsString(good));
+
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_GE(attempts, 2);
+    EXPECT_LE(attempts, 4);
+
+    EXPECT_EQ(watch.Moves(1, 2500), 1);
+    std::string cur = root.Read(CurrentName());
+    ASSERT_EQ(cur.size(), (size_t)EEPROM_SIZE);
+    EXPECT_EQ((unsigned char)cur[200], 249);
+    EXPECT_EQ(root.Read(OldName()), AsString(good));
+}
+
+// A folder the program may not write into (as another user when the tests
+// run as root, who may write anywhere).
+TEST_F(EepromWrite, AnUnwritableFolderChangesNothingOnDisk)
+{
+    const auto good = TaggedImage(0x10);
+    root.Write(CurrentName(), AsString(good));
+    ASSERT_EQ(chmod(root.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(root.File(ConfigFolder()).c_str(), 0555), 0);
+
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 && setuid(65534) != 0)
+            _exit(3);
+        eeprom_init();
+        U8 img[16];
+        if (!eeprom_read(0, img, 16) || memcmp(img, good.data(), 16) != 0)
+            _exit(4);
+        const U8 v = 9;
+        eeprom_write(0, &v, 1);
+        usleep(100 * 1000);
+        eeprom_deinit();
+        if (!eeprom_read(0, img, 1) || img[0] != 9)  // the change stays in memory
+            _exit(5);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    chmod(root.File(ConfigFolder()).c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(root.Read(CurrentName()), AsString(good));
+    EXPECT_FALSE(root.Exists(OldName()));
+    EXPECT_FALSE(root.Exists(NewName()));
+}
+
+// ---------------------------------------------------------------------------
+// The settings block store (a test block of 64 bytes: CRC word, counter, contents).
+
+namespace {
+
+constexpr U32 kBlock = 64;
+
+U32 Word(const U8 *p)
+{
+    return (U32)p[0] | ((U32)p[1] << 8) | ((U32)p[2] << 16) | ((U32)p[3] << 24);
+}
+
+bool BlockCrcOk(const U8 *b, U32 length)
+{
+    return Word(b) == uiCrcCalculation(b + 4, length - 4);
+}
+
+}  // namespace
+
+class BlockStore : public EepromRootTest {};
+
+TEST_F(BlockStore, StoresOnlyWhenAskedAndChanged)
+{
+    eeprom_init();
+    U8 block[kBlock] = {};
+    U8 copy[kBlock] = {};
+    for (U32 i = 8; i < kBlock; i++)
+        block[i] = (U8)i;
+
+    gucStoreEepromRequired = 0;
+    Store_eeprom(block, copy, kBlock);  // not asked
+    U8 image[kBlock];
+    eeprom_read(0, image, kBlock);
+    EXPECT_EQ(image[8], 0xFF);
+
+    gucStoreEepromRequired = 1;
+    Store_eeprom(block, copy, kBlock);
+    EXPECT_EQ(gucStoreEepromRequired, 0);
+    eeprom_read(0, image, kBlock);
+    EXPECT_EQ(Word(image + 4), 1u);
+    EXPECT_TRUE(BlockCrcOk(image, kBlock));
+    EXPECT_EQ(memcmp(image, block, kBlock), 0);  // CRC and counter went back into the block
+    EXPECT_EQ(memcmp(copy, block, kBlock), 0);
+
+    // Asked again without a change: nothing written, counter unchanged.
+    image[20] ^= 1;
+    eeprom_write(0, image, kBlock);  // marks the image so a write would show
+    gucStoreEepromRequired = 1;
+    Store_eeprom(block, copy, kBlock);
+    EXPECT_EQ(gucStoreEepromRequired, 0);
+    U8 after[kBlock];
+    eeprom_read(0, after, kBlock);
+    EXPECT_EQ(memcmp(after, image, kBlock), 0);
+    EXPECT_EQ(Word(block + 4), 1u);
+
+    // A change: exactly one more count.
+    block[30] = 0xAB;
+    gucStoreEepromRequired = 1;
+    Store_eeprom(block, nullptr, kBlock);
+    eeprom_read(0, after, kBlock);
+    EXPECT_EQ(Word(after + 4), 2u);
+    EXPECT_TRUE(BlockCrcOk(after, kBlock));
+    EXPECT_EQ(after[30], 0xAB);
+}
+
+TEST_F(BlockStore, BadBlockArgumentsAreRefused)
+{
+    eeprom_init();
+    U8 before[64], after[64];
+    eeprom_read(0, before, 64);
+    U8 block[16] = {};
+    struct {
+        void *block;
+        U32 length;
+    } bad[] = {{nullptr, 16}, {block, 0}, {block, 7}, {block, EEPROM_SIZE + 1}, {block, 0xFFFFFFFFu}};
+    for (auto &c : bad) {
+        gucStoreEepromRequired = 1;
+        Store_eeprom(c.block, nullptr, c.length);
+        EXPECT_EQ(gucStoreEepromRequired, 0);
+        Restore_eeprom(c.block, nullptr, c.length);
+        EXPECT_EQ(gucStoreEepromRequired, 0);
+    }
+    eeprom_read(0, after, 64);
+    EXPECT_EQ(memcmp(before, after, 64), 0);
+}
+
+// Another thread keeps changing the block while it is stored: every block
+// that reaches the image carries the CRC of its own bytes.
+TEST_F(BlockStore, AStoreRacingWithChangesNeverWritesAMismatchedCrc)
+{
+    // In memory only (no writer), so that only the store is exercised.
+    static U8 block[kBlock];
+    memset(block, 0x33, sizeof block);
+    gucStoreEepromRequired = 1;
+    Store_eeprom(block, nullptr, kBlock);  // the image starts with a good block
+    std::atomic<bool> stop{false};
+    std::thread changer([&] {
+        U32 n = 0;
+        while (!stop.load(std::memory_order_relaxed)) {
+            for (U32 i = 8; i < kBlock; i++)
+                std::atomic_ref<U8>(block[i]).store((U8)(n + i), std::memory_order_relaxed);
+            n++;
+        }
+    });
+    int mismatches = 0;
+    for (int i = 0; i < 20000; i++) {
+        gucStoreEepromRequired = 1;
+        Store_eeprom(block, nullptr, kBlock);
+        U8 image[kBlock];
+        eeprom_read(0, image, kBlock);
+        if (!BlockCrcOk(image, kBlock))
+            mismatches++;
+    }
+    stop = true;
+    changer.join();
+    EXPECT_EQ(mismatches, 0);
+}

@@ -36,8 +36,9 @@ TEST_F(XcpCanTransport, FrameIntake)
         XfReset();
         XfReceive(c.id, XfBytes(c.data));
         EXPECT_EQ(XcpCan_GetRxBuf(0, XCP_RX_CMD_CHANNEL) != nullptr, c.taken) << std::hex << c.id << " " << c.data;
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(XcpCan_GetRxLen(0, XCP_RX_CMD_CHANNEL), XfBytes(c.data).size());
+        }
     }
 }
 

@@ -100,7 +100,8 @@ void XfConfirm(void)
 
 void XfReceive(uint32 id, const std::vector<uint8> &data)
 {
-    XcpCan_RxCallback(id, (uint8)data.size(), data.data());
+    std::vector<uint8> copy = data;
+    XcpCan_RxCallback(id, (uint8)copy.size(), copy.data());
 }
 
 void XfRun(void) { Xcp_CmdProcessor(); }

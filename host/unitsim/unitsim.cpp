@@ -5,6 +5,7 @@
 //   unitsim key ROOT 68 down   press a key
 //   unitsim watchdog ROOT      what the unit did with its watchdog
 //   unitsim screenshot ROOT s.png  what the unit shows, as a PNG
+//   unitsim xcp upload 0x0BD 21    an XCP master on can0
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,7 @@ const UnitsimCommand kCommands[] = {
     {"cansend", "BUS ID#DATA", cmd_cansend},
     {"candump", "[-n COUNT] BUS...", cmd_candump},
     {"canplayer", "FILE", cmd_canplayer},
+    {"xcp", "[--bus BUS] STEP...  XCP master: connect, unlock, upload, download, checksum, daq", cmd_xcp},
 };
 
 void usage(void)

@@ -291,6 +291,7 @@ TEST_F(XcpUnit, TheToolRunsTheSteps)
 
 TEST_F(XcpUnit, TheToolSamplesADaqList)
 {
+    RAMVariables.SyncCount = 0x11223344;
     std::string out, err;
     EXPECT_EQ(tool({"unlock", "daq", "daq", "1", "1", "0x117:1,0x124:1/0x118:4,0x11C:2/0x259.0,0x259.1"}, &out, &err),
               0)

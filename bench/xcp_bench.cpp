@@ -4,6 +4,7 @@
 // hook here confirms at once and puts nothing on a bus, so the figures are
 // the stack's own.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -73,7 +74,7 @@ void BM_Command(benchmark::State &state)
         send(c.frame);
     }
     if (c.frame[0] == 0xF8 && m_lastLen != 8)
-        state.SkipWithError("GET_SEED gave no seed");
+        state.SkipWithError(("GET_SEED gave no seed " + std::to_string(m_lastLen)).c_str());
 }
 BENCHMARK(BM_Command)->DenseRange(0, sizeof kCommands / sizeof kCommands[0] - 1);
 

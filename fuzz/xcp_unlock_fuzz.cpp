@@ -17,6 +17,18 @@
 
 #include "xcp_target.h"
 
+namespace {
+
+std::string m_root;
+
+void removeRoot(void)
+{
+    for (const char *p : {XCP_SECRETS_FILE, "/app/data/config", "/app/data", "/app", ""})
+        remove((m_root + p).c_str());
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     char root[] = "/tmp/xcp-unlock-fuzz-XXXXXX";
@@ -33,6 +45,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     fclose(f);
     chmod(file.c_str(), 0600);
     setenv("UNIT_ROOT", root, 1);
+    m_root = root;
+    atexit(removeRoot);
     return 0;
 }
 

@@ -68,9 +68,9 @@ constexpr uint16_T kSignalTimeoutAge = 300;
 constexpr uint8_T kPages = 15;
 constexpr uint8_T kSlots = 4;
 
-int32_T newElementId(void)
+U32 newElementId(void)
 {
-    return (int32_T)ElementGetNewId();
+    return ElementGetNewId();
 }
 
 // A text that can be written: a descriptor with a buffer of at least one byte.

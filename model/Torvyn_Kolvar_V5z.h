@@ -63,7 +63,8 @@ struct BlockIO_Torvyn_Kolvar_V5z {
 
 #define TORVYN_DW_REAL(name) TORVYN_MEMBER(real_T, name)
 #define TORVYN_DW_UINT32(name) TORVYN_MEMBER(uint32_T, name)
-#define TORVYN_DW_INT32(name) TORVYN_MEMBER(int32_T, name)
+// Element ids are the element registry's U32 ids.
+#define TORVYN_DW_ELEMENT(name) TORVYN_MEMBER(uint32_T, name)
 #define TORVYN_DW_UINT8(name) TORVYN_MEMBER(uint8_T, name)
 #define TORVYN_DW_BOOLEAN(name) TORVYN_MEMBER(boolean_T, name)
 #define TORVYN_DW_SUBBLOCK(name) TORVYN_MEMBER(rtDW_u_Torvyn_Kolvar_V5z, name)
@@ -72,7 +73,7 @@ struct BlockIO_Torvyn_Kolvar_V5z {
 struct D_Work_Torvyn_Kolvar_V5z {
     TORVYN_DW_REAL_MEMBERS(TORVYN_DW_REAL)
     TORVYN_DW_UINT32_MEMBERS(TORVYN_DW_UINT32)
-    TORVYN_DW_INT32_MEMBERS(TORVYN_DW_INT32)
+    TORVYN_DW_ELEMENT_MEMBERS(TORVYN_DW_ELEMENT)
     TORVYN_DW_UINT8_MEMBERS(TORVYN_DW_UINT8)
     TORVYN_DW_BOOLEAN_MEMBERS(TORVYN_DW_BOOLEAN)
     TORVYN_DW_SUBBLOCK_MEMBERS(TORVYN_DW_SUBBLOCK)

@@ -1647,8 +1647,8 @@
     X(vorlix_delta_time_DWORK1_i) \
     /* end */
 
-// States, int32_T: display element ids of the screens and text tiles (6)
-#define TORVYN_DW_INT32_MEMBERS(X) \
+// States, element ids (U32 ids of the element registry) of the screens and text tiles (6)
+#define TORVYN_DW_ELEMENT_MEMBERS(X) \
     X(display_element_DWORK1) \
     X(display_element_DWORK1_c) \
     X(display_element_DWORK1_e) \

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "bitmap.h"
 #include "filefolder.h"
 
 typedef double real_T;
@@ -26,7 +27,7 @@ struct S_String {
 };
 
 typedef S_String *string;           // a text of the block outputs
-typedef const void *image;          // a built-in image (BITMAPA record, gfx/bitmap.h)
+typedef const void *image;          // a built-in image: a BITMAPA record, handed over as the drawing calls take it
 typedef void (*trigger_ref)(void);  // a function to call; null calls nothing
 typedef uint32_T screen_ref;        // a screen id of the screen manager
 typedef FILE_T *file_type;          // an open file of the file functions

@@ -165,7 +165,7 @@ constexpr Xcp_MemoryMap_t EEMap[XCP_EE_MAP_ROWS] = {
 constexpr uint32_T EEMapSize = XCP_EE_MAP_ROWS;
 constexpr Xcp_Addr_t EEStart = 0x259, EEEnd = 0x3DC;
 
-constexpr Xcp_SlaveId_t Xcp_SlaveIds[1] = {{21, 0x0BD, 0x102, 0x106, 0, 0}};
+constexpr Xcp_SlaveId_t Xcp_SlaveIds[XCP_NUM_SESSIONS] = {{21, 0x0BD, 0x102, 0x106, 0, 0}};
 constexpr Xcp_Addr_t Xcp_IdTableRevPtr = 0x100;
 
 namespace {

@@ -11,16 +11,9 @@
 // Each map is sorted by address; [Start, End) is its half-open range.
 #pragma once
 
+#include "Common/xcp_memmap.h"
 #include "Torvyn_Kolvar_V5z_types.h"
-
-// An XCP address as the tool sees it (not a memory address).
-typedef uint32_T Xcp_Addr_t;
-
-struct Xcp_MemoryMap_t {
-    Xcp_Addr_t addr;  // XCP address of the variable's first byte
-    uint32_T size;    // bytes
-    void *data;       // the variable
-};
+#include "XcpDriver/xcp.h"
 
 #define XCP_CONST_MAP_ROWS 22
 #define XCP_RAMEDIT_MAP_ROWS 1
@@ -43,15 +36,7 @@ extern const Xcp_MemoryMap_t EEMap[XCP_EE_MAP_ROWS];
 extern const uint32_T EEMapSize;
 extern const Xcp_Addr_t EEStart, EEEnd;
 
-// The identification that GET_ID hands out: XCP addresses in the packed
-// space, from which the tool uploads.
-struct Xcp_SlaveId_t {
-    uint8_T idStringLen;       // 21
-    Xcp_Addr_t idString;       // 0x0BD, SwIdTxt
-    Xcp_Addr_t hardwareType;   // 0x102, HardwareType
-    Xcp_Addr_t ecuAddr;        // 0x106, EcuAddr
-    uint8_T asamMC2StringLen;  // 0: no file name
-    Xcp_Addr_t asamMC2String;  // 0
-};
-extern const Xcp_SlaveId_t Xcp_SlaveIds[1];
-extern const Xcp_Addr_t Xcp_IdTableRevPtr;  // 0x100, IdTableRev
+// The identification that GET_ID hands out (Xcp_SlaveIds, Xcp_IdTableRevPtr,
+// declared with the XCP stack) holds XCP addresses in the packed space:
+//   idString 0x0BD (SwIdTxt, 21 bytes), hardwareType 0x102 (HardwareType),
+//   ecuAddr 0x106 (EcuAddr), no ASAM-MC2 file name; table revision 0x100.

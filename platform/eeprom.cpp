@@ -58,10 +58,12 @@ void Restore_eeprom(void *block, void *, U32 length)
     // the previous copy when its block is good.
     if (eeprom_load_old()) {
         eeprom_read(0, b, (S32)length);
-        if (_BlockCrcOk(b, length))
+        if (_BlockCrcOk(b, length)) {
+            printf("EEPROM: Settings block failed its CRC, the previous copy's block is used\n");
             return;
+        }
     }
-    printf("EEPROM: Settings block damaged, defaults loaded\n");
+    printf("EEPROM: Settings block failed its CRC, defaults loaded\n");
     load_eeprom_defaults();
     gucStoreEepromRequired = 1;
 }

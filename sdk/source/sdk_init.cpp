@@ -4,7 +4,6 @@
 #include "buzzer_drv.h"
 #include "dirtyrect.h"
 #include "eeprom_drv.h"
-#include "freetype_api.h"
 #include "gpio_drv.h"
 #include "keypad_drv.h"
 #include "layer_merger.h"
@@ -40,6 +39,6 @@ void platform_init(void)
 
 void portable_init(void)
 {
-    FTFInit(gpaFreetypeFontData, FONT_INDEX_END);
+    FTFInit(gpaFreetypeFontData, gFreetypeNumFonts);  // a failure prints itself; text then draws nothing
     vLcdBlankerEx(0, 0xFFFF);
 }

@@ -144,6 +144,7 @@ TEST(DrawGuard, NoWriteOutsideTheLayersForAnyInput)
         }
         ASSERT_TRUE(CanariesIntact());
     }
+    Reset();  // the usual geometry for whatever runs next in this process
 }
 
 TEST(DrawGuard, NoGeometryDrawsNothing)

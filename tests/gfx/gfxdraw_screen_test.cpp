@@ -1,32 +1,24 @@
 // A screen drawn with the line, fill and image calls, composed by the merge
 // into the framebuffer stand-in and taken as `unitsim screenshot` takes it,
-// compared pixel for pixel with the checked-in picture.
-//
-// UNIT_UPDATE_REFERENCES=1 writes the picture anew instead (look at it
-// before checking it in).
+// compared pixel for pixel with tests/reference/gfxdraw_primitives.png
+// (UPDATE_REFERENCE=1 rewrites it; look at it before checking it in).
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "b_fill.h"
-#include "dirtyrect.h"
 #include "elements.h"
-#include "host/layer/png_file.h"
+#include "gfxcore_screen.h"
 #include "lcd_graphics.h"
 #include "lcdc_drv.h"
 #include "layer_merger.h"
 #include "line.h"
 #include "outimage.h"
 #include "rectangl.h"
-#include "unit_root_fixture.h"
 
 namespace {
-
-const std::string kReference = std::string(SOURCE_DIR) + "/tests/gfx/reference/gfxdraw_primitives.png";
 
 // A 48 x 36 badge: rings around the centre, the corners the key colour.
 std::vector<U32> Badge()
@@ -88,50 +80,15 @@ void DrawScene()
     outimagerotateExEle(ELEMENTID_INVALID, pivot, badge.data(), 30, dest, nullptr, ALPHA_INVARIANT, LAYER2);
 }
 
-class GfxDrawScreen : public UnitRootTest {};
+class GfxDrawScreen : public LcdScreenTest {};
 
 TEST_F(GfxDrawScreen, MatchesTheReferencePicture)
 {
-    ASSERT_EQ(setenv("UNIT_ROOT", root.Path().c_str(), 1), 0);
-    lcd_init();
     ASSERT_EQ(gScreenWidth, 320u);
     ASSERT_EQ(gScreenHeight, 240u);
-    DirtyRectInit();
-    ElementResetAll();
-    SetButtonOverlayHeight(0);
-
     DrawScene();
     merge_layers();
-
-    const std::string shot = root.Path() + "/screen.png";
-    std::string err;
-    ASSERT_TRUE(PngWriteScreenshot(root.Path(), shot, &err)) << err;
-    lcd_deinit();
-    unsetenv("UNIT_ROOT");
-
-    std::vector<U8> got, want;
-    U32 w = 0, h = 0, rw = 0, rh = 0;
-    ASSERT_TRUE(PngReadRgb(shot, &got, &w, &h, &err)) << err;
-    if (getenv("UNIT_UPDATE_REFERENCES") != nullptr) {
-        std::vector<U16> pixels(w * h);
-        for (size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = static_cast<U16>(((got[3 * i] >> 3) << 11) | ((got[3 * i + 1] >> 2) << 5) | (got[3 * i + 2] >> 3));
-        ASSERT_TRUE(PngWriteRgb565(kReference, pixels.data(), w, h, &err)) << err;
-        GTEST_SKIP() << "wrote " << kReference;
-    }
-    ASSERT_TRUE(PngReadRgb(kReference, &want, &rw, &rh, &err)) << err;
-    ASSERT_EQ(w, rw);
-    ASSERT_EQ(h, rh);
-    size_t differ = 0, first = 0;
-    for (size_t i = 0; i < got.size(); i += 3)
-        if (std::memcmp(&got[i], &want[i], 3) != 0 && differ++ == 0)
-            first = i / 3;
-    if (differ != 0) {
-        const std::string actual = std::string(BUILD_DIR) + "/gfxdraw_primitives.actual.png";
-        std::rename(shot.c_str(), actual.c_str());
-        FAIL() << differ << " pixels differ, the first at (" << first % w << ", " << first / w << "); the screen is in "
-               << actual;
-    }
+    EXPECT_TRUE(ScreenshotMatchesReference(root.Path(), "gfxdraw_primitives"));
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(ModelStartup, ModelStateAfterInitialize)
 
     // six distinct element ids
     const D_Work_Torvyn_Kolvar_V5z &dw = Torvyn_Kolvar_V5z_DWork;
-    const std::set<int32_T> ids = {dw.display_element_DWORK1,   dw.display_element_DWORK1_c,
+    const std::set<uint32_T> ids = {dw.display_element_DWORK1,   dw.display_element_DWORK1_c,
                                    dw.display_element_DWORK1_e, dw.display_element_DWORK1_g,
                                    dw.display_element_DWORK1_gp, dw.display_element_DWORK1_p};
     EXPECT_EQ(ids.size(), 6u);

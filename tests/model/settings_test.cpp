@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <random>
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -286,11 +287,11 @@ TEST_F(SettingsCrash, EveryKillLeavesTheLastStoreOrTheOneBefore)
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> delayUs(1000, 20000);
+    std::uniform_int_distribution<int> delayUs(0, 8000);
     const std::string folder = root.File(ConfigFolder());
     const auto start = std::chrono::steady_clock::now();
     uint32_T verified = 1;
-    int kills = 0, reports = 0;
+    int kills = 0, reports = 0, midWrite = 0;
 
     for (; kills < 220; kills++) {
         int fds[2];
@@ -302,19 +303,29 @@ TEST_F(SettingsCrash, EveryKillLeavesTheLastStoreOrTheOneBefore)
             StoreForever(fds[1], folder);
         }
         close(fds[1]);
+        // Kill at a random moment of the store loop: after its first report.
+        uint32_T first = verified;
+        struct pollfd p = {fds[0], POLLIN, 0};
+        bool started = poll(&p, 1, 5000) == 1 && read(fds[0], &first, sizeof first) == (ssize_t)sizeof first;
         usleep((useconds_t)delayUs(rng));
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself, status " << status;
 
-        uint32_T last = verified, v;
+        ASSERT_TRUE(started) << "the child made no store before kill " << kills;
+        ASSERT_NE(first, kDied) << "the child restored the defaults after kill " << kills;
+        uint32_T last = first, v;
+        reports++;
         while (read(fds[0], &v, sizeof v) == (ssize_t)sizeof v) {
             ASSERT_NE(v, kDied) << "the child restored the defaults after kill " << kills;
             last = v;
             reports++;
         }
         close(fds[0]);
+        // A kill inside a file write leaves the temporary file, or no current file.
+        if (root.Exists(NewName()) || !root.Exists(CurrentName()))
+            midWrite++;
 
         gucStoreEepromRequired = 0;
         eeprom_init();
@@ -332,9 +343,10 @@ TEST_F(SettingsCrash, EveryKillLeavesTheLastStoreOrTheOneBefore)
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::seconds(60));
     EXPECT_GE(kills, 200);
-    // The kills came while the child was writing, not only while it started.
-    EXPECT_GT(verified, 200u);
+    EXPECT_GE(verified, 1u + kills);  // every child stored at least once
+    EXPECT_GT(midWrite, kills / 10);  // and many kills cut a file write short
     RecordProperty("kills", kills);
     RecordProperty("stores", (int)verified);
     RecordProperty("reports", reports);
+    RecordProperty("midWrite", midWrite);
 }

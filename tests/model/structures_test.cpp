@@ -97,7 +97,7 @@ TEST(ModelStructures, ANullTextReadsEmpty)
     EXPECT_STREQ(S_StringText(&noSize), "");
 }
 
-TEST(ModelStructures, StatesAndEdgeStatesStartAsSpecified)
+TEST(ModelStructures, StatesAndEdgeStatesStartValues)
 {
     Torvyn_Kolvar_V5z_DWork.UnitDelay_DSTATE_nf = 1;
     Torvyn_Kolvar_V5z_DWork.display_element_DWORK1_e = 9;

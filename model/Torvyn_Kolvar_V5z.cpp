@@ -178,6 +178,8 @@ void Torvyn_Kolvar_V5z_initialize(void)
 
 void Torvyn_Kolvar_V5z_step(void) {}
 
+void trigger_ground(void) {}
+
 void Torvyn_Kolvar_V5z_terminate(void) {}
 
 uint32_T GetDeltaTime_ms(uint32_T *last)

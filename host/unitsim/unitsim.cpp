@@ -28,7 +28,6 @@ const UnitsimCommand kCommands[] = {
     {"screenshot", "ROOT FILE.png        the buffer on the unit's screen as a PNG", cmd_screenshot},
     {"xcp", "[--bus BUS] STEP...  XCP master: connect, unlock, upload, download, checksum, daq", cmd_xcp},
     {"usb", "ROOT insert [NAME]|remove  put the USB stick in (with its mount service) or pull it", cmd_usb},
-    {"xcp", "[--bus BUS] STEP...  XCP master: connect, unlock, upload, download, checksum, daq", cmd_xcp},
 };
 
 void usage(void)

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <netdb.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -241,4 +242,102 @@ BOOL SocketcandWriteAll(int fd, const char *text, size_t length)
         length -= (size_t)n;
     }
     return TRUE;
+}
+
+int SocketcandOpenBus(const char *bus, BOOL rawmode, SOCKETCAND_RX_T *rx, U32 timeoutMs)
+{
+    SOCKETCAND_ADDRESS_T server;
+    if (!SocketcandServerAddress(&server)) {
+        errno = EINVAL;
+        return -1;
+    }
+    int fd = SocketcandDial(&server, timeoutMs);
+    if (fd < 0)
+        return -1;
+    SocketcandRxReset(rx);
+    if (!SocketcandGreet(fd, rx, bus, rawmode, timeoutMs)) {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+void SocketcandFinish(int fd, U32 timeoutMs)
+{
+    shutdown(fd, SHUT_WR);
+    U64 deadline = nowMs() + timeoutMs;
+    char sink[512];
+    for (;;) {
+        U64 now = nowMs();
+        if (now >= deadline)
+            break;
+        struct pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, (int)(deadline - now)) <= 0)
+            break;
+        ssize_t n = recv(fd, sink, sizeof sink, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+            break;
+    }
+    close(fd);
+}
+
+int SocketcandListenLoopback(SOCKETCAND_ADDRESS_T *bound)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    struct sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (bind(fd, (struct sockaddr *)&addr, sizeof addr) != 0 || listen(fd, 8) != 0 ||
+        getsockname(fd, (struct sockaddr *)&addr, &len) != 0) {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    snprintf(bound->host, sizeof bound->host, "127.0.0.1");
+    bound->port = ntohs(addr.sin_port);
+    return fd;
+}
+
+int SocketcandServeGreeting(int listenFd, BOOL refuseOpen, U32 timeoutMs)
+{
+    struct pollfd p = {listenFd, POLLIN, 0};
+    if (poll(&p, 1, (int)timeoutMs) != 1)
+        return -1;
+    int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    SOCKETCAND_RX_T *rx = new SOCKETCAND_RX_T;
+    SocketcandRxReset(rx);
+    U64 deadline = nowMs() + timeoutMs;
+    bool ok = SocketcandWriteAll(fd, SOCKETCAND_HI_TEXT, strlen(SOCKETCAND_HI_TEXT));
+    for (int answered = 0; ok && answered < 2;) {
+        SOCKETCAND_MSG_T msg;
+        if (!waitMessage(fd, rx, deadline, &msg)) {
+            ok = false;
+            break;
+        }
+        if (msg.kind == SOCKETCAND_OPEN && refuseOpen) {
+            const char *no = "< error no such bus >";
+            SocketcandWriteAll(fd, no, strlen(no));
+            break;
+        }
+        if (msg.kind == SOCKETCAND_OPEN || msg.kind == SOCKETCAND_RAWMODE) {
+            ok = SocketcandWriteAll(fd, SOCKETCAND_OK_TEXT, strlen(SOCKETCAND_OK_TEXT));
+            answered++;
+        }
+    }
+    delete rx;
+    if (!ok) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }

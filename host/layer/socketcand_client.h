@@ -67,3 +67,24 @@ BOOL SocketcandGreet(int fd, SOCKETCAND_RX_T *rx, const char *bus, BOOL rawmode,
 
 // Writes all of text, blocking; never raises SIGPIPE. FALSE with errno.
 BOOL SocketcandWriteAll(int fd, const char *text, size_t length);
+
+// A working connection to the bus `bus` on the server of the setting:
+// dial, then greet (with rawmode, frames flow). The descriptor, or -1 with
+// errno as for SocketcandDial and SocketcandGreet.
+int SocketcandOpenBus(const char *bus, BOOL rawmode, SOCKETCAND_RX_T *rx, U32 timeoutMs);
+
+// Ends a connection whose last bytes must reach the bus: shuts the sending
+// side, waits at most timeoutMs for the server to close (the hub closes
+// once all the client sent is on the bus), closes.
+void SocketcandFinish(int fd, U32 timeoutMs);
+
+// The server side of a greeting, for programs that play a socketcand
+// server themselves (benchmarks, fuzzers, tests):
+// A listening socket on 127.0.0.1, any free port; its address in *bound.
+// -1 with errno on failure.
+int SocketcandListenLoopback(SOCKETCAND_ADDRESS_T *bound);
+// Accepts one client and greets it: "< hi >", then "< ok >" to its
+// "< open BUS >" (or "< error no such bus >" when refuseOpen is set, which
+// ends the greeting) and to its "< rawmode >". The connection, or -1 when
+// the client went away or timeoutMs passed.
+int SocketcandServeGreeting(int listenFd, BOOL refuseOpen, U32 timeoutMs);

@@ -5,6 +5,8 @@
 //   unitsim key ROOT 68 down   press a key
 //   unitsim watchdog ROOT      what the unit did with its watchdog
 //   unitsim screenshot ROOT s.png  what the unit shows, as a PNG
+//   unitsim canhub             the CAN buses (socketcand hub)
+//   unitsim cansend can0 123#1122   send a frame; candump, canplayer
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +21,10 @@ const UnitsimCommand kCommands[] = {
     {"key", "ROOT GPIO down|up      press or release a key (68 69 71 99 70)", cmd_key},
     {"watchdog", "ROOT                   time-out, keep-alives, last keep-alive, magic close", cmd_watchdog},
     {"screenshot", "ROOT FILE.png        the buffer on the unit's screen as a PNG", cmd_screenshot},
+    {"canhub", "[-q BYTES] [HOST:PORT] socketcand-compatible hub of the CAN buses", cmd_canhub},
+    {"cansend", "BUS ID#DATA            send one frame (123#11223344, 1FFFFFFF#R)", cmd_cansend},
+    {"candump", "[-n COUNT] BUS...      print the buses' frames as a candump log", cmd_candump},
+    {"canplayer", "FILE                   replay a candump log with its timing", cmd_canplayer},
 };
 
 void usage(void)

@@ -1,7 +1,12 @@
 // The frame's start-up and main-loop pass.
 #include "main.h"
 
+#include "buttonbar.h"
+#include "can.h"
+#include "eventhandler.h"
+#include "hw_user.h"
 #include "layer_merger.h"
+#include "mmi.h"
 #include "platform_sysinfo.h"
 #include "sdk_init.h"
 #include "timer_drv.h"
@@ -14,26 +19,26 @@ U32 startTick = 0;  // uptime at the end of BreltMainInit; origin of ticks()
 void BreltMainInit(void)
 {
     sdk_init();
-    // MMIInit(100, 100, 10): wired with the screen manager
-    // EventHandlerInit(): wired with the event handler
+    MMIInit(100, 100, 10);
+    EventHandlerInit();
     startTick = get_uptime_milliseconds();
 }
 
 void BreltMain(void)
 {
     watchdog_refresh();
-    // ButtonBarInit(): wired with the key bar
-    // VorlixInit(): wired with the model start-up
+    ButtonBarInit();
+    VorlixInit();
 }
 
 void BreltMainLoop(void)
 {
     watchdog_refresh();
-    // CANProcessRx(): wired with the CAN drain
-    // MMIProcess(): wired with the screen manager
+    CANProcessRx();
+    MMIProcess();
     merge_layers();  // its vertical-sync wait paces this loop
-    // EventHandlerProcess(): wired with the event handler
-    // VorlixStep(): wired with the model start-up
+    EventHandlerProcess();
+    VorlixStep();
 }
 
 U32 ticks(void)

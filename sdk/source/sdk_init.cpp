@@ -9,6 +9,7 @@
 #include "layer_merger.h"
 #include "lcdc_drv.h"
 #include "timer_drv.h"
+#include "ttfonts.h"
 #include "watchdog_drv.h"
 
 namespace {
@@ -38,6 +39,6 @@ void platform_init(void)
 
 void portable_init(void)
 {
-    // FTFInit(gpaFreetypeFontData, 6): wired with the fonts
+    FTFInit(gpaFreetypeFontData, gFreetypeNumFonts);  // a failure prints itself; text then draws nothing
     vLcdBlankerEx(0, 0xFFFF);
 }

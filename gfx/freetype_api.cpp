@@ -1,0 +1,427 @@
+// TrueType text blitter on FreeType's cache subsystem.
+#include "freetype_api.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include FT_MODULE_H
+
+#include "dirtyrect.h"
+#include "freetype_api_source.h"
+#include "lcdc_drv.h"
+
+namespace {
+
+// ---- constants ----------------------------------------------------------
+
+// The small-bitmap cache may hold 1 MiB of glyphs; 0 faces and 0 sizes take
+// the library's defaults.
+constexpr FT_ULong kCacheMaxBytes = 0x100000;
+
+// ---- FreeType's memory ------------------------------------------------------
+
+// Blocks come zeroed: the cache manager of FreeType 2.12 does not set its
+// running weight, and from a zeroed block it starts at 0. Out of a reused
+// malloc block it starts as whatever was there, the cache then counts as
+// full and drops every glyph as soon as it is released, so each text would
+// be rendered anew every frame.
+void *FreetypeAlloc(FT_Memory, long size)
+{
+    return std::calloc(1, static_cast<size_t>(size));
+}
+
+void FreetypeFree(FT_Memory, void *block)
+{
+    std::free(block);
+}
+
+void *FreetypeRealloc(FT_Memory, long, long newSize, void *block)
+{
+    return std::realloc(block, static_cast<size_t>(newSize));
+}
+
+FT_MemoryRec_ m_FTMemory = {nullptr, FreetypeAlloc, FreetypeFree, FreetypeRealloc};
+
+// ---- types --------------------------------------------------------------
+
+struct GlyphEntry {
+    long long penX;  // pixels from the start of the text
+    FTF_GLYPH_T bitmap;
+    void *node;
+};
+
+// ---- file-local state ---------------------------------------------------
+
+const FTF_FONT_DATA_T *m_paFontData = nullptr;
+U32 m_NumFonts = 0;
+FT_Library m_FTLibrary = nullptr;
+FTC_Manager m_FTCManager = nullptr;
+FTC_CMapCache m_FTCCMapCache = nullptr;
+FTC_SBitCache m_FTCSBitCache = nullptr;
+U8 m_Initialised = 0;
+
+// Font and size selected by the last size lookup of the FreeType source.
+FTC_ScalerRec m_scaler = {};
+FT_Face m_face = nullptr;
+
+// ---- the FreeType glyph source -------------------------------------------
+
+int FreetypeLookupSize(U32 fontIndex, U32 fontHeight, FTF_SIZE_METRICS_T *pMetrics)
+{
+    m_scaler.face_id = reinterpret_cast<FTC_FaceID>(static_cast<uintptr_t>(fontIndex));
+    m_scaler.width = 0;
+    m_scaler.height = fontHeight;
+    m_scaler.pixel = 1;
+    m_scaler.x_res = 0;
+    m_scaler.y_res = 0;
+    FT_Size size = nullptr;
+    FT_Error error = FTC_Manager_LookupSize(m_FTCManager, &m_scaler, &size);
+    if (error != 0) {
+        return error;
+    }
+    m_face = size->face;
+    pMetrics->hasKerning = FT_HAS_KERNING(m_face) ? TRUE : FALSE;
+    pMetrics->ascender = size->metrics.ascender;
+    pMetrics->descender = size->metrics.descender;
+    return 0;
+}
+
+U32 FreetypeCharIndex(U32 codePoint)
+{
+    return FTC_CMapCache_Lookup(m_FTCCMapCache, m_scaler.face_id, 0, codePoint);
+}
+
+long FreetypeKerningX(U32 leftGlyph, U32 rightGlyph)
+{
+    FT_Vector delta = {0, 0};
+    if (FT_Get_Kerning(m_face, leftGlyph, rightGlyph, FT_KERNING_DEFAULT, &delta) != 0) {
+        return 0;
+    }
+    return delta.x;
+}
+
+int FreetypeRender(U32 glyphIndex, FTF_GLYPH_T *pGlyph, void **ppNode)
+{
+    FTC_SBit sbit = nullptr;
+    FTC_Node node = nullptr;
+    FT_Error error = FTC_SBitCache_LookupScaler(m_FTCSBitCache, &m_scaler, FT_LOAD_RENDER, glyphIndex, &sbit, &node);
+    if (error != 0) {
+        return error;
+    }
+    *ppNode = node;
+    pGlyph->width = sbit->width;
+    pGlyph->height = sbit->height;
+    pGlyph->left = sbit->left;
+    pGlyph->top = sbit->top;
+    pGlyph->pitch = sbit->pitch;
+    pGlyph->xadvance = sbit->xadvance;
+    pGlyph->buffer = sbit->buffer;
+    // The cache marks a glyph too large for a small bitmap with a null
+    // buffer and width 255; only 8-bit coverage is read below, so a glyph
+    // in another pixel format counts as not renderable too.
+    if (sbit->format != FT_PIXEL_MODE_GRAY || sbit->pitch < sbit->width) {
+        pGlyph->buffer = nullptr;
+        if (pGlyph->width == 0) {
+            pGlyph->width = 1;
+        }
+    }
+    return 0;
+}
+
+void FreetypeRelease(void *pNode)
+{
+    FTC_Node_Unref(static_cast<FTC_Node>(pNode), m_FTCManager);
+}
+
+constexpr FTF_GLYPH_SOURCE_T kFreetypeSource = {
+    FreetypeLookupSize, FreetypeCharIndex, FreetypeKerningX, FreetypeRender, FreetypeRelease,
+};
+
+const FTF_GLYPH_SOURCE_T *m_pSource = &kFreetypeSource;
+
+// ---- UTF-8 ---------------------------------------------------------------
+
+// Length of a sequence by its lead byte; 0 for a byte that cannot lead.
+int Utf8Length(U8 lead)
+{
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return 2;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        return 4;
+    }
+    return 0;
+}
+
+// Decodes the next code point from *pp and moves *pp past it. Returns false
+// at the end of the text (the NUL, or a sequence cut short by it); never
+// reads a byte after the NUL.
+bool Utf8Next(const U8 **pp, U32 *pCodePoint)
+{
+    const U8 *p = *pp;
+    for (;;) {
+        U8 lead = *p;
+        if (lead == 0) {
+            return false;
+        }
+        int len = Utf8Length(lead);
+        if (len == 0) {
+            ++p;  // a stray continuation or a byte that never leads
+            continue;
+        }
+        if (len == 1) {
+            *pCodePoint = lead;
+            *pp = p + 1;
+            return true;
+        }
+        static constexpr U8 kLeadMask[5] = {0, 0, 0x1F, 0x0F, 0x07};
+        U32 cp = lead & kLeadMask[len];
+        int i = 1;
+        for (; i < len; ++i) {
+            U8 c = p[i];
+            if (c == 0) {
+                return false;  // cut short by the end of the text
+            }
+            if ((c & 0xC0) != 0x80) {
+                break;
+            }
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (i == len) {
+            *pCodePoint = cp;
+            *pp = p + len;
+            return true;
+        }
+        // Bad continuation byte: skip up to and including it, then pass
+        // over bytes until one that can start a character.
+        p += i + 1;
+        while (*p != 0 && Utf8Length(*p) == 0) {
+            ++p;
+        }
+    }
+}
+
+}  // namespace
+
+// ---- public functions -----------------------------------------------------
+
+int FTFInit(const FTF_FONT_DATA_T *pFontData, U32 numFonts)
+{
+    // A second call starts afresh; the caches of the first go (the
+    // manager owns them and the faces), then its library.
+    m_Initialised = 0;
+    if (m_FTCManager != nullptr) {
+        FTC_Manager_Done(m_FTCManager);
+    }
+    if (m_FTLibrary != nullptr) {
+        FT_Done_Library(m_FTLibrary);
+    }
+    m_FTCManager = nullptr;
+    m_FTCCMapCache = nullptr;
+    m_FTCSBitCache = nullptr;
+    m_FTLibrary = nullptr;
+    m_face = nullptr;
+
+    m_paFontData = pFontData;
+    m_NumFonts = numFonts;
+    m_pSource = &kFreetypeSource;
+
+    // FT_Init_FreeType with the zeroing memory above
+    FT_Error error = FT_New_Library(&m_FTMemory, &m_FTLibrary);
+    if (error != 0) {
+        printf("FTFInit: FT_New_Library failed, error %d\n", error);
+        m_FTLibrary = nullptr;
+        return error;
+    }
+    FT_Add_Default_Modules(m_FTLibrary);
+    FT_Set_Default_Properties(m_FTLibrary);
+    error = FTC_Manager_New(m_FTLibrary, 0, 0, kCacheMaxBytes, FTCFaceRequester, nullptr, &m_FTCManager);
+    if (error != 0) {
+        printf("FTFInit: FTC_Manager_New failed, error %d\n", error);
+        m_FTCManager = nullptr;
+        return error;
+    }
+    error = FTC_CMapCache_New(m_FTCManager, &m_FTCCMapCache);
+    if (error != 0) {
+        printf("FTFInit: FTC_CMapCache_New failed, error %d\n", error);
+        return error;
+    }
+    error = FTC_SBitCache_New(m_FTCManager, &m_FTCSBitCache);
+    if (error != 0) {
+        printf("FTFInit: FTC_SBitCache_New failed, error %d\n", error);
+        return error;
+    }
+    m_Initialised = 1;
+    return 0;
+}
+
+FT_Error FTCFaceRequester(FTC_FaceID faceId, FT_Library library, FT_Pointer requestData, FT_Face *pFace)
+{
+    (void)requestData;
+    U32 index = static_cast<U32>(reinterpret_cast<uintptr_t>(faceId));
+    if (m_paFontData == nullptr || index >= m_NumFonts) {
+        return FT_Err_Invalid_Argument;
+    }
+    const FTF_FONT_DATA_T &entry = m_paFontData[index];
+    return FT_New_Memory_Face(library, entry.pFontData, static_cast<FT_Long>(*entry.pFontDataLength), 0, pFace);
+}
+
+void FTFSetGlyphSource(const FTF_GLYPH_SOURCE_T *pSource, U32 numFonts)
+{
+    if (pSource == nullptr) {
+        m_pSource = &kFreetypeSource;
+        m_Initialised = 0;
+        m_NumFonts = 0;
+        return;
+    }
+    m_pSource = pSource;
+    m_NumFonts = numFonts;
+    m_Initialised = 1;
+}
+
+U32 FTFBlitTextBoxExEle(U32 elementId, const FTF_TEXTBOX_T *pTextBox, const char *pText, U32 opacity)
+{
+    if (opacity == 0 || pTextBox == nullptr || pTextBox->FontIndex >= m_NumFonts || m_Initialised == 0) {
+        return 0;
+    }
+    const FTF_TEXTBOX_T &box = *pTextBox;
+    const FTF_GLYPH_SOURCE_T &src = *m_pSource;
+
+    FTF_SIZE_METRICS_T metrics = {};
+    if (src.LookupSize(box.FontIndex, box.FontHeight, &metrics) != 0) {
+        return 0;
+    }
+
+    // Glyph collection. Positions are kept in 64 bits: spacing and box
+    // corners may come from anywhere in the int range.
+    GlyphEntry glyphs[FTF_MAX_GLYPHS];
+    U32 count = 0;
+    long long pen = 0;
+    U32 prev = 0;
+    const U8 *p = reinterpret_cast<const U8 *>(pText != nullptr ? pText : "");
+    U32 codePoint = 0;
+    while (count < FTF_MAX_GLYPHS && Utf8Next(&p, &codePoint)) {
+        U32 g = src.CharIndex(codePoint);
+        if (prev != 0) {
+            if (metrics.hasKerning && g != 0) {
+                pen += src.KerningX(prev, g) >> 6;
+            }
+            pen += box.CharSpacingAdjust;
+        }
+        GlyphEntry &e = glyphs[count];
+        e.penX = pen;
+        e.node = nullptr;
+        if (src.Render(g, &e.bitmap, &e.node) != 0) {
+            continue;
+        }
+        if (e.bitmap.buffer == nullptr && (e.bitmap.width != 0 || e.bitmap.height != 0)) {
+            // not renderable as a small bitmap: leave it out
+            src.Release(e.node);
+            continue;
+        }
+        ++count;
+        prev = g;
+        pen += e.bitmap.xadvance;
+    }
+    const long long width = pen;
+
+    // Origin of the text and its baseline.
+    long long x0;
+    switch (box.TextHorizontalAlignment) {
+    case HORIZONTAL_ALIGNMENT_CENTRE:
+        x0 = box.Rect.Left + ((static_cast<long long>(box.Rect.Right) - box.Rect.Left) / 2 - width / 2);
+        break;
+    case HORIZONTAL_ALIGNMENT_RIGHT:
+        x0 = box.Rect.Right - width;
+        break;
+    default:
+        x0 = box.Rect.Left;
+        break;
+    }
+    const long long asc = metrics.ascender >> 6;
+    const long long desc = (-metrics.descender) >> 6;
+    long long baseline;
+    switch (box.TextVerticalAlignment) {
+    case VERTICAL_ALIGNMENT_TOP:
+        baseline = box.Rect.Top + asc;
+        break;
+    case VERTICAL_ALIGNMENT_CENTRE:
+        baseline = box.Rect.Bottom - (((static_cast<long long>(box.Rect.Bottom) - box.Rect.Top) - asc) >> 1);
+        break;
+    default:
+        baseline = box.Rect.Bottom - desc;
+        break;
+    }
+
+    // Alpha of a coverage value: k / 65536 of it below 100 %.
+    const unsigned k = opacity >= 100 ? 65536u : opacity * 65536u / 100u;
+
+    // Pixels are drawn inside the box and the layer only; a geometry that
+    // is not set yet or larger than the layer arrays gives no layer.
+    const bool geometryOk = gScreenWidth <= MAX_SCREEN_WIDTH && gScreenHeight <= MAX_SCREEN_HEIGHT;
+    const long long W = geometryOk ? gScreenWidth : 0;
+    const long long H2 = geometryOk ? 2LL * gScreenHeight : 0;
+    const long long clipL = std::max<long long>(box.Rect.Left, 0);
+    const long long clipT = std::max<long long>(box.Rect.Top, 0);
+    const long long clipR = std::min<long long>(box.Rect.Right, W - 1);
+    const long long clipB = std::min<long long>(box.Rect.Bottom, H2 - 1);
+
+    U16 *layer = box.Layer == LAYER1 ? Layer1Buffer : Layer2Buffer;
+    const bool front = box.Layer != LAYER1;
+
+    bool drewAny = false;
+    long long drawnL = 0, drawnT = 0, drawnR = 0, drawnB = 0;
+    for (U32 n = 0; n < count; ++n) {
+        const GlyphEntry &e = glyphs[n];
+        const FTF_GLYPH_T &bm = e.bitmap;
+        const long long gx = x0 + e.penX + bm.left;
+        const long long gy = baseline - bm.top;
+        const long long c0 = std::max(gx, clipL);
+        const long long c1 = std::min(gx + bm.width - 1, clipR);
+        const long long r0 = std::max(gy, clipT);
+        const long long r1 = std::min(gy + bm.height - 1, clipB);
+        if (c0 <= c1 && r0 <= r1) {
+            drawnL = drewAny ? std::min(drawnL, c0) : c0;
+            drawnR = drewAny ? std::max(drawnR, c1) : c1;
+            drawnT = drewAny ? std::min(drawnT, r0) : r0;
+            drawnB = drewAny ? std::max(drawnB, r1) : r1;
+            drewAny = true;
+            for (long long y = r0; y <= r1; ++y) {
+                const U8 *cov = bm.buffer + (y - gy) * bm.pitch + (c0 - gx);
+                U16 *px = layer + y * W + c0;
+                for (long long x = c0; x <= c1; ++x, ++cov, ++px) {
+                    unsigned a = opacity >= 100 ? *cov : (k * *cov) >> 16;
+                    if (a == 0) {
+                        continue;
+                    }
+                    if (a == 255) {
+                        *px = box.TextColour;
+                        continue;
+                    }
+                    if (front && *px == 0xFFFF) {
+                        *px = Layer1Buffer[px - Layer2Buffer];
+                    }
+                    *px = AlphaBlendPixel(*px, box.TextColour, a);
+                }
+            }
+        }
+        src.Release(e.node);
+    }
+
+    // What was drawn, clipped to the box and the layer: a later erase of the
+    // element stays inside it.
+    if (drewAny) {
+        GFX_RECT_T drawn = {static_cast<S32>(drawnL), static_cast<S32>(drawnT), static_cast<S32>(drawnR),
+                            static_cast<S32>(drawnB)};
+        DirtyRectAddFromRect(&drawn);
+        ElementUpdateFromRect(elementId, &drawn);
+    }
+    return count;
+}

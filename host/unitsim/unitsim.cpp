@@ -7,6 +7,7 @@
 //   unitsim screenshot ROOT s.png  what the unit shows, as a PNG
 //   unitsim canhub             the CAN buses (socketcand hub)
 //   unitsim cansend can0 123#1122   send a frame; candump, canplayer
+//   unitsim ecu                the engine control unit's messages
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +26,7 @@ const UnitsimCommand kCommands[] = {
     {"cansend", "BUS ID#DATA            send one frame (123#11223344, 1FFFFFFF#R)", cmd_cansend},
     {"candump", "[-n COUNT] BUS...      print the buses' frames as a candump log", cmd_candump},
     {"canplayer", "FILE                   replay a candump log with its timing", cmd_canplayer},
+    {"ecu", "[--stop ID] [--set F=V] the engine control unit's 46 messages (--list, --replay FILE)", cmd_ecu},
 };
 
 void usage(void)

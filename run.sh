@@ -5,11 +5,13 @@
 #   ./run.sh               run until Ctrl-C
 #   ./run.sh --seconds N   stop the unit after N seconds
 #   ./run.sh --fresh       lay the unit root out anew first
+#   ./run.sh --no-ecu      without the engine simulator (the CAN hub still runs)
 set -e
 cd "$(dirname "$0")"
 
 RUN_SECONDS=""
 FRESH=0
+ECU=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds)
@@ -17,7 +19,8 @@ while [ $# -gt 0 ]; do
       case "$2" in ''|*[!0-9]*) echo "run.sh: --seconds needs a whole number, not '$2'" >&2; exit 2;; esac
       RUN_SECONDS="$2"; shift 2;;
     --fresh) FRESH=1; shift;;
-    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0;;
+    --no-ecu) ECU=0; shift;;
+    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0;;
     *) echo "run.sh: unknown argument '$1' (try --help)" >&2; exit 2;;
   esac
 done
@@ -41,6 +44,10 @@ Look at the unit from another terminal:
   cat unit-root/sys/class/leds/*/brightness
   build/unitsim --help                    every tool of this build (screenshots and
                                           the CAN tools join as they are built)
+  build/unitsim candump can0 can1          the CAN buses (the engine simulator
+                                          unitsim ecu runs on them unless --no-ecu)
+  build/unitsim ecu --list                its messages and fields; run it yourself with
+                                          --stop 0x108 or --set RPM=3000 after --no-ecu
 Stop: Ctrl-C here, or kill -TERM <pid>
 ${RUN_SECONDS:+The unit stops by itself after $RUN_SECONDS s.
 }
@@ -49,6 +56,16 @@ INFO
 # The unit runs as a child so that Ctrl-C can be turned into SIGTERM: a
 # background child of a script ignores SIGINT, the trap forwards it.
 set +e
+# The CAN buses (a hub already running on the port is used as it is) and
+# the engine control unit on them.
+HELPERS=""
+build/unitsim canhub >/dev/null 2>&1 &
+HELPERS="$!"
+sleep 0.3
+if [ "$ECU" = 1 ]; then
+  build/unitsim ecu >/dev/null &
+  HELPERS="$HELPERS $!"
+fi
 build/unitsim start "$ROOT" &
 PID=$!
 trap 'kill -TERM $PID 2>/dev/null' INT TERM
@@ -63,5 +80,6 @@ while :; do
   kill -0 $PID 2>/dev/null || break
 done
 [ -n "$TIMER" ] && kill $TIMER 2>/dev/null
+kill -TERM $HELPERS 2>/dev/null
 echo "unit stopped (exit status $STATUS)"
 exit $STATUS

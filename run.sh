@@ -41,13 +41,16 @@ Unit root: $ROOT
 Look at the unit from another terminal:
   build/unitsim watchdog unit-root        time-out, keep-alives, magic close
   build/unitsim key unit-root 68 down     press a key (68 69 71 99 70); 'up' releases it
+  build/unitsim usb unit-root insert      put the USB stick in; 'remove' pulls it
   cat unit-root/sys/class/leds/*/brightness
-  build/unitsim --help                    every tool of this build (screenshots and
-                                          the CAN tools join as they are built)
-  build/unitsim candump can0 can1          the CAN buses (the engine simulator
-                                          unitsim ecu runs on them unless --no-ecu)
-  build/unitsim ecu --list                its messages and fields; run it yourself with
-                                          --stop 0x108 or --set RPM=3000 after --no-ecu
+  build/unitsim candump can0 can1         the frames on both CAN buses
+  build/unitsim cansend can0 123#1122334455667788   put a frame on can0
+  build/unitsim ecu --list                the engine simulator's messages and fields; it
+                                          runs here unless --no-ecu (then run it yourself,
+                                          e.g. with --stop 0x108 or --set RPM=3000)
+  build/unitsim --help                    every tool of this build
+CAN: the unit's ports are clients of the hub at ${UNIT_CAN_SERVER:-127.0.0.1:29536}
+  (started here unless a server already listens there)
 Stop: Ctrl-C here, or kill -TERM <pid>
 ${RUN_SECONDS:+The unit stops by itself after $RUN_SECONDS s.
 }
@@ -56,15 +59,16 @@ INFO
 # The unit runs as a child so that Ctrl-C can be turned into SIGTERM: a
 # background child of a script ignores SIGINT, the trap forwards it.
 set +e
-# The CAN buses (a hub already running on the port is used as it is) and
-# the engine control unit on them.
-HELPERS=""
-build/unitsim canhub >/dev/null 2>&1 &
-HELPERS="$!"
-sleep 0.3
+# The CAN buses: a hub where UNIT_CAN_SERVER says; when something listens
+# there already (another hub, a socketcand) this one just ends.
+build/unitsim canhub >/dev/null &
+HUB=$!
+sleep 0.2
+# The engine control unit on the buses.
+ECU_PID=""
 if [ "$ECU" = 1 ]; then
   build/unitsim ecu >/dev/null &
-  HELPERS="$HELPERS $!"
+  ECU_PID=$!
 fi
 build/unitsim start "$ROOT" &
 PID=$!
@@ -80,6 +84,6 @@ while :; do
   kill -0 $PID 2>/dev/null || break
 done
 [ -n "$TIMER" ] && kill $TIMER 2>/dev/null
-kill -TERM $HELPERS 2>/dev/null
+kill -TERM $ECU_PID $HUB 2>/dev/null
 echo "unit stopped (exit status $STATUS)"
 exit $STATUS

@@ -62,4 +62,26 @@ void BM_FortyShortTexts(benchmark::State &state)
 }
 BENCHMARK(BM_FortyShortTexts)->Arg(100)->Arg(50)->Unit(benchmark::kMicrosecond);
 
+// The same 40 texts spread over all six fonts at three sizes each: every
+// face stays open and every size set up, so the glyphs stay cached too.
+void BM_FortyShortTextsSixFonts(benchmark::State &state)
+{
+    Setup();
+    auto frame = [] {
+        for (int i = 0; i < 40; ++i) {
+            outtextxyExEle(10000 + i, 10 + (i % 4) * 78, 4 + (i / 4) * 23, kTexts[i % kTexts.size()],
+                           static_cast<FONT_INDEX_T>(i % FONT_INDEX_END), 14 + (i % 3) * 4, HORIZONTAL_ALIGNMENT_LEFT,
+                           VERTICAL_ALIGNMENT_TOP, 0, 0xFFFE, 100, LAYER2);
+        }
+    };
+    frame();
+    EndFrame();
+    for (auto _ : state) {
+        frame();
+        EndFrame();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FortyShortTextsSixFonts)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

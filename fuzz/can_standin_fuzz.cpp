@@ -56,6 +56,7 @@ bool setUp(void)
     std::thread greeter([listenFd] { m_server = SocketcandServeGreeting(listenFd, FALSE, 5000); });
     can_set_receive_callback(CAN_PORT1, onFrame);
     int opened = can_open(CAN_PORT1);
+    fflush(stdout);  // its bit-timing line before the fuzzer's report
     greeter.join();
     close(listenFd);
     if (opened != 0 || m_server < 0)

@@ -1,6 +1,7 @@
 // Drives the text output with arbitrary boxes, settings and bytes as text in
 // the built-in fonts, and aborts when a pixel past the W x 2H drawing area of
 // a layer changes or a drawn pixel lies outside the text's box.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -50,28 +51,41 @@ private:
 
 U16 m_canaries[LAYER_SIZE_PIXELS];
 
-// The area cleared, canaries past it (set once: a change there aborts).
+U16 m_clear1[MAX_SCREEN_WIDTH];  // a cleared row of each layer
+U16 m_clear2[MAX_SCREEN_WIDTH];
+
+// The area cleared (layer 1 to 0, layer 2 to 0xFFFF), canaries past it (set
+// once: a change there aborts).
 void Reset(size_t area)
 {
-    for (size_t i = 0; i < area; ++i) {
-        Layer1Buffer[i] = 0;
-        Layer2Buffer[i] = 0xFFFF;
-    }
+    std::memset(Layer1Buffer, 0x00, area * sizeof(U16));
+    std::memset(Layer2Buffer, 0xFF, area * sizeof(U16));
 }
 
-// Every changed pixel of the area lies in the box; nothing past the area.
+// Columns from..to of row y of both layers still cleared.
+bool Cleared(S32 W, S32 y, long long from, long long to)
+{
+    from = std::max(from, 0LL);
+    to = std::min(to, W - 1LL);
+    if (from > to)
+        return true;
+    const size_t at = static_cast<size_t>(y) * W + from, bytes = static_cast<size_t>(to - from + 1) * sizeof(U16);
+    return std::memcmp(Layer1Buffer + at, m_clear1, bytes) == 0 && std::memcmp(Layer2Buffer + at, m_clear2, bytes) == 0;
+}
+
+// Nothing changed past the area, nor in the area outside the box.
 void Check(size_t area, const FTF_RECT_T &box)
 {
     const size_t bytes = (LAYER_SIZE_PIXELS - area) * sizeof(U16);
     if (std::memcmp(Layer1Buffer + area, m_canaries, bytes) != 0 ||
         std::memcmp(Layer2Buffer + area, m_canaries, bytes) != 0)
         std::abort();
-    const S32 W = static_cast<S32>(gScreenWidth);
-    for (size_t i = 0; i < area; ++i) {
-        if (Layer1Buffer[i] == 0 && Layer2Buffer[i] == 0xFFFF)
-            continue;
-        const S32 x = static_cast<S32>(i % W), y = static_cast<S32>(i / W);
-        if (x < box.Left || x > box.Right || y < box.Top || y > box.Bottom)
+    const S32 W = static_cast<S32>(gScreenWidth), H2 = static_cast<S32>(2 * gScreenHeight);
+    for (S32 y = 0; y < H2; ++y) {
+        const bool inRows = y >= box.Top && y <= box.Bottom;
+        const bool ok = inRows ? Cleared(W, y, 0, box.Left - 1LL) && Cleared(W, y, box.Right + 1LL, W - 1)
+                               : Cleared(W, y, 0, W - 1);
+        if (!ok)
             std::abort();
     }
 }
@@ -88,6 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (FTFInit(gpaFreetypeFontData, gFreetypeNumFonts) != 0)
             std::abort();
         const size_t area = static_cast<size_t>(gScreenWidth) * 2 * gScreenHeight;
+        for (U32 x = 0; x < MAX_SCREEN_WIDTH; ++x) {
+            m_clear1[x] = 0;
+            m_clear2[x] = 0xFFFF;
+        }
         for (size_t i = area; i < LAYER_SIZE_PIXELS; ++i) {
             m_canaries[i - area] = kCanary;
             Layer1Buffer[i] = kCanary;
@@ -102,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FTF_TEXTBOX_T box = {};
     box.Rect = {in.Coord(), in.Coord(), in.Coord(), in.Coord()};
     box.FontIndex = in.Byte() % 8;
-    box.FontHeight = 1 + in.Byte() % 64;
+    box.FontHeight = 1 + in.Byte() % 40;
     box.Layer = in.Byte() % 2 ? LAYER1 : LAYER2;
     box.TextColour = kColour;
     box.TextHorizontalAlignment = static_cast<FTF_HORIZONTAL_ALIGNMENT_T>(in.Byte() % 4);

@@ -181,34 +181,61 @@ void DirtyRectFixup(void)
     ensureInit();
     if (!m_isDirtyRectEnabled)
         return;
-    DIRTYRECT_T **head = &m_pDirtyRectLists[m_curDirtyRectListIndex];
-    DIRTYRECT_T *r = *head;
-    while (r != nullptr) {
-        GFX_RECT_T rr = toRect(r);
-        DIRTYRECT_T *prev = r;
-        DIRTYRECT_T *s = r->pNext;
-        while (s != nullptr) {
-            const GFX_RECT_T sr = toRect(s);
-            if (GfxRectDoesIntersect(&rr, &sr))
-                break;
-            prev = s;
-            s = s->pNext;
+    DIRTYRECT_T *head = m_pDirtyRectLists[m_curDirtyRectListIndex];
+    if (head == nullptr)
+        return;
+
+    // So many changes are cheaper composed as their bounding box than
+    // compared pair by pair.
+    U32 n = 0;
+    for (const DIRTYRECT_T *p = head; p != nullptr; p = p->pNext)
+        ++n;
+    if (n > DIRTYRECT_FIXUP_LIMIT) {
+        GFX_RECT_T box = toRect(head);
+        DIRTYRECT_T *p = head->pNext;
+        while (p != nullptr) {
+            DIRTYRECT_T *next = p->pNext;
+            const GFX_RECT_T r = toRect(p);
+            GfxRectUnion(&box, &r);
+            freeRecord(p);
+            p = next;
         }
-        if (s == nullptr) {
-            r = r->pNext;
-            continue;
-        }
-        // r grew: rectangles before it may meet it now, so start again
-        const GFX_RECT_T sr = toRect(s);
-        GfxRectUnion(&rr, &sr);
-        r->Left = rr.Left;
-        r->Top = rr.Top;
-        r->Right = rr.Right;
-        r->Bottom = rr.Bottom;
-        prev->pNext = s->pNext;
-        freeRecord(s);
-        r = *head;
+        head->Left = box.Left;
+        head->Top = box.Top;
+        head->Right = box.Right;
+        head->Bottom = box.Bottom;
+        head->pNext = nullptr;
+        return;
     }
+
+    // Passes over all pairs until one merges nothing. Whatever the order of
+    // merging, the rectangles that end up together are the same.
+    bool merged;
+    do {
+        merged = false;
+        for (DIRTYRECT_T *r = head; r != nullptr; r = r->pNext) {
+            GFX_RECT_T rr = toRect(r);
+            DIRTYRECT_T *prev = r;
+            DIRTYRECT_T *s = r->pNext;
+            while (s != nullptr) {
+                const GFX_RECT_T sr = toRect(s);
+                if (!GfxRectDoesIntersect(&rr, &sr)) {
+                    prev = s;
+                    s = s->pNext;
+                    continue;
+                }
+                GfxRectUnion(&rr, &sr);
+                r->Left = rr.Left;
+                r->Top = rr.Top;
+                r->Right = rr.Right;
+                r->Bottom = rr.Bottom;
+                prev->pNext = s->pNext;
+                freeRecord(s);
+                s = prev->pNext;
+                merged = true;
+            }
+        }
+    } while (merged);
 }
 
 DIRTYRECT_T *DirtyRectGetFirst(void)

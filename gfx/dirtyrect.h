@@ -146,6 +146,8 @@ typedef struct _tagDIRTYRECT {
 // Records in the pool: each change takes one per frame buffer (three).
 constexpr unsigned DIRTYRECT_POOL_SIZE = 18000;
 constexpr unsigned DIRTYRECT_LIST_COUNT = 3;
+// More records than this in a list are merged into their bounding box.
+constexpr unsigned DIRTYRECT_FIXUP_LIMIT = 1000;
 
 // Every call below first initialises the tracker when it is not yet; all but
 // DirtyRectInit, DirtyRectEnable, DirtyRectIsEnabled and
@@ -162,7 +164,8 @@ void DirtyRectAdd(S32 left, S32 top, S32 right, S32 bottom);
 void DirtyRectAddFromRect(const GFX_RECT_T *pRect);
 
 // Merges the overlapping rectangles of the current list; rectangles that
-// only touch edge to edge stay apart.
+// only touch edge to edge stay apart. A list of more than
+// DIRTYRECT_FIXUP_LIMIT records becomes their bounding box.
 //   (0,0,5,5) (20,0,25,5) (4,0,21,5), any order -> (0,0,25,5)
 void DirtyRectFixup(void);
 

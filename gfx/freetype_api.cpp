@@ -15,9 +15,13 @@ namespace {
 
 // ---- constants ----------------------------------------------------------
 
-// The small-bitmap cache may hold 1 MiB of glyphs; 0 faces and 0 sizes take
-// the library's defaults.
+// The small-bitmap cache may hold 1 MiB of glyphs. Every font stays open
+// (one face each), and up to 32 font and pixel-size pairs keep their size
+// objects: with the library's defaults (2 faces, 4 sizes) a frame with texts
+// in three fonts closes and reopens faces on every text, and a closed face
+// takes its glyphs with it, so the texts would be rendered anew each frame.
 constexpr FT_ULong kCacheMaxBytes = 0x100000;
+constexpr FT_UInt kCacheMaxSizes = 32;
 
 // ---- FreeType's memory ------------------------------------------------------
 
@@ -242,7 +246,8 @@ int FTFInit(const FTF_FONT_DATA_T *pFontData, U32 numFonts)
     }
     FT_Add_Default_Modules(m_FTLibrary);
     FT_Set_Default_Properties(m_FTLibrary);
-    error = FTC_Manager_New(m_FTLibrary, 0, 0, kCacheMaxBytes, FTCFaceRequester, nullptr, &m_FTCManager);
+    error = FTC_Manager_New(m_FTLibrary, numFonts, kCacheMaxSizes, kCacheMaxBytes, FTCFaceRequester, nullptr,
+                            &m_FTCManager);
     if (error != 0) {
         printf("FTFInit: FTC_Manager_New failed, error %d\n", error);
         m_FTCManager = nullptr;

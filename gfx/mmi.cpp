@@ -136,7 +136,7 @@ void RunHooks(MMICALLBACKTYPE_T type)
 {
     // Read slot by slot: a hook may register or remove hooks of its row.
     for (U32 i = 0; i < m_hookCallbacksMax && m_pHookCallbackFuncs != nullptr; ++i) {
-        MMI_HOOK_CALLBACK_T hook = m_pHookCallbackFuncs[type * m_hookCallbacksMax + i];
+        MMI_HOOK_CALLBACK_T hook = m_pHookCallbackFuncs[static_cast<size_t>(type) * m_hookCallbacksMax + i];
         if (hook != nullptr) {
             hook();
         }
@@ -278,9 +278,7 @@ void MMIInit(U32 screenMax, U32 stackMax, U32 hookMax)
     auto *registry = static_cast<ScreenEntry *>(std::calloc(screenMax, sizeof(ScreenEntry)));
     auto *stack = static_cast<const ScreenEntry **>(std::calloc(stackMax, sizeof(ScreenEntry *)));
     auto *hooks = static_cast<MMI_HOOK_CALLBACK_T *>(
-        hookMax <= SIZE_MAX / MMICALLBACKTYPE_COUNT
-            ? std::calloc(static_cast<size_t>(hookMax) * MMICALLBACKTYPE_COUNT, sizeof(MMI_HOOK_CALLBACK_T))
-            : nullptr);
+        std::calloc(hookMax, MMICALLBACKTYPE_COUNT * sizeof(MMI_HOOK_CALLBACK_T)));
     if (registry == nullptr || stack == nullptr || hooks == nullptr) {
         std::free(registry);
         std::free(stack);
@@ -355,7 +353,7 @@ BOOL MMIRegisterCallback(MMICALLBACKTYPE_T type, MMI_HOOK_CALLBACK_T hook)
     if (!m_isInitialised || !IsHookRow(type)) {
         return FALSE;
     }
-    MMI_HOOK_CALLBACK_T *row = m_pHookCallbackFuncs + type * m_hookCallbacksMax;
+    MMI_HOOK_CALLBACK_T *row = m_pHookCallbackFuncs + static_cast<size_t>(type) * m_hookCallbacksMax;
     for (U32 i = 0; i < m_hookCallbacksMax; ++i) {
         if (row[i] == hook) {
             row[i] = nullptr;
@@ -376,7 +374,7 @@ BOOL MMIDeregisterCallback(MMICALLBACKTYPE_T type, MMI_HOOK_CALLBACK_T hook)
     if (!m_isInitialised || !IsHookRow(type)) {
         return FALSE;
     }
-    MMI_HOOK_CALLBACK_T *row = m_pHookCallbackFuncs + type * m_hookCallbacksMax;
+    MMI_HOOK_CALLBACK_T *row = m_pHookCallbackFuncs + static_cast<size_t>(type) * m_hookCallbacksMax;
     for (U32 i = 0; i < m_hookCallbacksMax; ++i) {
         if (row[i] == hook) {
             row[i] = nullptr;
@@ -400,6 +398,9 @@ void MMIProcess(void)
     const ScreenEntry *screen = nullptr;
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_isInitialised) {
+            return;  // a hook took the tables down
+        }
         screen = m_pScreenStack[m_screenStackIndex];
     }
     if (m_isInvalidated.exchange(FALSE)) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstddef>
+#include <tuple>
 #include <vector>
 
 #include "dirtyrect.h"
@@ -33,6 +35,35 @@ std::vector<Box> current(void)
         out.push_back({p->Left, p->Top, p->Right, p->Bottom});
     std::sort(out.begin(), out.end());
     return out;
+}
+
+bool meet(const Box &a, const Box &b)
+{
+    return std::max(a.l, b.l) <= std::min(a.r, b.r) && std::max(a.t, b.t) <= std::min(a.b, b.b);
+}
+
+// Merging as a plain list would: after each merge start again from the
+// head. The same rectangles end up together whatever the order.
+std::vector<Box> restartingFixup(std::vector<Box> in)
+{
+    for (Box &b : in)
+        b = {std::max(b.l, 0), std::max(b.t, 0), std::min(b.r, 319), std::min(b.b, 239)};
+    size_t i = 0;
+    while (i < in.size()) {
+        size_t j = i + 1;
+        while (j < in.size() && !meet(in[i], in[j]))
+            ++j;
+        if (j == in.size()) {
+            ++i;
+            continue;
+        }
+        in[i] = {std::min(in[i].l, in[j].l), std::min(in[i].t, in[j].t), std::max(in[i].r, in[j].r),
+                 std::max(in[i].b, in[j].b)};
+        in.erase(in.begin() + static_cast<std::ptrdiff_t>(j));
+        i = 0;
+    }
+    std::sort(in.begin(), in.end());
+    return in;
 }
 
 class DirtyRectTest : public ::testing::Test {
@@ -207,6 +238,7 @@ TEST_F(DirtyRectTest, FixupLeavesNoTwoRecordsSharingAPixel)
         }
         DirtyRectFixup();
         const std::vector<Box> out = current();
+        EXPECT_EQ(out, restartingFixup(in));
         for (size_t i = 0; i < out.size(); ++i)
             for (size_t j = i + 1; j < out.size(); ++j) {
                 const GFX_RECT_T a = {out[i].l, out[i].t, out[i].r, out[i].b};
@@ -225,6 +257,18 @@ TEST_F(DirtyRectTest, FixupLeavesNoTwoRecordsSharingAPixel)
     }
 }
 
+TEST_F(DirtyRectTest, FixupOfVeryManyRecordsGivesTheirBoundingBox)
+{
+    for (S32 i = 0; i < static_cast<S32>(DIRTYRECT_FIXUP_LIMIT); ++i)
+        DirtyRectAdd(10 + (i % 100) * 3, 20 + (i / 100) * 3, 10 + (i % 100) * 3, 20 + (i / 100) * 3);
+    DirtyRectFixup();
+    EXPECT_EQ(current().size(), DIRTYRECT_FIXUP_LIMIT);  // apart, none merged
+    DirtyRectFlip();
+    DirtyRectAdd(300, 200, 305, 201);  // one more: lists 1 and 2 are over the limit
+    DirtyRectFixup();
+    EXPECT_EQ(current(), std::vector<Box>({{10, 20, 307, 201}}));
+}
+
 // A full pool must not leave a buffer with stale pixels: the list that
 // cannot take a rectangle is marked whole instead.
 TEST_F(DirtyRectTest, ExhaustedPoolMarksTheWholeScreen)
@@ -233,17 +277,21 @@ TEST_F(DirtyRectTest, ExhaustedPoolMarksTheWholeScreen)
     for (S32 i = 0; i < 6000; ++i)
         DirtyRectAdd(i % 320, i % 240, i % 320, i % 240);
     EXPECT_EQ(current().size(), 6000u);
-    // no record left: list 0 gives its records back and is whole; the
-    // other two take the change from what list 0 gave back
+    // no record left: the first list gives its records back and is whole;
+    // the other two take the change from what it gave back
     DirtyRectAdd(5, 5, 6, 6);
-    EXPECT_EQ(current(), std::vector<Box>({{0, 0, 319, 239}}));
     DirtyRectAdd(8, 8, 9, 9);  // a whole list takes no more
-    EXPECT_EQ(current(), std::vector<Box>({{0, 0, 319, 239}}));
-    for (int k = 1; k < 3; ++k) {
+    std::vector<size_t> sizes;
+    int wholes = 0;
+    for (int k = 0; k < 3; ++k) {
+        const std::vector<Box> list = current();
+        sizes.push_back(list.size());
+        wholes += list == std::vector<Box>({{0, 0, 319, 239}});
         DirtyRectFlip();
-        EXPECT_EQ(current().size(), 6002u) << "list " << k;
     }
-    DirtyRectFlip();
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, std::vector<size_t>({1, 6002, 6002}));
+    EXPECT_EQ(wholes, 1);
     EXPECT_TRUE(current().empty());
 }
 

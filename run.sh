@@ -5,11 +5,13 @@
 #   ./run.sh               run until Ctrl-C
 #   ./run.sh --seconds N   stop the unit after N seconds
 #   ./run.sh --fresh       lay the unit root out anew first
+#   ./run.sh --no-ecu      without the engine simulator (the CAN hub still runs)
 set -e
 cd "$(dirname "$0")"
 
 RUN_SECONDS=""
 FRESH=0
+ECU=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds)
@@ -17,7 +19,8 @@ while [ $# -gt 0 ]; do
       case "$2" in ''|*[!0-9]*) echo "run.sh: --seconds needs a whole number, not '$2'" >&2; exit 2;; esac
       RUN_SECONDS="$2"; shift 2;;
     --fresh) FRESH=1; shift;;
-    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0;;
+    --no-ecu) ECU=0; shift;;
+    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0;;
     *) echo "run.sh: unknown argument '$1' (try --help)" >&2; exit 2;;
   esac
 done
@@ -38,9 +41,16 @@ Unit root: $ROOT
 Look at the unit from another terminal:
   build/unitsim watchdog unit-root        time-out, keep-alives, magic close
   build/unitsim key unit-root 68 down     press a key (68 69 71 99 70); 'up' releases it
+  build/unitsim usb unit-root insert      put the USB stick in; 'remove' pulls it
   cat unit-root/sys/class/leds/*/brightness
-  build/unitsim --help                    every tool of this build (screenshots and
-                                          the CAN tools join as they are built)
+  build/unitsim candump can0 can1         the frames on both CAN buses
+  build/unitsim cansend can0 123#1122334455667788   put a frame on can0
+  build/unitsim ecu --list                the engine simulator's messages and fields; it
+                                          runs here unless --no-ecu (then run it yourself,
+                                          e.g. with --stop 0x108 or --set RPM=3000)
+  build/unitsim --help                    every tool of this build
+CAN: the unit's ports are clients of the hub at ${UNIT_CAN_SERVER:-127.0.0.1:29536}
+  (started here unless a server already listens there)
 Stop: Ctrl-C here, or kill -TERM <pid>
 ${RUN_SECONDS:+The unit stops by itself after $RUN_SECONDS s.
 }
@@ -49,6 +59,17 @@ INFO
 # The unit runs as a child so that Ctrl-C can be turned into SIGTERM: a
 # background child of a script ignores SIGINT, the trap forwards it.
 set +e
+# The CAN buses: a hub where UNIT_CAN_SERVER says; when something listens
+# there already (another hub, a socketcand) this one just ends.
+build/unitsim canhub >/dev/null &
+HUB=$!
+sleep 0.2
+# The engine control unit on the buses.
+ECU_PID=""
+if [ "$ECU" = 1 ]; then
+  build/unitsim ecu >/dev/null &
+  ECU_PID=$!
+fi
 build/unitsim start "$ROOT" &
 PID=$!
 trap 'kill -TERM $PID 2>/dev/null' INT TERM
@@ -63,5 +84,6 @@ while :; do
   kill -0 $PID 2>/dev/null || break
 done
 [ -n "$TIMER" ] && kill $TIMER 2>/dev/null
+kill -TERM $ECU_PID $HUB 2>/dev/null
 echo "unit stopped (exit status $STATUS)"
 exit $STATUS

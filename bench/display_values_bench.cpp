@@ -15,9 +15,9 @@ uint32_T benchClock(void)
     return m_now;
 }
 
-Timer_7Je7r_Locals freshValues(void)
+TIMER_7JE7R_LOCALS_T freshValues(void)
 {
-    Timer_7Je7r_Locals run{};
+    TIMER_7JE7R_LOCALS_T run{};
     // the messages whose ages the display rows read: all fresh
     for (uint16_T *age : {&run.rtb_Age, &run.rtb_Age_l, &run.rtb_Age_a, &run.rtb_Age_f, &run.rtb_Age_c,
                           &run.rtb_Age_m, &run.rtb_Age_f1, &run.rtb_Age_lb, &run.rtb_Age_ez, &run.rtb_Age_fo,
@@ -44,7 +44,7 @@ Timer_7Je7r_Locals freshValues(void)
     return run;
 }
 
-void runDisplay(const Timer_7Je7r_Locals &run)
+void runDisplay(const TIMER_7JE7R_LOCALS_T &run)
 {
     Timer_7Je7r_DisplayValues(&run);
     Timer_7Je7r_UnitCaptions();
@@ -67,7 +67,7 @@ void setUp(void)
 void BM_DisplayRunEveryTextDue(benchmark::State &state)
 {
     setUp();
-    const Timer_7Je7r_Locals run = freshValues();
+    const TIMER_7JE7R_LOCALS_T run = freshValues();
     for (auto _ : state) {
         m_now += 260;
         runDisplay(run);
@@ -80,7 +80,7 @@ BENCHMARK(BM_DisplayRunEveryTextDue);
 void BM_DisplayRunNoTextDue(benchmark::State &state)
 {
     setUp();
-    const Timer_7Je7r_Locals run = freshValues();
+    const TIMER_7JE7R_LOCALS_T run = freshValues();
     runDisplay(run);  // every text written once; the clock then stands
     for (auto _ : state) {
         runDisplay(run);
@@ -96,7 +96,7 @@ void BM_DisplayRunSystemClock(benchmark::State &state)
 {
     setUp();
     Timer_7Je7r_SetDisplayClock(nullptr);
-    const Timer_7Je7r_Locals run = freshValues();
+    const TIMER_7JE7R_LOCALS_T run = freshValues();
     for (auto _ : state) {
         runDisplay(run);
         benchmark::ClobberMemory();

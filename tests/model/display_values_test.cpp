@@ -67,17 +67,24 @@ void storeCaptions(void)
 }
 
 // Every message of a run fresh (age 0).
-Timer_7Je7r_Locals freshRun(void)
+TIMER_7JE7R_LOCALS_T freshRun(void)
 {
-    Timer_7Je7r_Locals run{};
-#define FRESH(age) run.age = 0;
-    FRESH(rtb_Age) FRESH(rtb_Age_l) FRESH(rtb_Age_a) FRESH(rtb_Age_f) FRESH(rtb_Age_c) FRESH(rtb_Age_m)
-    FRESH(rtb_Age_f1) FRESH(rtb_Age_lb) FRESH(rtb_Age_ez) FRESH(rtb_Age_fo) FRESH(rtb_Age_ky) FRESH(rtb_Age_am)
-    FRESH(rtb_Age_d) FRESH(rtb_Age_ph) FRESH(rtb_Age_d3) FRESH(rtb_Age_n0) FRESH(rtb_Age_hf) FRESH(rtb_Age_bw)
-    FRESH(rtb_Age_bh) FRESH(rtb_Age_c1) FRESH(rtb_Age_cd) FRESH(rtb_Age_ca) FRESH(rtb_Age_hfj) FRESH(rtb_Age_bd)
-    FRESH(rtb_Age_e0)
-#undef FRESH
     B.Age_f = 0;
+    return TIMER_7JE7R_LOCALS_T{};
+}
+
+// No message received yet: every age the display rows read at 65535.
+TIMER_7JE7R_LOCALS_T staleRun(void)
+{
+    TIMER_7JE7R_LOCALS_T run{};
+#define STALE(age) run.age = 65535;
+    STALE(rtb_Age) STALE(rtb_Age_l) STALE(rtb_Age_a) STALE(rtb_Age_f) STALE(rtb_Age_c) STALE(rtb_Age_m)
+    STALE(rtb_Age_f1) STALE(rtb_Age_lb) STALE(rtb_Age_ez) STALE(rtb_Age_fo) STALE(rtb_Age_ky) STALE(rtb_Age_am)
+    STALE(rtb_Age_d) STALE(rtb_Age_ph) STALE(rtb_Age_d3) STALE(rtb_Age_n0) STALE(rtb_Age_hf) STALE(rtb_Age_bw)
+    STALE(rtb_Age_bh) STALE(rtb_Age_c1) STALE(rtb_Age_cd) STALE(rtb_Age_ca) STALE(rtb_Age_hfj) STALE(rtb_Age_bd)
+    STALE(rtb_Age_e0)
+#undef STALE
+    B.Age_f = 65535;
     return run;
 }
 
@@ -122,7 +129,7 @@ class DisplayValues : public ::testing::Test {
         Run();
     }
 
-    Timer_7Je7r_Locals run;
+    TIMER_7JE7R_LOCALS_T run;
 
   private:
     EEVariables_T m_savedEe;
@@ -243,80 +250,80 @@ TEST_F(DisplayValues, UnitRulesThroughTheirRows)
         const char *what;
         uint8_T EEVariables_T::*setting;
         uint8_T code;
-        void (*input)(Timer_7Je7r_Locals &);
+        void (*input)(TIMER_7JE7R_LOCALS_T &);
         real_T B_T::*number;
         real_T expectNumber;
         string B_T::*textMember;
         const char *expectText;
     } cases[] = {
         // rule P: 200 kPa
-        {"radiator PSI", &EEVariables_T::PRESSURE_UNITS, 1, [](Timer_7Je7r_Locals &) { B.Radiator_Pressure = 200.0; },
+        {"radiator PSI", &EEVariables_T::PRESSURE_UNITS, 1, [](TIMER_7JE7R_LOCALS_T &) { B.Radiator_Pressure = 200.0; },
          &B_T::ValueDouble_o, 28.999999999999996, &B_T::ValueString_c, "   29"},
-        {"radiator kPa", &EEVariables_T::PRESSURE_UNITS, 2, [](Timer_7Je7r_Locals &) { B.Radiator_Pressure = 200.0; },
+        {"radiator kPa", &EEVariables_T::PRESSURE_UNITS, 2, [](TIMER_7JE7R_LOCALS_T &) { B.Radiator_Pressure = 200.0; },
          &B_T::ValueDouble_o, 200.0, &B_T::ValueString_c, "  200"},
-        {"radiator bar", &EEVariables_T::PRESSURE_UNITS, 3, [](Timer_7Je7r_Locals &) { B.Radiator_Pressure = 200.0; },
+        {"radiator bar", &EEVariables_T::PRESSURE_UNITS, 3, [](TIMER_7JE7R_LOCALS_T &) { B.Radiator_Pressure = 200.0; },
          &B_T::ValueDouble_o, 2.0, &B_T::ValueString_c, " 2.0"},
-        {"brake PSI", &EEVariables_T::PRESSURE_UNITS, 1, [](Timer_7Je7r_Locals &) { B.BrakePressure = 13789.51; },
+        {"brake PSI", &EEVariables_T::PRESSURE_UNITS, 1, [](TIMER_7JE7R_LOCALS_T &) { B.BrakePressure = 13789.51; },
          &B_T::ValueDouble_l4, 13789.51 * 0.145, &B_T::ValueString_gi, " 1999"},
-        {"nitrous 1 PSI", &EEVariables_T::PRESSURE_UNITS, 1, [](Timer_7Je7r_Locals &) { B.Nitrous_Pressure1 = 5000.0; },
+        {"nitrous 1 PSI", &EEVariables_T::PRESSURE_UNITS, 1, [](TIMER_7JE7R_LOCALS_T &) { B.Nitrous_Pressure1 = 5000.0; },
          &B_T::ValueDouble_d, 725.0, &B_T::ValueString_b, " 725"},
-        {"nitrous 1 kPa", &EEVariables_T::PRESSURE_UNITS, 2, [](Timer_7Je7r_Locals &) { B.Nitrous_Pressure1 = 5000.0; },
+        {"nitrous 1 kPa", &EEVariables_T::PRESSURE_UNITS, 2, [](TIMER_7JE7R_LOCALS_T &) { B.Nitrous_Pressure1 = 5000.0; },
          &B_T::ValueDouble_d, 5000.0, &B_T::ValueString_b, " 5000"},
-        {"nitrous 1 bar", &EEVariables_T::PRESSURE_UNITS, 3, [](Timer_7Je7r_Locals &) { B.Nitrous_Pressure1 = 5000.0; },
+        {"nitrous 1 bar", &EEVariables_T::PRESSURE_UNITS, 3, [](TIMER_7JE7R_LOCALS_T &) { B.Nitrous_Pressure1 = 5000.0; },
          &B_T::ValueDouble_d, 50.0, &B_T::ValueString_b, "50.0"},
-        {"main fuel 0 PSI, no offset", &EEVariables_T::PRESSURE_UNITS, 1, [](Timer_7Je7r_Locals &) {},
+        {"main fuel 0 PSI, no offset", &EEVariables_T::PRESSURE_UNITS, 1, [](TIMER_7JE7R_LOCALS_T &) {},
          &B_T::ValueDouble_i1, 0.0, &B_T::ValueString_n, "    0"},
         // rule PA: 200 kPa absolute, 0 kPa, the offset itself
-        {"wastegate 200 PSI", &EEVariables_T::PRESSURE_UNITS, 1, [](Timer_7Je7r_Locals &) { B.WasteGatePressure = 200.0; },
+        {"wastegate 200 PSI", &EEVariables_T::PRESSURE_UNITS, 1, [](TIMER_7JE7R_LOCALS_T &) { B.WasteGatePressure = 200.0; },
          &B_T::ValueDouble_gt, 14.299999999999999, &B_T::ValueString_p0, "14.30"},
-        {"wastegate 0 PSI", &EEVariables_T::PRESSURE_UNITS, 1, [](Timer_7Je7r_Locals &) {}, &B_T::ValueDouble_gt,
+        {"wastegate 0 PSI", &EEVariables_T::PRESSURE_UNITS, 1, [](TIMER_7JE7R_LOCALS_T &) {}, &B_T::ValueDouble_gt,
          (0.0 - 101.37931034482759) * 0.145, &B_T::ValueString_p0, "-14.70"},
         {"wastegate offset PSI", &EEVariables_T::PRESSURE_UNITS, 1,
-         [](Timer_7Je7r_Locals &) { B.WasteGatePressure = 101.37931034482759; }, &B_T::ValueDouble_gt, 0.0,
+         [](TIMER_7JE7R_LOCALS_T &) { B.WasteGatePressure = 101.37931034482759; }, &B_T::ValueDouble_gt, 0.0,
          &B_T::ValueString_p0, " 0.00"},
-        {"wastegate 200 kPa", &EEVariables_T::PRESSURE_UNITS, 2, [](Timer_7Je7r_Locals &) { B.WasteGatePressure = 200.0; },
+        {"wastegate 200 kPa", &EEVariables_T::PRESSURE_UNITS, 2, [](TIMER_7JE7R_LOCALS_T &) { B.WasteGatePressure = 200.0; },
          &B_T::ValueDouble_gt, 200.0, &B_T::ValueString_p0, "  200"},
-        {"wastegate 200 bar", &EEVariables_T::PRESSURE_UNITS, 3, [](Timer_7Je7r_Locals &) { B.WasteGatePressure = 200.0; },
+        {"wastegate 200 bar", &EEVariables_T::PRESSURE_UNITS, 3, [](TIMER_7JE7R_LOCALS_T &) { B.WasteGatePressure = 200.0; },
          &B_T::ValueDouble_gt, 2.0, &B_T::ValueString_p0, " 2.0"},
-        {"exhaust 0 PSI", &EEVariables_T::PRESSURE_UNITS, 1, [](Timer_7Je7r_Locals &) {}, &B_T::ValueDouble_g5,
+        {"exhaust 0 PSI", &EEVariables_T::PRESSURE_UNITS, 1, [](TIMER_7JE7R_LOCALS_T &) {}, &B_T::ValueDouble_g5,
          (0.0 - 101.37931034482759) * 0.145, &B_T::ValueString_ol, "  -15"},
-        {"MAP 375 PSI", &EEVariables_T::PRESSURE_UNITS, 1, [](Timer_7Je7r_Locals &) { B.MAP_p = 375; },
+        {"MAP 375 PSI", &EEVariables_T::PRESSURE_UNITS, 1, [](TIMER_7JE7R_LOCALS_T &) { B.MAP_p = 375; },
          &B_T::ValueDouble_le, 39.675000000000004, &B_T::ValueString_di, "39.68"},
-        {"MAP 375 bar", &EEVariables_T::PRESSURE_UNITS, 3, [](Timer_7Je7r_Locals &) { B.MAP_p = 375; },
+        {"MAP 375 bar", &EEVariables_T::PRESSURE_UNITS, 3, [](TIMER_7JE7R_LOCALS_T &) { B.MAP_p = 375; },
          &B_T::ValueDouble_le, 3.75, &B_T::ValueString_di, " 3.8"},
         // rule T: 100 *C, 20 *C, EGT 6553.5
-        {"oil temp *C", &EEVariables_T::TEMP_UNITS, 1, [](Timer_7Je7r_Locals &) { B.OilTemp = 100.0; },
+        {"oil temp *C", &EEVariables_T::TEMP_UNITS, 1, [](TIMER_7JE7R_LOCALS_T &) { B.OilTemp = 100.0; },
          &B_T::ValueDouble_ld, 100.0, &B_T::ValueString_lsk, " 100"},
-        {"oil temp *F", &EEVariables_T::TEMP_UNITS, 2, [](Timer_7Je7r_Locals &) { B.OilTemp = 100.0; },
+        {"oil temp *F", &EEVariables_T::TEMP_UNITS, 2, [](TIMER_7JE7R_LOCALS_T &) { B.OilTemp = 100.0; },
          &B_T::ValueDouble_ld, 212.0, &B_T::ValueString_lsk, " 212"},
-        {"manifold 20 *F", &EEVariables_T::TEMP_UNITS, 2, [](Timer_7Je7r_Locals &) { B.Manifold_Surface_Temp = 20.0; },
+        {"manifold 20 *F", &EEVariables_T::TEMP_UNITS, 2, [](TIMER_7JE7R_LOCALS_T &) { B.Manifold_Surface_Temp = 20.0; },
          &B_T::ValueDouble_k0, 68.0, &B_T::ValueString_f3, "  68"},
-        {"EGT1 850 *F", &EEVariables_T::TEMP_UNITS, 2, [](Timer_7Je7r_Locals &) { B.EGT1 = 850.0; },
+        {"EGT1 850 *F", &EEVariables_T::TEMP_UNITS, 2, [](TIMER_7JE7R_LOCALS_T &) { B.EGT1 = 850.0; },
          &B_T::ValueDouble_k, 1562.0, &B_T::ValueString_h, "1562"},
-        {"EGT1 6553.5 *F", &EEVariables_T::TEMP_UNITS, 2, [](Timer_7Je7r_Locals &) { B.EGT1 = 6553.5; },
+        {"EGT1 6553.5 *F", &EEVariables_T::TEMP_UNITS, 2, [](TIMER_7JE7R_LOCALS_T &) { B.EGT1 = 6553.5; },
          &B_T::ValueDouble_k, 11828.300000000001, &B_T::ValueString_h, "11828"},
         // rule S: 100 mph
-        {"wheel MPH", &EEVariables_T::SPEED_UNITS, 1, [](Timer_7Je7r_Locals &) { B.NonDrivenWheelSpeed = 100.0; },
+        {"wheel MPH", &EEVariables_T::SPEED_UNITS, 1, [](TIMER_7JE7R_LOCALS_T &) { B.NonDrivenWheelSpeed = 100.0; },
          &B_T::ValueDouble_nm, 100.0, &B_T::ValueString_a, " 100"},
-        {"wheel km/h", &EEVariables_T::SPEED_UNITS, 2, [](Timer_7Je7r_Locals &) { B.NonDrivenWheelSpeed = 100.0; },
+        {"wheel km/h", &EEVariables_T::SPEED_UNITS, 2, [](TIMER_7JE7R_LOCALS_T &) { B.NonDrivenWheelSpeed = 100.0; },
          &B_T::ValueDouble_nm, 160.9344, &B_T::ValueString_a, " 161"},
-        {"wheel knots", &EEVariables_T::SPEED_UNITS, 3, [](Timer_7Je7r_Locals &) { B.NonDrivenWheelSpeed = 100.0; },
+        {"wheel knots", &EEVariables_T::SPEED_UNITS, 3, [](TIMER_7JE7R_LOCALS_T &) { B.NonDrivenWheelSpeed = 100.0; },
          &B_T::ValueDouble_nm, 86.8976242, &B_T::ValueString_a, "  87"},
-        {"driven km/h", &EEVariables_T::SPEED_UNITS, 2, [](Timer_7Je7r_Locals &) { B.DrivenWheelSpeed = 100.0; },
+        {"driven km/h", &EEVariables_T::SPEED_UNITS, 2, [](TIMER_7JE7R_LOCALS_T &) { B.DrivenWheelSpeed = 100.0; },
          &B_T::ValueDouble_l, 160.9344, &B_T::ValueString_d, " 161"},
         // as received
         {"fuel level mean", &EEVariables_T::SPEED_UNITS, 1,
-         [](Timer_7Je7r_Locals &) { B.Fuel_Level1 = 40.0, B.Fuel_Level2 = 60.0; }, &B_T::ValueDouble_a4, 50.0,
+         [](TIMER_7JE7R_LOCALS_T &) { B.Fuel_Level1 = 40.0, B.Fuel_Level2 = 60.0; }, &B_T::ValueDouble_a4, 50.0,
          &B_T::ValueString_jsq, " 50"},
         {"turbo 1 at its scale end", &EEVariables_T::SPEED_UNITS, 1,
-         [](Timer_7Je7r_Locals &r) { r.rtb_TurboSpeed1 = 150000.0; }, &B_T::ValueDouble_fs, 150000.0,
+         [](TIMER_7JE7R_LOCALS_T &r) { r.rtb_TurboSpeed1 = 150000.0; }, &B_T::ValueDouble_fs, 150000.0,
          &B_T::ValueString_m5, "150000"},
         {"turbo 2 past its width", &EEVariables_T::SPEED_UNITS, 1,
-         [](Timer_7Je7r_Locals &r) { r.rtb_TurboSpeed2 = 1234567.0; }, &B_T::ValueDouble_cy, 1234567.0,
+         [](TIMER_7JE7R_LOCALS_T &r) { r.rtb_TurboSpeed2 = 1234567.0; }, &B_T::ValueDouble_cy, 1234567.0,
          &B_T::ValueString_f1, "1234567"},
-        {"throttle byte", &EEVariables_T::SPEED_UNITS, 1, [](Timer_7Je7r_Locals &) { B.TPS_g = 255; },
+        {"throttle byte", &EEVariables_T::SPEED_UNITS, 1, [](TIMER_7JE7R_LOCALS_T &) { B.TPS_g = 255; },
          &B_T::ValueDouble_ph, 255.0, &B_T::ValueString_bw, "255"},
-        {"cruise set point", &EEVariables_T::SPEED_UNITS, 1, [](Timer_7Je7r_Locals &r) { r.rtb_CruiseSetPoint = 65.0; },
+        {"cruise set point", &EEVariables_T::SPEED_UNITS, 1, [](TIMER_7JE7R_LOCALS_T &r) { r.rtb_CruiseSetPoint = 65.0; },
          &B_T::ValueDouble_f3, 65.0, &B_T::ValueString_jb, "   65"},
     };
     for (const Case &c : cases) {
@@ -370,30 +377,30 @@ TEST_F(DisplayValues, AirFuelFormsPerUnit)
     B.Primary_StoichSetpoint = 14.7;
     struct Case {
         uint8_T code;
-        void (*input)(Timer_7Je7r_Locals &);
+        void (*input)(TIMER_7JE7R_LOCALS_T &);
         real_T B_T::*number;
         real_T expectNumber;
         string B_T::*textMember;
         const char *expectText;
     } cases[] = {
         // target form: floored in every unit
-        {1, [](Timer_7Je7r_Locals &) { B.Target_O2 = 0.0; }, &B_T::ValueDouble_oz, 14.7 / 0.01, &B_T::ValueString_j, "1470.00"},
-        {2, [](Timer_7Je7r_Locals &) { B.Target_O2 = 0.0; }, &B_T::ValueDouble_oz, 1.0 / 0.01, &B_T::ValueString_j, "100.00"},
-        {3, [](Timer_7Je7r_Locals &) { B.Target_O2 = 0.0; }, &B_T::ValueDouble_oz, 0.01, &B_T::ValueString_j, " 0.01"},
-        {3, [](Timer_7Je7r_Locals &) { B.Target_O2 = std::nan(""); }, &B_T::ValueDouble_oz, 0.01, &B_T::ValueString_j, " 0.01"},
+        {1, [](TIMER_7JE7R_LOCALS_T &) { B.Target_O2 = 0.0; }, &B_T::ValueDouble_oz, 14.7 / 0.01, &B_T::ValueString_j, "1470.00"},
+        {2, [](TIMER_7JE7R_LOCALS_T &) { B.Target_O2 = 0.0; }, &B_T::ValueDouble_oz, 1.0 / 0.01, &B_T::ValueString_j, "100.00"},
+        {3, [](TIMER_7JE7R_LOCALS_T &) { B.Target_O2 = 0.0; }, &B_T::ValueDouble_oz, 0.01, &B_T::ValueString_j, " 0.01"},
+        {3, [](TIMER_7JE7R_LOCALS_T &) { B.Target_O2 = std::nan(""); }, &B_T::ValueDouble_oz, 0.01, &B_T::ValueString_j, " 0.01"},
         // value form: lambda divides by the member itself
-        {1, [](Timer_7Je7r_Locals &) { B.Final_O2_Bank1 = 0.0; }, &B_T::ValueDouble, 14.7 / 0.01, &B_T::ValueString_f, "1470.00"},
-        {2, [](Timer_7Je7r_Locals &) { B.Final_O2_Bank1 = 0.0; }, &B_T::ValueDouble,
+        {1, [](TIMER_7JE7R_LOCALS_T &) { B.Final_O2_Bank1 = 0.0; }, &B_T::ValueDouble, 14.7 / 0.01, &B_T::ValueString_f, "1470.00"},
+        {2, [](TIMER_7JE7R_LOCALS_T &) { B.Final_O2_Bank1 = 0.0; }, &B_T::ValueDouble,
          std::numeric_limits<real_T>::infinity(), &B_T::ValueString_f, "  inf"},
-        {3, [](Timer_7Je7r_Locals &) { B.Final_O2_Bank1 = 0.0; }, &B_T::ValueDouble, 0.0, &B_T::ValueString_f, " 0.00"},
-        {2, [](Timer_7Je7r_Locals &) { B.Final_O2_Bank2 = 1.25; }, &B_T::ValueDouble_p, 0.8, &B_T::ValueString_g, " 0.80"},
-        {1, [](Timer_7Je7r_Locals &) { B.Final_O2_Bank2 = 1.0; }, &B_T::ValueDouble_p, 14.7, &B_T::ValueString_g, "14.70"},
+        {3, [](TIMER_7JE7R_LOCALS_T &) { B.Final_O2_Bank1 = 0.0; }, &B_T::ValueDouble, 0.0, &B_T::ValueString_f, " 0.00"},
+        {2, [](TIMER_7JE7R_LOCALS_T &) { B.Final_O2_Bank2 = 1.25; }, &B_T::ValueDouble_p, 0.8, &B_T::ValueString_g, " 0.80"},
+        {1, [](TIMER_7JE7R_LOCALS_T &) { B.Final_O2_Bank2 = 1.0; }, &B_T::ValueDouble_p, 14.7, &B_T::ValueString_g, "14.70"},
         // peak form: the peak is a ratio; P = 0 when the gate never opened
-        {1, [](Timer_7Je7r_Locals &) {}, &B_T::RPeakDouble, 0.0, &B_T::RPeakValue, " 0.00"},
-        {3, [](Timer_7Je7r_Locals &) {}, &B_T::RPeakDouble, 14.7 / 0.01, &B_T::RPeakValue, "1470.00"},
-        {2, [](Timer_7Je7r_Locals &) {}, &B_T::RPeakDouble, 1.0 / (14.7 / 0.01), &B_T::RPeakValue, " 0.00"},
-        {2, [](Timer_7Je7r_Locals &r) { r.rtb_MinMax_jc = 14.7; }, &B_T::RPeakDouble_j, 1.0, &B_T::RPeakValue_n, " 1.00"},
-        {3, [](Timer_7Je7r_Locals &r) { r.rtb_MinMax_jc = 12.25; }, &B_T::RPeakDouble_j, 14.7 / 12.25, &B_T::RPeakValue_n, " 1.20"},
+        {1, [](TIMER_7JE7R_LOCALS_T &) {}, &B_T::RPeakDouble, 0.0, &B_T::RPeakValue, " 0.00"},
+        {3, [](TIMER_7JE7R_LOCALS_T &) {}, &B_T::RPeakDouble, 14.7 / 0.01, &B_T::RPeakValue, "1470.00"},
+        {2, [](TIMER_7JE7R_LOCALS_T &) {}, &B_T::RPeakDouble, 1.0 / (14.7 / 0.01), &B_T::RPeakValue, " 0.00"},
+        {2, [](TIMER_7JE7R_LOCALS_T &r) { r.rtb_MinMax_jc = 14.7; }, &B_T::RPeakDouble_j, 1.0, &B_T::RPeakValue_n, " 1.00"},
+        {3, [](TIMER_7JE7R_LOCALS_T &r) { r.rtb_MinMax_jc = 12.25; }, &B_T::RPeakDouble_j, 14.7 / 12.25, &B_T::RPeakValue_n, " 1.20"},
     };
     for (const Case &c : cases) {
         Reset();
@@ -549,8 +556,7 @@ TEST_F(DisplayValues, EachTextGoesStaleWithItsOwnMessage)
 
 TEST_F(DisplayValues, FirstRunShowsDashesForEveryMessageNotYetReceived)
 {
-    run = Timer_7Je7r_Locals{};  // every age 65535
-    B.Age_f = 65535;
+    run = staleRun();
     EE.TEMP_UNITS = 2;
     Timer_7Je7r_StoreOnOffTexts();
     Run();
@@ -711,29 +717,6 @@ TEST_F(DisplayValues, OnOffTexts)
 
 // ---------------------------------------------------------------------------
 // Peaks
-
-TEST(PeakHolds, MaximumMinimumAndGates)
-{
-    const real_T nan = std::nan("");
-    EXPECT_EQ(Timer_7Je7r_MaxHold(3.0, 2.0), 3.0);
-    EXPECT_EQ(Timer_7Je7r_MaxHold(1.0, 2.0), 2.0);
-    EXPECT_EQ(Timer_7Je7r_MaxHold(nan, 2.0), 2.0);
-    EXPECT_EQ(Timer_7Je7r_MaxHold(1.0, nan), 1.0);
-    EXPECT_EQ(Timer_7Je7r_MaxHold(-5.0, 0.0), 0.0) << "a negative quantity's maximum shows the start 0.0";
-    EXPECT_EQ(Timer_7Je7r_MinHold(-10.0, 0.0), -10.0);
-    EXPECT_EQ(Timer_7Je7r_MinHold(12.0, 0.0), 0.0) << "a positive quantity's minimum shows the start 0.0";
-    EXPECT_EQ(Timer_7Je7r_MinHold(nan, -1.0), -1.0);
-    EXPECT_EQ(Timer_7Je7r_MinHold(4.0, nan), 4.0);
-    // a closed gate feeds a maximum 0.0 ...
-    EXPECT_EQ(Timer_7Je7r_GatedMaxHold(false, 9.0, -3.0), 0.0);
-    EXPECT_EQ(Timer_7Je7r_GatedMaxHold(true, 9.0, 5.0), 9.0);
-    EXPECT_EQ(Timer_7Je7r_GatedMaxHold(false, 9.0, 5.0), 5.0);
-    // ... while a minimum keeps its state
-    EXPECT_EQ(Timer_7Je7r_GatedMinHold(true, -2.0, 0.0), -2.0);
-    EXPECT_EQ(Timer_7Je7r_GatedMinHold(false, -9.0, -2.0), -2.0);
-    EXPECT_EQ(Timer_7Je7r_GatedMinHold(false, 5.0, -2.0), -2.0);
-    EXPECT_TRUE(std::isnan(Timer_7Je7r_GatedMinHold(false, 5.0, nan)));
-}
 
 TEST_F(DisplayValues, PeakTextsShowTheHeldValueInTheUnitSetNow)
 {

@@ -66,26 +66,32 @@ void storeCaptions(void)
     B.g_Setpt = &g_Setpt.desc;
 }
 
-// Every message of a run fresh (age 0).
-TIMER_7JE7R_LOCALS_T freshRun(void)
-{
-    B.Age_f = 0;
-    return TIMER_7JE7R_LOCALS_T{};
-}
+// The ages that the display rows read.
+#define DISPLAY_AGES(X)                                                                                            \
+    X(rtb_Age) X(rtb_Age_l) X(rtb_Age_a) X(rtb_Age_f) X(rtb_Age_c) X(rtb_Age_m) X(rtb_Age_f1) X(rtb_Age_lb)       \
+    X(rtb_Age_ez) X(rtb_Age_fo) X(rtb_Age_ky) X(rtb_Age_am) X(rtb_Age_d) X(rtb_Age_ph) X(rtb_Age_d3) X(rtb_Age_n0) \
+    X(rtb_Age_hf) X(rtb_Age_bw) X(rtb_Age_bh) X(rtb_Age_c1) X(rtb_Age_cd) X(rtb_Age_ca) X(rtb_Age_hfj)            \
+    X(rtb_Age_bd) X(rtb_Age_e0)
 
-// No message received yet: every age the display rows read at 65535.
-TIMER_7JE7R_LOCALS_T staleRun(void)
+// A run with every message at the same age (0 fresh, 65535 never received).
+TIMER_7JE7R_LOCALS_T runAged(uint16_T age)
 {
     TIMER_7JE7R_LOCALS_T run{};
-#define STALE(age) run.age = 65535;
-    STALE(rtb_Age) STALE(rtb_Age_l) STALE(rtb_Age_a) STALE(rtb_Age_f) STALE(rtb_Age_c) STALE(rtb_Age_m)
-    STALE(rtb_Age_f1) STALE(rtb_Age_lb) STALE(rtb_Age_ez) STALE(rtb_Age_fo) STALE(rtb_Age_ky) STALE(rtb_Age_am)
-    STALE(rtb_Age_d) STALE(rtb_Age_ph) STALE(rtb_Age_d3) STALE(rtb_Age_n0) STALE(rtb_Age_hf) STALE(rtb_Age_bw)
-    STALE(rtb_Age_bh) STALE(rtb_Age_c1) STALE(rtb_Age_cd) STALE(rtb_Age_ca) STALE(rtb_Age_hfj) STALE(rtb_Age_bd)
-    STALE(rtb_Age_e0)
-#undef STALE
-    B.Age_f = 65535;
+#define SET_AGE(member) run.member = age;
+    DISPLAY_AGES(SET_AGE)
+#undef SET_AGE
+    B.Age_f = age;
     return run;
+}
+
+TIMER_7JE7R_LOCALS_T freshRun(void)
+{
+    return runAged(0);
+}
+
+TIMER_7JE7R_LOCALS_T staleRun(void)
+{
+    return runAged(65535);
 }
 
 class DisplayValues : public ::testing::Test {

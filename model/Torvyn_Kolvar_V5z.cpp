@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Torvyn_Kolvar_V5z_triggers.h"
 #include "Trigger_DefaultButtonHandler.h"
 #include "Trigger_GoToNextScreen.h"
 #include "Trigger_GoToPrevScreen.h"
@@ -120,9 +121,9 @@ void Torvyn_Kolvar_V5z_initialize(void)
     Torvyn_Kolvar_V5z_B.Knock = kScreenKnock;
     Torvyn_Kolvar_V5z_B.QuadsScreen = kScreenQuad;
 
-    // 5. the 81 gauge trigger references keep TRIGGER_REF_NULL until the
-    // gauge triggers are in the program; the four slot references keep it
-    // anyway.
+    // 5. the gauge trigger references (Torvyn_Kolvar_V5z_triggers.h); the
+    // four slot references keep TRIGGER_REF_NULL
+    Torvyn_Kolvar_V5z_StoreGaugeTriggers();
 
     // 6. screens; each MMIScreenGoto runs the screen's Enter at once
     D_Work_Torvyn_Kolvar_V5z &dw = Torvyn_Kolvar_V5z_DWork;
@@ -166,7 +167,8 @@ void Torvyn_Kolvar_V5z_initialize(void)
     // 1 so that an input already high makes no edge
     Torvyn_Kolvar_V5z_ResetPrevZC();
 
-    // 9. trigger flags (the gauge triggers' flags come with the gauges)
+    // 9. trigger flags; the quad-navigation flags stay 0
+    Torvyn_Kolvar_V5z_EnableGaugeTriggers();
     Trigger_DefaultButtonHandler_enabled = 1;
     Trigger_GoToNextScreen_enabled = 1;
     Trigger_GoToPrevScreen_enabled = 1;

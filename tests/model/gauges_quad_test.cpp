@@ -20,6 +20,7 @@
 #include "Trigger_quad_tiles.h"
 #include "data.h"
 #include "elements.h"
+#include "gauges_codes.h"
 #include "gauges_recorder.h"
 #include "images.h"
 
@@ -734,33 +735,14 @@ TEST_F(QuadTiles, EveryRowReadsItsOwnMembers)
 // The list that initialize stores: the 69 quad codes, each to its trigger.
 TEST_F(QuadTiles, InitializeStoresEveryQuadTrigger)
 {
-    const trigger_ref byCode[TORVYN_QUAD_GAUGES] = {
-        Trigger_quad_AFR1, Trigger_quad_AFR2, Trigger_quad_BatteryVolts, Trigger_quad_BrakePressure,
-        Trigger_quad_CAM1, Trigger_quad_CAM2, Trigger_quad_SlipPercent, Trigger_quad_CoolantPressure,
-        Trigger_quad_ECT, Trigger_quad_DiffWheelSpeed, Trigger_quad_DrivenWheelSpeed, Trigger_quad_DriveShaftRPM,
-        Trigger_quad_EGT, Trigger_quad_EGT2, Trigger_quad_EGT3, Trigger_quad_EGT4,
-        Trigger_quad_EGT5, Trigger_quad_EGT6, Trigger_quad_EGT7, Trigger_quad_EGT8,
-        Trigger_quad_EngineBay_Temp, Trigger_quad_EngineHP, Trigger_quad_EngineTQ, Trigger_quad_Ethanol,
-        Trigger_quad_ExhaustPressure1, Trigger_quad_ExhaustPressure2, Trigger_quad_ETC_Request,
-        Trigger_quad_FuelEconomy, Trigger_quad_FuelPressure, Trigger_quad_Fuel_Level, Trigger_quad_FuelPressure2,
-        Trigger_quad_Gear, Trigger_quad_IAT, Trigger_quad_Inlet_Pressure, Trigger_quad_InjDuty,
-        Trigger_quad_KnockRtdCYL1, Trigger_quad_KnockRtdCYL2, Trigger_quad_KnockRtdCYL3, Trigger_quad_KnockRtdCYL4,
-        Trigger_quad_KnockRtdCYL5, Trigger_quad_KnockRtdCYL6, Trigger_quad_KnockRtdCYL7, Trigger_quad_KnockRtdCYL8,
-        Trigger_quad_LaunchTime, Trigger_quad_MAP, Trigger_quad_MassAir, Trigger_quad_Manifold_Surface_Temp,
-        Trigger_quad_NonDrivenWheelSpeed, Trigger_quad_NitrousPressure1, Trigger_quad_NitrousPressure2,
-        Trigger_quad_NitrousPressure3, Trigger_quad_NitrousPressure4, Trigger_quad_EngOilTemp,
-        Trigger_quad_OilPressure, Trigger_quad_PressureRatio, Trigger_quad_RPM, Trigger_quad_SparkAdvance,
-        Trigger_quad_TCSRetard, Trigger_quad_TPS, Trigger_quad_TransOilPressure, Trigger_quad_TransOilTemp,
-        Trigger_quad_Turbo1, Trigger_quad_Turbo2, Trigger_quad_WasteGatePressure, Trigger_quad_X_Axis_G,
-        Trigger_quad_Y_Axis_G, Trigger_quad_X_Axis_Degrees, Trigger_quad_Y_Axis_Degrees, Trigger_quad_CustomInfo,
-    };
+    const trigger_ref *byCode = kGaugesQuadTriggers;
     const B_T &b = Torvyn_Kolvar_V5z_B;
     const trigger_ref stored[] = {
 #define GAUGES_TEST_REF(member, fn) b.member,
         TORVYN_QUAD_TRIGGERS(GAUGES_TEST_REF)
 #undef GAUGES_TEST_REF
     };
-    ASSERT_EQ(std::size(stored), std::size(byCode));
+    ASSERT_EQ(std::size(stored), size_t{TORVYN_QUAD_GAUGES});
     for (unsigned code = 0; code < TORVYN_QUAD_GAUGES; ++code)
         EXPECT_EQ(stored[code], byCode[code]) << "code " << code;
     for (const QUAD_NEEDLE_T &t : kQuadNeedleTiles)

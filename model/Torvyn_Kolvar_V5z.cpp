@@ -178,6 +178,11 @@ void Torvyn_Kolvar_V5z_initialize(void)
     can_set_period_3019__0004(100);
 }
 
+boolean_T rtIsNaN(real_T value)
+{
+    return std::isnan(value) ? 1 : 0;
+}
+
 void Torvyn_Kolvar_V5z_step(void) {}
 
 void Torvyn_Kolvar_V5z_terminate(void) {}

@@ -165,7 +165,7 @@ void QuadNeedleDraw(const QUAD_NEEDLE_T &t, QUAD_SCALE_TEXTS_T &scale)
 
     // the needle area, then the running minimum; each lower-band clear leaves
     // only the outer ends of the needles drawn before it
-    const real_T w = (v <= state || std::isnan(state)) ? v : state;
+    const real_T w = (v <= state || rtIsNaN(state)) ? v : state;
     tile::blockclearEx(x0, y0, at(x0, 140), at(y0, 55), kWhite, LAYER2);
     drawNeedle(needle(x0, y0, w, m, M), t.minimumThickness, kGreen, 100);
     clearLowerBand(x0, y0);

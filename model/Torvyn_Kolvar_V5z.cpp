@@ -16,6 +16,7 @@
 #include "Screen_Settings.h"
 #include "Screen_Splash.h"
 #include "Screen_SysInfo.h"
+#include "Torvyn_Kolvar_V5z_triggers.h"
 #include "Trigger_DefaultButtonHandler.h"
 #include "Trigger_GoToNextScreen.h"
 #include "Trigger_GoToPrevScreen.h"
@@ -106,9 +107,9 @@ void Torvyn_Kolvar_V5z_initialize(void)
     Torvyn_Kolvar_V5z_B.Knock = kScreenKnock;
     Torvyn_Kolvar_V5z_B.QuadsScreen = kScreenQuad;
 
-    // 5. the 81 gauge trigger references keep TRIGGER_REF_NULL until the
-    // gauge triggers are in the program; the four slot references keep it
-    // anyway.
+    // 5. the gauge trigger references (Torvyn_Kolvar_V5z_triggers.h); the
+    // four slot references keep TRIGGER_REF_NULL
+    Torvyn_Kolvar_V5z_StoreGaugeTriggers();
 
     // 6. screens; each MMIScreenGoto runs the screen's Enter at once
     D_Work_Torvyn_Kolvar_V5z &dw = Torvyn_Kolvar_V5z_DWork;
@@ -152,7 +153,8 @@ void Torvyn_Kolvar_V5z_initialize(void)
     // 1 so that an input already high makes no edge
     Torvyn_Kolvar_V5z_ResetPrevZC();
 
-    // 9. trigger flags (the gauge triggers' flags come with the gauges)
+    // 9. trigger flags; the quad-navigation flags stay 0
+    Torvyn_Kolvar_V5z_EnableGaugeTriggers();
     Trigger_DefaultButtonHandler_enabled = 1;
     Trigger_GoToNextScreen_enabled = 1;
     Trigger_GoToPrevScreen_enabled = 1;
@@ -160,6 +162,11 @@ void Torvyn_Kolvar_V5z_initialize(void)
 
     // 10. the calibration-choice message stays at 100 ms
     can_set_period_3019__0004(100);
+}
+
+boolean_T rtIsNaN(real_T value)
+{
+    return std::isnan(value) ? 1 : 0;
 }
 
 void Torvyn_Kolvar_V5z_step(void) {}

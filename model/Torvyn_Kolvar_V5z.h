@@ -151,3 +151,110 @@ void Torvyn_Kolvar_V5z_ResetPrevZC(void);
 void Torvyn_Kolvar_V5z_ForEachText(void (*fn)(string *member, const char *name));
 // Likewise for every trigger reference.
 void Torvyn_Kolvar_V5z_ForEachTrigger(void (*fn)(trigger_ref *member, const char *name));
+
+// ---------------------------------------------------------------------------
+// The model's functions.
+
+// Builds the model's state: structures, screens 0 to 8 (the splash current
+// on return), both CAN buses, the trigger flags.
+void Torvyn_Kolvar_V5z_initialize(void);
+// The model's step; it has no work in this model.
+void Torvyn_Kolvar_V5z_step(void);
+// Nothing (no caller).
+void Torvyn_Kolvar_V5z_terminate(void);
+
+// Non-finite constants, set by initialize.
+extern real_T rtNaN, rtInf, rtMinusInf;
+extern real32_T rtNaNF, rtInfF, rtMinusInfF;
+
+// Milliseconds since *last, modulo 2^32 (right across the clock's wrap);
+// *last becomes now. A null pointer gives 0 and stores nothing.
+//   *last 0xFFFFFFF0, clock 0x10  ->  0x20
+uint32_T GetDeltaTime_ms(uint32_T *last);
+
+// ---------------------------------------------------------------------------
+// Sub-blocks. Most take an enable first and do nothing at all while it is 0,
+// so their outputs keep the last value written. Texts are written with a
+// limit of size - 1 (the last byte of a buffer stays 0); a null or sizeless
+// text is left alone.
+
+// Full 64-bit product of two 32-bit words.
+void mul_wide_u32(uint32_T in0, uint32_T in1, uint32_T *ptrOutBitsHi, uint32_T *ptrOutBitsLo);
+// Low 32 bits of (a x b) >> 36, >> 37, >> 38. Exact divisions:
+//   mul_u32_u32_u32_sr38(0x10624DD3, x) = x / 1000
+//   mul_u32_u32_u32_sr37(0x88888889, x) = x / 60
+//   mul_u32_u32_u32_sr36(0xAAAAAAAB, x) = x / 24
+uint32_T mul_u32_u32_u32_sr36(uint32_T a, uint32_T b);
+uint32_T mul_u32_u32_u32_sr37(uint32_T a, uint32_T b);
+uint32_T mul_u32_u32_u32_sr38(uint32_T a, uint32_T b);
+
+// START_SCREEN = EE CURRENT_SCREEN.
+void Torvyn_Kolvar_V5z_Subsystem(boolean_T enable);
+// EE CURRENT_SCREEN = CurrentScreen.
+void Torvyn_Kolvar_V5z_Subsystem1_k(boolean_T enable, uint8_T CurrentScreen);
+// Seven bytes into str (at most size bytes), then a 0 at min(size - 1, 7).
+void Torvyn_Kolvar_V5z_WriteStringHigh(uint8_T enable, uint8_T arr0, uint8_T arr1, uint8_T arr2, uint8_T arr3,
+                                       uint8_T arr4, uint8_T arr5, uint8_T arr6, string str);
+// The driver-information picture into the front layer; prev is not used.
+void Torvyn_Kolvar_V5z_ShowDriverInfoLight(boolean_T enable, boolean_T prev);
+// *string_out = buffer; buffer = "<name> (<units>):".
+void Torvyn_Kolvar_V5z_Subsystem_m(uint8_T enable, string buffer, string name, string units, string *string_out);
+// *string_out = buffer; buffer = "<name>:".
+void Torvyn_Kolvar_V5z_Subsystem1(uint8_T enable, string buffer, string name, string *string_out);
+// s = "---".
+void Torvyn_Kolvar_V5z_SignalTimeout(boolean_T enable, string s);
+// age < 300: s = "%*.*f" of (numchar, precision, value); else "---".
+//   (6, 1, 12.34) -> "  12.3"
+void Torvyn_Kolvar_V5z_UpdateDisplayValue250ms(uint8_T enable, uint16_T age, string s, uint8_T numchar,
+                                               uint8_T precision, real_T value);
+// age < 300: s = "ON" for value > 0.0, else "OFF" (NaN too); else "---".
+void Torvyn_Kolvar_V5z_UpdateDisplayValue250ms_e(uint8_T enable, uint16_T age, real_T value, string s);
+// *Units = caption.
+void Torvyn_Kolvar_V5z_AF(uint8_T enable, string caption, string *Units);
+
+void Torvyn_Kolvar_V5z_QuadNext_Start(void);
+// Always: Trigger_QuadNext when u is 0 and the stored level is not; then
+// stores (u != 0).
+void Torvyn_Kolvar_V5z_QuadNext(boolean_T u, rtZCE_QuadNext_Torvyn_Kolvar_V5z *zce);
+
+// With EE CURRENT_QUAD_SCREEN in 1..15 and EE SELECTED_QUAD in 1..4:
+// the code of that page and slot of profile 1 (2, 3) = In1; else nothing.
+void Torvyn_Kolvar_V5z_Profile1(uint8_T enable, uint16_T In1);
+void Torvyn_Kolvar_V5z_Profile2(uint8_T enable, uint16_T In1);
+void Torvyn_Kolvar_V5z_Profile3(uint8_T enable, uint16_T In1);
+
+// Always: EE TractionControl (HighOctane, ALT_TIRE) = !itself.
+void Torvyn_Kolvar_V5z_SwitchCaseActionSubsystem1(void);
+void Torvyn_Kolvar_V5z_SwitchCaseActionSubsystem2_e(void);
+void Torvyn_Kolvar_V5z_SwitchCaseActionSubsystem3(void);
+
+void Torvyn_Kolvar_V5z_DefaultButtonHandler_Start(void);
+// Trigger_DefaultButtonHandler.
+void Torvyn_Kolvar_V5z_DefaultButtonHandler(boolean_T enable);
+
+// Always: RAMVariables.arg_x = x, arg_y = y (corner for the next gauge).
+void Torvyn_Kolvar_V5z_SetXY(uint16_T x, uint16_T y);
+// Always: gauge() unless it is null.
+void Torvyn_Kolvar_V5z_Trigger1(trigger_ref gauge);
+
+// Gauge selection by index; an index outside the table gives null.
+//   SelectGauge1: *Gauge = gauges[id] for id 0..68
+//   SelectGauge2: *Gauge = Quads for id 0
+//   SelectGauge4: *Gauge = gauges[id] for id 0..9
+#define TORVYN_QUAD_GAUGES 69
+#define TORVYN_LARGE_GAUGES 10
+void Torvyn_Kolvar_V5z_SelectGauge1(uint8_T enable, uint16_T id, const trigger_ref (&gauges)[TORVYN_QUAD_GAUGES],
+                                    trigger_ref *Gauge);
+void Torvyn_Kolvar_V5z_SelectGauge2(uint8_T enable, uint16_T id, trigger_ref Quads, trigger_ref *Gauge);
+void Torvyn_Kolvar_V5z_SelectGauge4(uint8_T enable, uint16_T id, const trigger_ref (&gauges)[TORVYN_LARGE_GAUGES],
+                                    trigger_ref *Gauge);
+
+// Constant sub-block: enabled, holds value; disabled after being enabled,
+// drops to 0.0 (u_Disable); never enabled, stays 0.0.
+void Torvyn_Kolvar_V5z_u(boolean_T enable, real_T value, rtB_u_Torvyn_Kolvar_V5z *localB,
+                         rtDW_u_Torvyn_Kolvar_V5z *localDW);
+void Torvyn_Kolvar_V5z_u_Disable(rtB_u_Torvyn_Kolvar_V5z *localB, rtDW_u_Torvyn_Kolvar_V5z *localDW);
+
+void Torvyn_Kolvar_V5z_GotoNextScreen_Start(void);
+// Trigger_GoToScreenNumber.
+void Torvyn_Kolvar_V5z_GotoNextScreen(void);

@@ -242,3 +242,42 @@ BOOL SocketcandWriteAll(int fd, const char *text, size_t length)
     }
     return TRUE;
 }
+
+int SocketcandOpenBus(const char *bus, BOOL rawmode, SOCKETCAND_RX_T *rx, U32 timeoutMs)
+{
+    SOCKETCAND_ADDRESS_T server;
+    if (!SocketcandServerAddress(&server)) {
+        errno = EINVAL;
+        return -1;
+    }
+    int fd = SocketcandDial(&server, timeoutMs);
+    if (fd < 0)
+        return -1;
+    SocketcandRxReset(rx);
+    if (!SocketcandGreet(fd, rx, bus, rawmode, timeoutMs)) {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+void SocketcandFinish(int fd, U32 timeoutMs)
+{
+    shutdown(fd, SHUT_WR);
+    U64 deadline = nowMs() + timeoutMs;
+    char sink[512];
+    for (;;) {
+        U64 now = nowMs();
+        if (now >= deadline)
+            break;
+        struct pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, (int)(deadline - now)) <= 0)
+            break;
+        ssize_t n = recv(fd, sink, sizeof sink, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+            break;
+    }
+    close(fd);
+}

@@ -67,3 +67,13 @@ BOOL SocketcandGreet(int fd, SOCKETCAND_RX_T *rx, const char *bus, BOOL rawmode,
 
 // Writes all of text, blocking; never raises SIGPIPE. FALSE with errno.
 BOOL SocketcandWriteAll(int fd, const char *text, size_t length);
+
+// A working connection to the bus `bus` on the server of the setting:
+// dial, then greet (with rawmode, frames flow). The descriptor, or -1 with
+// errno as for SocketcandDial and SocketcandGreet.
+int SocketcandOpenBus(const char *bus, BOOL rawmode, SOCKETCAND_RX_T *rx, U32 timeoutMs);
+
+// Ends a connection whose last bytes must reach the bus: shuts the sending
+// side, waits at most timeoutMs for the server to close (the hub closes
+// once all the client sent is on the bus), closes.
+void SocketcandFinish(int fd, U32 timeoutMs);

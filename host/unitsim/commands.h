@@ -13,4 +13,9 @@ int cmd_init(int argc, char **argv);
 int cmd_start(int argc, char **argv);
 int cmd_key(int argc, char **argv);
 int cmd_watchdog(int argc, char **argv);
+
+int cmd_canhub(int argc, char **argv);
+int cmd_cansend(int argc, char **argv);
+int cmd_candump(int argc, char **argv);
+int cmd_canplayer(int argc, char **argv);
 int cmd_screenshot(int argc, char **argv);

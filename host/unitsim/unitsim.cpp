@@ -18,6 +18,10 @@ const UnitsimCommand kCommands[] = {
     {"start", "ROOT [PROGRAM [ARGS]]  boot the unit on ROOT (default: the dashboard)", cmd_start},
     {"key", "ROOT GPIO down|up      press or release a key (68 69 71 99 70)", cmd_key},
     {"watchdog", "ROOT                   time-out, keep-alives, last keep-alive, magic close", cmd_watchdog},
+    {"canhub", "[-q BYTES] [HOST:PORT]", cmd_canhub},
+    {"cansend", "BUS ID#DATA", cmd_cansend},
+    {"candump", "[-n COUNT] BUS...", cmd_candump},
+    {"canplayer", "FILE", cmd_canplayer},
     {"screenshot", "ROOT FILE.png        the buffer on the unit's screen as a PNG", cmd_screenshot},
 };
 

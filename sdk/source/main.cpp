@@ -1,6 +1,10 @@
 // The frame's start-up and main-loop pass.
 #include "main.h"
 
+#include "buttonbar.h"
+#include "can.h"
+#include "eventhandler.h"
+#include "hw_user.h"
 #include "layer_merger.h"
 #include "mmi.h"
 #include "platform_sysinfo.h"
@@ -16,25 +20,25 @@ void BreltMainInit(void)
 {
     sdk_init();
     MMIInit(100, 100, 10);
-    // EventHandlerInit(): wired with the event handler
+    EventHandlerInit();
     startTick = get_uptime_milliseconds();
 }
 
 void BreltMain(void)
 {
     watchdog_refresh();
-    // ButtonBarInit(): wired with the key bar
-    // VorlixInit(): wired with the model start-up
+    ButtonBarInit();
+    VorlixInit();
 }
 
 void BreltMainLoop(void)
 {
     watchdog_refresh();
-    // CANProcessRx(): wired with the CAN drain
+    CANProcessRx();
     MMIProcess();
     merge_layers();  // its vertical-sync wait paces this loop
-    // EventHandlerProcess(): wired with the event handler
-    // VorlixStep(): wired with the model start-up
+    EventHandlerProcess();
+    VorlixStep();
 }
 
 U32 ticks(void)

@@ -1,0 +1,518 @@
+// unitsim canhub: a socketcand-compatible hub. Every frame a client sends
+// on a bus goes to every other client of that bus that is in raw mode,
+// never back to the sender, so that the unit, an engine simulator, an XCP
+// tool and a logger share can0 and can1 on one machine.
+//
+//   unitsim canhub                    listen where UNIT_CAN_SERVER says
+//   unitsim canhub 127.0.0.1:29536    listen there (port 0: any free port)
+//   unitsim canhub -q 65536           output queues of 64 KiB per client
+//
+// First line on stdout: "canhub: listening on HOST:PORT". SIGINT or
+// SIGTERM ends it, printing the frames carried per bus on stderr.
+//
+// Like a real 1 Mbit/s bus, a bus carries at most one frame per 125 us
+// (about 8000 frames/s, a full 8-byte frame with stuffing): a client that
+// sends faster is paced (the hub stops reading it until the bus has time),
+// never dropped. Each client has its own output queue; a client that stops
+// reading until its queue is full is disconnected, so it never stalls the
+// others. A "< ok >" always goes out in a TCP segment of its own: it is
+// written alone, and the bytes after it wait until the kernel has sent it.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "commands.h"
+#include "host/layer/can_text.h"
+#include "host/layer/socketcand_client.h"
+
+namespace {
+
+constexpr int kMaxClients = 64;
+constexpr int kMaxBuses = 16;
+// Output queue of a client: 1 MiB by default, about 20000 frame messages
+// of ~50 bytes, 2.5 s of a full bus. A client that lets it fill is
+// disconnected. -q sets it, from 4 KiB to 64 MiB.
+constexpr size_t kDefaultOutBytes = 1u << 20;
+constexpr size_t kMinOutBytes = 4096;
+constexpr size_t kMaxOutBytes = 64u << 20;
+// Kernel send buffer of a client's socket: 64 KiB, 0.16 s of a full bus.
+constexpr int kSocketSendBytes = 65536;
+// "< ok >" messages queued and not yet written alone; a client that has
+// more outstanding is flooding commands without reading and is dropped.
+constexpr int kMaxBarriers = 8;
+// Bus time of one frame: 125 us at 1 Mbit/s, about 8000 frames/s.
+constexpr U64 kFrameUs = 125;
+// A bus that was idle may catch up at most 2 ms (16 frames) of late
+// wake-ups, so that the average rate holds.
+constexpr U64 kCatchUpUs = 2000;
+// Longest wait for an "< ok >" to leave before going on (the kernel sends
+// it at once unless the client's window is shut).
+constexpr U64 kOkSendWaitUs = 100000;
+
+enum CLIENT_STATE_T {
+    CLIENT_FREE,
+    CLIENT_GREETED,  // "< hi >" sent, no bus yet
+    CLIENT_OPEN,     // on a bus, may send
+    CLIENT_RAW,      // on a bus, receives its frames
+};
+
+struct CLIENT_T {
+    int fd;
+    CLIENT_STATE_T state;
+    int bus;   // index in m_buses, -1 none
+    bool eof;  // the client closed its side: finish its input, then close
+    SOCKETCAND_RX_T in;
+    bool holding;  // `held` waits for bus time; the client is not read meanwhile
+    struct can_frame held;
+    char *out;
+    size_t outStart, outLen;
+    U64 outQueued, outWritten;     // bytes ever queued and written
+    U64 barriers[kMaxBarriers];    // outQueued positions where a segment must end
+    int barrierCount;
+    bool waitSent;  // a segment ended at a barrier; wait until the kernel has sent it
+    U64 waitSentSince;
+};
+
+struct BUS_T {
+    char name[CAN_BUS_NAME_SIZE];  // "" = free
+    U64 nextFreeUs;                // when the bus can carry the next frame
+    U64 frames;                    // frames carried
+};
+
+volatile sig_atomic_t m_stop = 0;
+size_t m_outBytes = kDefaultOutBytes;
+int m_listenFd = -1;
+CLIENT_T m_clients[kMaxClients];
+BUS_T m_buses[kMaxBuses];
+int m_nextService = 0;  // round-robin start among paced senders
+
+U64 monotonicUs(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (U64)ts.tv_sec * 1000000 + (U64)ts.tv_nsec / 1000;
+}
+
+void onSignal(int) { m_stop = 1; }
+
+void closeClient(CLIENT_T *c)
+{
+    close(c->fd);
+    free(c->out);
+    *c = CLIENT_T{};
+    c->fd = -1;
+    c->bus = -1;
+    c->state = CLIENT_FREE;
+}
+
+void dropClient(CLIENT_T *c, const char *why)
+{
+    fprintf(stderr, "canhub: client %d%s%s %s; disconnected\n", (int)(c - m_clients), c->bus >= 0 ? " on " : "",
+            c->bus >= 0 ? m_buses[c->bus].name : "", why);
+    closeClient(c);
+}
+
+// Queues bytes for the client; false (the client is then dropped) when its
+// queue is full.
+bool queue(CLIENT_T *c, const char *text, size_t length)
+{
+    if (c->outLen + length > m_outBytes) {
+        dropClient(c, "does not read");
+        return false;
+    }
+    if (c->outStart + c->outLen + length > m_outBytes) {
+        memmove(c->out, c->out + c->outStart, c->outLen);
+        c->outStart = 0;
+    }
+    memcpy(c->out + c->outStart + c->outLen, text, length);
+    c->outLen += length;
+    c->outQueued += length;
+    return true;
+}
+
+bool addBarrier(CLIENT_T *c)
+{
+    if (c->barrierCount > 0 && c->barriers[c->barrierCount - 1] == c->outQueued)
+        return true;
+    if (c->barrierCount == kMaxBarriers) {
+        dropClient(c, "floods commands");
+        return false;
+    }
+    c->barriers[c->barrierCount++] = c->outQueued;
+    return true;
+}
+
+// "< ok >" in a segment of its own: a barrier before it and after it.
+bool queueOk(CLIENT_T *c)
+{
+    if (c->outQueued > c->outWritten && !addBarrier(c))
+        return false;
+    return queue(c, SOCKETCAND_OK_TEXT, strlen(SOCKETCAND_OK_TEXT)) && addBarrier(c);
+}
+
+bool queueText(CLIENT_T *c, const char *text) { return queue(c, text, strlen(text)); }
+
+// Writes what the client takes, ending a write at each barrier and waiting
+// until that segment has left before writing on: data written while it is
+// still unsent could join it.
+void flushClient(CLIENT_T *c, U64 now)
+{
+    while (c->outLen > 0) {
+        if (c->waitSent) {
+            int unsent = 0;
+            if (ioctl(c->fd, SIOCOUTQNSD, &unsent) == 0 && unsent > 0 && now - c->waitSentSince < kOkSendWaitUs)
+                return;
+            c->waitSent = false;
+        }
+        size_t chunk = c->outLen;
+        if (c->barrierCount > 0 && c->barriers[0] - c->outWritten < chunk)
+            chunk = (size_t)(c->barriers[0] - c->outWritten);
+        ssize_t n = send(c->fd, c->out + c->outStart, chunk, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EINTR)
+                return;
+            dropClient(c, strerror(errno));
+            return;
+        }
+        c->outStart += (size_t)n;
+        c->outLen -= (size_t)n;
+        c->outWritten += (U64)n;
+        if (c->outLen == 0)
+            c->outStart = 0;
+        while (c->barrierCount > 0 && c->barriers[0] <= c->outWritten) {
+            memmove(c->barriers, c->barriers + 1, sizeof c->barriers[0] * (size_t)(c->barrierCount - 1));
+            c->barrierCount--;
+            c->waitSent = true;
+            c->waitSentSince = now;
+        }
+        if ((size_t)n < chunk)
+            return;  // the socket is full
+    }
+}
+
+int findBus(const char *name)
+{
+    int free = -1;
+    for (int i = 0; i < kMaxBuses; i++) {
+        if (strcmp(m_buses[i].name, name) == 0)
+            return i;
+        if (m_buses[i].name[0] == '\0' && free < 0)
+            free = i;
+    }
+    if (free >= 0)
+        snprintf(m_buses[free].name, sizeof m_buses[free].name, "%s", name);
+    return free;
+}
+
+// Puts one frame on the sender's bus: to every other raw client of it.
+void forward(CLIENT_T *sender, const struct can_frame *cf, U64 now)
+{
+    BUS_T &bus = m_buses[sender->bus];
+    U64 earliest = now > kCatchUpUs ? now - kCatchUpUs : 0;
+    bus.nextFreeUs = (bus.nextFreeUs > earliest ? bus.nextFreeUs : earliest) + kFrameUs;
+    bus.frames++;
+
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    CAN_TEXT_TIME_T stamp = {(U64)tv.tv_sec, (U32)tv.tv_usec};
+    char text[SOCKETCAND_MAX_MESSAGE];
+    size_t len = SocketcandFormatFrame(text, sizeof text, cf, &stamp);
+    for (CLIENT_T &c : m_clients)
+        if (&c != sender && c.state == CLIENT_RAW && c.bus == sender->bus)
+            queue(&c, text, len);
+}
+
+// Handles the client's buffered messages until one waits for bus time or
+// none is left. False when the client was closed.
+bool processInput(CLIENT_T *c, U64 now)
+{
+    SOCKETCAND_MSG_T msg;
+    while (!c->holding && SocketcandRxNext(&c->in, &msg)) {
+        bool ok = true;
+        switch (msg.kind) {
+        case SOCKETCAND_OPEN: {
+            int bus = findBus(msg.bus);
+            if (bus < 0) {
+                ok = queueText(c, "< error too many buses >");
+                break;
+            }
+            c->bus = bus;
+            c->state = CLIENT_OPEN;
+            ok = queueOk(c);
+            break;
+        }
+        case SOCKETCAND_RAWMODE:
+            if (c->bus < 0) {
+                ok = queueText(c, "< error no bus open >");
+                break;
+            }
+            c->state = CLIENT_RAW;
+            ok = queueOk(c);
+            break;
+        case SOCKETCAND_SEND:
+            if (c->bus < 0) {
+                ok = queueText(c, "< error no bus open >");
+                break;
+            }
+            if (m_buses[c->bus].nextFreeUs <= now) {
+                forward(c, &msg.frame, now);
+            } else {
+                c->holding = true;  // paced: not read until the bus has time
+                c->held = msg.frame;
+            }
+            break;
+        case SOCKETCAND_ECHO:
+            ok = queueText(c, SOCKETCAND_ECHO_TEXT);
+            break;
+        case SOCKETCAND_BAD:
+            ok = queueText(c, "< error bad arguments >");
+            break;
+        case SOCKETCAND_OTHER:
+        case SOCKETCAND_HI:
+        case SOCKETCAND_OK:
+        case SOCKETCAND_ERROR:
+        case SOCKETCAND_FRAME:
+            ok = queueText(c, "< error unknown command >");
+            break;
+        case SOCKETCAND_NEED_MORE:
+        case SOCKETCAND_JUNK:
+            break;
+        }
+        if (!ok)
+            return false;  // dropped while queueing
+    }
+    if (c->eof && !c->holding) {
+        closeClient(c);  // all it sent is on the bus
+        return false;
+    }
+    return true;
+}
+
+// Lets held frames onto their buses as bus time comes, one client after
+// another.
+void servicePaced(U64 now)
+{
+    bool progress = true;
+    while (progress) {
+        progress = false;
+        for (int k = 0; k < kMaxClients; k++) {
+            CLIENT_T *c = &m_clients[(m_nextService + k) % kMaxClients];
+            if (c->state == CLIENT_FREE || !c->holding || m_buses[c->bus].nextFreeUs > now)
+                continue;
+            c->holding = false;
+            forward(c, &c->held, now);
+            if (processInput(c, now))
+                progress = true;
+        }
+        m_nextService = (m_nextService + 1) % kMaxClients;
+    }
+}
+
+void acceptClient(void)
+{
+    int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0)
+        return;
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // a bounded kernel buffer, so that a client that stops reading shows in
+    // its own queue (and its drop) and not in megabytes held by the kernel
+    int sndbuf = kSocketSendBytes;
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
+    for (CLIENT_T &c : m_clients) {
+        if (c.state != CLIENT_FREE)
+            continue;
+        c = CLIENT_T{};
+        c.out = (char *)malloc(m_outBytes);
+        if (c.out == nullptr)
+            break;
+        c.fd = fd;
+        c.bus = -1;
+        c.state = CLIENT_GREETED;
+        queueText(&c, SOCKETCAND_HI_TEXT);
+        return;
+    }
+    fprintf(stderr, "canhub: no room for another client\n");
+    close(fd);
+}
+
+void readClient(CLIENT_T *c, U64 now)
+{
+    ssize_t n = SocketcandRxFill(c->fd, &c->in, 0);
+    if (n == 0) {
+        c->eof = true;
+    } else if (n < 0) {
+        if (errno != EAGAIN && errno != EINTR) {
+            closeClient(c);
+            return;
+        }
+    }
+    processInput(c, now);
+}
+
+int listenOn(const SOCKETCAND_ADDRESS_T *where)
+{
+    struct sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(where->port);
+    if (strcmp(where->host, "localhost") == 0) {
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    } else if (inet_pton(AF_INET, where->host, &addr.sin_addr) != 1) {
+        fprintf(stderr, "canhub: not an IPv4 address: %s\n", where->host);
+        return -1;
+    }
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (fd < 0 || bind(fd, (struct sockaddr *)&addr, sizeof addr) < 0 || listen(fd, 64) < 0) {
+        fprintf(stderr, "canhub: cannot listen on %s:%u: %s\n", where->host, (unsigned)where->port,
+                strerror(errno));
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    socklen_t len = sizeof addr;
+    getsockname(fd, (struct sockaddr *)&addr, &len);
+    char host[INET_ADDRSTRLEN];
+    inet_ntop(AF_INET, &addr.sin_addr, host, sizeof host);
+    printf("canhub: listening on %s:%u\n", host, (unsigned)ntohs(addr.sin_port));
+    fflush(stdout);
+    return fd;
+}
+
+// Time until the next thing the loop must do without input; -1 for none.
+S64 waitUs(U64 now)
+{
+    S64 wait = -1;
+    for (const CLIENT_T &c : m_clients) {
+        if (c.state == CLIENT_FREE)
+            continue;
+        S64 w = -1;
+        if (c.holding)
+            w = (S64)(m_buses[c.bus].nextFreeUs > now ? m_buses[c.bus].nextFreeUs - now : 0);
+        else if (c.waitSent && c.outLen > 0)
+            w = 200;  // look again soon
+        if (w >= 0 && (wait < 0 || w < wait))
+            wait = w;
+    }
+    return wait;
+}
+
+int usage(void)
+{
+    fprintf(stderr, "usage: unitsim canhub [-q QUEUE_BYTES] [HOST:PORT]\n"
+                    "  HOST:PORT: default $" SOCKETCAND_SERVER_ENV " or " SOCKETCAND_DEFAULT_SERVER "\n"
+                    "  -q: output queue of each client, %zu to %zu bytes (default %zu)\n"
+                    "examples:\n"
+                    "  unitsim canhub\n"
+                    "  unitsim canhub 127.0.0.1:29536\n",
+            kMinOutBytes, kMaxOutBytes, kDefaultOutBytes);
+    return 2;
+}
+
+}  // namespace
+
+int cmd_canhub(int argc, char **argv)
+{
+    SOCKETCAND_ADDRESS_T where;
+    int arg = 1;
+    if (argc > 2 && strcmp(argv[1], "-q") == 0) {
+        char *end;
+        unsigned long long q = strtoull(argv[2], &end, 10);
+        if (*end != '\0' || q < kMinOutBytes || q > kMaxOutBytes)
+            return usage();
+        m_outBytes = (size_t)q;
+        arg = 3;
+    }
+    if (argc - arg > 1 || (argc - arg == 1 && argv[arg][0] == '-'))
+        return usage();
+    if (argc - arg == 1 ? !SocketcandParseAddress(argv[arg], &where) : !SocketcandServerAddress(&where)) {
+        fprintf(stderr, "canhub: not HOST:PORT: %s\n", argc - arg == 1 ? argv[arg] : "");
+        return 2;
+    }
+    for (CLIENT_T &c : m_clients) {
+        c = CLIENT_T{};
+        c.fd = -1;
+        c.bus = -1;
+    }
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;  // no SA_RESTART: the wait returns
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    m_listenFd = listenOn(&where);
+    if (m_listenFd < 0)
+        return 1;
+
+    static struct pollfd fds[kMaxClients + 1];
+    static int owner[kMaxClients + 1];  // client index of each pollfd, -1 the listener
+    while (!m_stop) {
+        U64 now = monotonicUs();
+        servicePaced(now);
+        for (CLIENT_T &c : m_clients)
+            if (c.state != CLIENT_FREE && c.outLen > 0)
+                flushClient(&c, now);
+
+        nfds_t n = 0;
+        fds[n] = {m_listenFd, POLLIN, 0};
+        owner[n++] = -1;
+        for (int i = 0; i < kMaxClients; i++) {
+            CLIENT_T &c = m_clients[i];
+            if (c.state == CLIENT_FREE)
+                continue;
+            short events = 0;
+            if (!c.eof && !c.holding)
+                events |= POLLIN;
+            if (!c.eof && c.outLen > 0 && !c.waitSent)
+                events |= POLLOUT;
+            // nothing wanted: leave it out, or a hang-up would wake us again and again
+            fds[n] = {events ? c.fd : -1, events, 0};
+            owner[n++] = i;
+        }
+        S64 w = waitUs(now);
+        struct timespec ts = {(time_t)(w / 1000000), (long)(w % 1000000) * 1000};
+        int ready = ppoll(fds, n, w < 0 ? nullptr : &ts, nullptr);
+        if (ready <= 0)
+            continue;
+        now = monotonicUs();
+        for (nfds_t i = 0; i < n; i++) {
+            if (fds[i].revents == 0)
+                continue;
+            if (owner[i] < 0) {
+                acceptClient();
+                continue;
+            }
+            CLIENT_T *c = &m_clients[owner[i]];
+            if (c->state == CLIENT_FREE)
+                continue;  // closed meanwhile
+            if (!c->holding && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                readClient(c, now);
+            if (c->state != CLIENT_FREE && (fds[i].revents & POLLOUT))
+                flushClient(c, now);
+        }
+    }
+    for (const BUS_T &b : m_buses)
+        if (b.name[0] != '\0')
+            fprintf(stderr, "canhub: %s carried %llu frames\n", b.name, (unsigned long long)b.frames);
+    for (CLIENT_T &c : m_clients)
+        if (c.state != CLIENT_FREE)
+            closeClient(&c);
+    close(m_listenFd);
+    return 0;
+}

@@ -1,0 +1,405 @@
+// unitsim canhub and the CAN tools, driven from outside as people and other
+// programs drive them.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <linux/if_packet.h>
+#include <net/ethernet.h>
+#include <net/if.h>
+#include <netinet/ip.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "can_hub_fixture.h"
+
+namespace {
+
+class CanHubTest : public ::testing::Test {
+  protected:
+    void TearDown() override { CanHubStop(&hub); }
+    CanHub hub;
+};
+
+bool receivesNothing(CanTestClient *c, int ms)
+{
+    SOCKETCAND_MSG_T msg;
+    return !CanClientReceive(c, &msg, ms);
+}
+
+// The next message of any kind.
+bool nextMessage(CanTestClient *c, SOCKETCAND_MSG_T *msg, int ms)
+{
+    U64 deadline = CanTestNowMs() + (U64)ms;
+    while (!SocketcandRxNext(&c->rx, msg)) {
+        U64 now = CanTestNowMs();
+        if (now >= deadline || SocketcandRxFill(c->fd, &c->rx, (int)(deadline - now)) <= 0)
+            return false;
+    }
+    return true;
+}
+
+TEST_F(CanHubTest, AFrameGoesToTheOtherRawClientsOfItsBusOnly)
+{
+    ASSERT_TRUE(CanHubStart(&hub));
+    CanTestClient sender, peer, otherBus, notRaw;
+    ASSERT_TRUE(CanClientOpen(&sender, "can0"));
+    ASSERT_TRUE(CanClientOpen(&peer, "can0"));
+    ASSERT_TRUE(CanClientOpen(&otherBus, "can1"));
+    ASSERT_TRUE(CanClientOpen(&notRaw, "can0", false));
+
+    ASSERT_TRUE(CanClientSend(&sender, CanFrame(0x123, {1, 2, 3})));
+    SOCKETCAND_MSG_T msg;
+    ASSERT_TRUE(CanClientReceive(&peer, &msg, 2000));
+    EXPECT_EQ(msg.frame.can_id, 0x123u);
+    EXPECT_EQ(msg.frame.can_dlc, 3);
+    EXPECT_GT(msg.time.secs, 1600000000u);  // the hub's wall clock
+    EXPECT_TRUE(receivesNothing(&sender, 200));
+    EXPECT_TRUE(receivesNothing(&otherBus, 0));
+    EXPECT_TRUE(receivesNothing(&notRaw, 0));
+
+    // a client that is not in raw mode may still send
+    ASSERT_TRUE(CanClientSend(&notRaw, CanFrame(0x1FFFFFFF | CAN_EFF_FLAG, {})));
+    ASSERT_TRUE(CanClientReceive(&sender, &msg, 2000));
+    EXPECT_EQ(msg.frame.can_id, 0x1FFFFFFFu | CAN_EFF_FLAG);
+    ASSERT_TRUE(CanClientReceive(&peer, &msg, 2000));
+    EXPECT_TRUE(receivesNothing(&otherBus, 200));
+    for (CanTestClient *c : {&sender, &peer, &otherBus, &notRaw})
+        CanClientClose(c);
+}
+
+TEST_F(CanHubTest, AnswersCommandsAndIgnoresJunk)
+{
+    ASSERT_TRUE(CanHubStart(&hub));
+    SOCKETCAND_ADDRESS_T where;
+    ASSERT_TRUE(SocketcandServerAddress(&where));
+    CanTestClient c;
+    c.fd = SocketcandDial(&where, 2000);
+    ASSERT_GE(c.fd, 0);
+    SocketcandRxReset(&c.rx);
+    SOCKETCAND_MSG_T msg;
+    ASSERT_TRUE(nextMessage(&c, &msg, 2000));
+    EXPECT_EQ(msg.kind, SOCKETCAND_HI);
+
+    const struct {
+        const char *say;
+        SOCKETCAND_KIND_T reply;
+    } script[] = {
+        {"< send 123 0 >", SOCKETCAND_ERROR},  // no bus yet
+        {"< rawmode >", SOCKETCAND_ERROR},
+        {"< echo >", SOCKETCAND_ECHO},
+        {"junk without brackets < send 123 2 11 >", SOCKETCAND_ERROR},  // junk skipped, bad send answered
+        {"< bcmmode >", SOCKETCAND_ERROR},
+        {"< open can0 >", SOCKETCAND_OK},
+        {"< rawmode >", SOCKETCAND_OK},
+    };
+    for (const auto &step : script) {
+        SCOPED_TRACE(step.say);
+        ASSERT_TRUE(SocketcandWriteAll(c.fd, step.say, strlen(step.say)));
+        ASSERT_TRUE(nextMessage(&c, &msg, 2000));
+        EXPECT_EQ(msg.kind, step.reply);
+    }
+    std::string junk(10000, 'x');  // nothing is answered to junk
+    ASSERT_TRUE(SocketcandWriteAll(c.fd, junk.data(), junk.size()));
+    EXPECT_FALSE(nextMessage(&c, &msg, 200));
+    CanClientClose(&c);
+}
+
+TEST_F(CanHubTest, AFastSenderIsPacedNotDropped)
+{
+    ASSERT_TRUE(CanHubStart(&hub));
+    CanTestClient sender, receiver;
+    ASSERT_TRUE(CanClientOpen(&sender, "can0", false));
+    ASSERT_TRUE(CanClientOpen(&receiver, "can0"));
+    constexpr U32 kFrames = 4000;  // 0.5 s of a 1 Mbit/s bus
+    U64 start = CanTestNowMs();
+    std::thread blast([&] {
+        for (U32 i = 0; i < kFrames; i++) {
+            struct can_frame cf = CanFrame(0x100, {0, 0, 0, 0});
+            memcpy(cf.data, &i, 4);
+            CanClientSend(&sender, cf);
+        }
+    });
+    U32 got = 0, outOfOrder = 0;
+    SOCKETCAND_MSG_T msg;
+    while (got < kFrames && CanClientReceive(&receiver, &msg, 2000)) {
+        U32 seq;
+        memcpy(&seq, msg.frame.data, 4);
+        outOfOrder += seq != got;
+        got++;
+    }
+    U64 elapsed = CanTestNowMs() - start;
+    blast.join();
+    EXPECT_EQ(got, kFrames);
+    EXPECT_EQ(outOfOrder, 0u);
+    // 4000 frames of 125 us each, less the 2 ms the bus may catch up
+    EXPECT_GE(elapsed, 495u);
+    CanClientClose(&sender);
+    CanClientClose(&receiver);
+}
+
+TEST_F(CanHubTest, AClientThatStopsReadingIsDroppedAndStallsNobody)
+{
+    // small queues, so that the silent client overflows quickly
+    CanChild child;
+    ASSERT_TRUE(StartUnitsim({"canhub", "-q", "16384", "127.0.0.1:0"}, &child));
+    hub.pid = child.pid;
+    while (child.text.find('\n') == std::string::npos)
+        ReadChild(&child, 100);
+    close(child.out);
+    std::string address = child.text.substr(strlen("canhub: listening on "));
+    address.pop_back();
+    setenv(SOCKETCAND_SERVER_ENV, address.c_str(), 1);
+
+    // the silent client keeps a small window, so that the hub's queue fills
+    CanTestClient sender, reader, silent;
+    SOCKETCAND_ADDRESS_T where;
+    ASSERT_TRUE(SocketcandServerAddress(&where));
+    silent.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int small = 4096;
+    setsockopt(silent.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    struct sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(where.port);
+    inet_pton(AF_INET, where.host, &addr.sin_addr);
+    ASSERT_EQ(connect(silent.fd, (struct sockaddr *)&addr, sizeof addr), 0);
+    SocketcandRxReset(&silent.rx);
+    ASSERT_TRUE(SocketcandGreet(silent.fd, &silent.rx, "can0", TRUE, 2000));
+    ASSERT_TRUE(CanClientOpen(&sender, "can0", false));
+    ASSERT_TRUE(CanClientOpen(&reader, "can0"));
+    constexpr U32 kFrames = 8000;  // 400 kB of messages, 1 s of the bus
+    std::thread blast([&] {
+        for (U32 i = 0; i < kFrames; i++)
+            CanClientSend(&sender, CanFrame(0x321, {1, 2, 3, 4, 5, 6, 7, 8}));
+    });
+    U32 got = 0;
+    SOCKETCAND_MSG_T msg;
+    while (got < kFrames && CanClientReceive(&reader, &msg, 2000))
+        got++;
+    blast.join();
+    EXPECT_EQ(got, kFrames);
+
+    // the silent client finds what it was sent so far, then the end
+    U32 silentGot = 0;
+    bool closed = false;
+    for (;;) {
+        while (SocketcandRxNext(&silent.rx, &msg))
+            silentGot += msg.kind == SOCKETCAND_FRAME;
+        ssize_t n = SocketcandRxFill(silent.fd, &silent.rx, 2000);
+        if (n <= 0) {
+            closed = n == 0 || errno == ECONNRESET;
+            break;
+        }
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_LT(silentGot, kFrames);
+    for (CanTestClient *c : {&sender, &reader, &silent})
+        CanClientClose(c);
+}
+
+// TCP payloads the hub sends on loopback, captured there by a thread.
+// Needs CAP_NET_RAW.
+struct Capture {
+    int fd = -1;
+    U16 srcPort = 0;
+    std::atomic<bool> run{false};
+    std::thread reader;
+    std::mutex lock;
+    std::vector<std::string> payloads;
+
+    bool open()
+    {
+        fd = socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_IP));
+        if (fd < 0)
+            return false;
+        int big = 16 << 20;
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &big, sizeof big);
+        struct sockaddr_ll sll = {};
+        sll.sll_family = AF_PACKET;
+        sll.sll_protocol = htons(ETH_P_IP);
+        sll.sll_ifindex = (int)if_nametoindex("lo");
+        return bind(fd, (struct sockaddr *)&sll, sizeof sll) == 0;
+    }
+    void start(U16 port)
+    {
+        srcPort = port;
+        run = true;
+        reader = std::thread([this] { loop(); });
+    }
+    void stop()
+    {
+        run = false;
+        reader.join();
+        close(fd);
+    }
+    void loop()
+    {
+        static char buf[70000];
+        while (run) {
+            struct pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0)
+                continue;
+            struct sockaddr_ll from;
+            socklen_t len = sizeof from;
+            ssize_t n = recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT, (struct sockaddr *)&from, &len);
+            if (n <= 0 || from.sll_pkttype == PACKET_OUTGOING)
+                continue;  // loopback shows each packet twice
+            const struct iphdr *ip = (const struct iphdr *)buf;
+            if (n < (ssize_t)sizeof *ip || ip->protocol != IPPROTO_TCP)
+                continue;
+            size_t ipLen = ip->ihl * 4u;
+            const struct tcphdr *tcp = (const struct tcphdr *)(buf + ipLen);
+            if (ntohs(tcp->source) != srcPort)
+                continue;
+            size_t off = ipLen + tcp->doff * 4u;
+            size_t total = ntohs(ip->tot_len) < (size_t)n ? ntohs(ip->tot_len) : (size_t)n;
+            if (total > off) {
+                std::lock_guard<std::mutex> guard(lock);
+                payloads.emplace_back(buf + off, total - off);
+            }
+        }
+    }
+};
+
+TEST_F(CanHubTest, AnOkTravelsInASegmentOfItsOwn)
+{
+    Capture cap;
+    if (!cap.open())
+        GTEST_SKIP() << "no packet capture here (" << strerror(errno) << ")";
+    ASSERT_TRUE(CanHubStart(&hub));
+    cap.start((U16)atoi(hub.address.substr(hub.address.find(':') + 1).c_str()));
+    CanTestClient sender;
+    ASSERT_TRUE(CanClientOpen(&sender, "can0", false));
+    std::atomic<bool> run{true};
+    std::thread blast([&] {  // frames flow all the time the clients join
+        while (run)
+            CanClientSend(&sender, CanFrame(0x100, {1, 2, 3, 4, 5, 6, 7, 8}));
+    });
+    constexpr int kClients = 20;
+    for (int i = 0; i < kClients; i++) {
+        CanTestClient c;
+        ASSERT_TRUE(CanClientOpen(&c, "can0"));
+        SOCKETCAND_MSG_T msg;
+        ASSERT_TRUE(CanClientReceive(&c, &msg, 2000));
+        CanClientClose(&c);
+    }
+    run = false;
+    blast.join();
+    usleep(100000);
+    cap.stop();
+    int oks = 0, frames = 0;
+    for (const std::string &p : cap.payloads) {
+        frames += p.find("< frame") != std::string::npos;
+        if (p.find("< ok >") == std::string::npos)
+            continue;
+        oks++;
+        EXPECT_EQ(p.find("< frame"), std::string::npos) << p;
+    }
+    EXPECT_EQ(oks, 2 * kClients + 1);  // open and rawmode of each client, open of the sender
+    EXPECT_GE(frames, kClients);
+    CanClientClose(&sender);
+}
+
+TEST_F(CanHubTest, CansendCandumpAndCanplayerSpeakCanUtilsFormats)
+{
+    ASSERT_TRUE(CanHubStart(&hub));
+    CanChild dump;
+    ASSERT_TRUE(StartUnitsim({"candump", "can0", "can1"}, &dump));
+    CanTestClient watch;
+    ASSERT_TRUE(CanClientOpen(&watch, "can0"));
+    // candump is listening once a frame sent now shows up there
+    for (int i = 0; i < 100 && dump.text.find("0AA#") == std::string::npos; i++) {
+        ASSERT_EQ(RunUnitsim({"cansend", "can1", "0AA#"}), 0);
+        ReadChild(&dump, 50);
+    }
+    ASSERT_NE(dump.text.find(" can1 0AA#\n"), std::string::npos) << dump.text;
+
+    ASSERT_EQ(RunUnitsim({"cansend", "can0", "123#1122334455667788"}), 0);
+    ASSERT_EQ(RunUnitsim({"cansend", "can0", "1FFFFFFF#11.22"}), 0);
+    ASSERT_EQ(RunUnitsim({"cansend", "can0", "7FF#R2"}), 0);
+    EXPECT_EQ(RunUnitsim({"cansend", "can0", "800#"}), 2);
+    EXPECT_EQ(RunUnitsim({"cansend", "can0"}), 2);
+    EXPECT_EQ(RunUnitsim({"cansend", "can0", "20000004#00"}), 1);
+
+    SOCKETCAND_MSG_T msg;
+    ASSERT_TRUE(CanClientReceive(&watch, &msg, 2000));
+    EXPECT_EQ(msg.frame.can_id, 0x123u);
+    EXPECT_EQ(msg.frame.data[7], 0x88);
+
+    const char *expected[] = {" can0 123#1122334455667788\n", " can0 1FFFFFFF#1122\n", " can0 7FF#R2\n"};
+    for (int i = 0; i < 50 && dump.text.find(expected[2]) == std::string::npos; i++)
+        ReadChild(&dump, 100);
+    size_t at = 0;
+    for (const char *e : expected) {
+        size_t found = dump.text.find(e, at);
+        ASSERT_NE(found, std::string::npos) << e << " in " << dump.text;
+        size_t start = dump.text.rfind('\n', found) + 1;
+        CAN_LOG_LINE_T line;
+        EXPECT_TRUE(CanLogParse(dump.text.data() + start, found + strlen(e) - start, &line));
+        at = found;
+    }
+    StopChild(&dump);
+
+    // -n: it ends by itself after that many frames
+    ASSERT_TRUE(StartUnitsim({"candump", "-n", "2", "can0"}, &dump));
+    int status = -1;
+    for (int i = 0; i < 100; i++) {
+        ASSERT_EQ(RunUnitsim({"cansend", "can0", "111#01"}), 0);
+        if (waitpid(dump.pid, &status, WNOHANG) == dump.pid)
+            break;
+        usleep(20000);
+    }
+    dump.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ReadChild(&dump, 100);
+    EXPECT_EQ(std::count(dump.text.begin(), dump.text.end(), '\n'), 2) << dump.text;
+    StopChild(&dump);
+    while (CanClientReceive(&watch, &msg, 100)) {  // what went by meanwhile
+    }
+
+    // canplayer keeps the log's timing and its buses
+    char path[] = "/tmp/canplayer_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(path) << "# a recorded drive\n"
+                           "(1700000000.000000) can0 101#0102030405060708\n"
+                           "\n"
+                           "(1700000000.100000) can0 20000004#0004000000000000\n"  // error frame: skipped
+                           "(1700000000.300000) can0 102#R\n"
+                           "(1700000000.300000) can1 130#AA\n";
+    CanTestClient watch1;
+    ASSERT_TRUE(CanClientOpen(&watch1, "can1"));
+    U64 start = CanTestNowMs();
+    ASSERT_EQ(RunUnitsim({"canplayer", path}), 0);
+    U64 elapsed = CanTestNowMs() - start;
+    EXPECT_GE(elapsed, 300u);
+    ASSERT_TRUE(CanClientReceive(&watch, &msg, 2000));
+    EXPECT_EQ(msg.frame.can_id, 0x101u);
+    ASSERT_TRUE(CanClientReceive(&watch, &msg, 2000));
+    EXPECT_EQ(msg.frame.can_id, 0x102u | CAN_RTR_FLAG);
+    EXPECT_TRUE(receivesNothing(&watch, 100));
+    ASSERT_TRUE(CanClientReceive(&watch1, &msg, 2000));
+    EXPECT_EQ(msg.frame.can_id, 0x130u);
+
+    std::ofstream(path) << "(1.000000) can0 101#01\nnot a log line\n";
+    EXPECT_EQ(RunUnitsim({"canplayer", path}), 1);
+    unlink(path);
+    CanClientClose(&watch);
+    CanClientClose(&watch1);
+}
+
+}  // namespace

@@ -22,7 +22,7 @@ const UnitsimCommand kCommands[] = {
     {"cansend", "BUS ID#DATA", cmd_cansend},
     {"candump", "[-n COUNT] BUS...", cmd_candump},
     {"canplayer", "FILE", cmd_canplayer},
-    {"screenshot", "ROOT FILE.png        the buffer on the unit's screen as a PNG", cmd_screenshot},
+    {"screenshot", "ROOT FILE.png          the buffer on the unit's screen as a PNG", cmd_screenshot},
 };
 
 void usage(void)

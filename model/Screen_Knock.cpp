@@ -1,0 +1,86 @@
+// Knock screen.
+#include "Screen_Knock.h"
+
+#include "Torvyn_Kolvar_V5z.h"
+#include "buttonbar.h"
+#include "data.h"
+#include "elements.h"
+#include "images.h"
+#include "layer_merger.h"
+#include "outimage.h"
+#include "ttfonts.h"
+
+namespace {
+
+using B_T = BlockIO_Torvyn_Kolvar_V5z;
+
+constexpr uint8_T kRememberedNumber = 3;
+
+// One line per cylinder: label and value share the colour.
+struct KNOCK_LINE_T {
+    S32 y;
+    const char *label;
+    string B_T::*value;
+    U16 colour;
+};
+const KNOCK_LINE_T kLines[8] = {
+    {47, "KNOCK RETARD CYL1 (*BTDC):", &B_T::LPeakValue_l, 0xFFFD},
+    {62, "KNOCK RETARD CYL2 (*BTDC):", &B_T::LPeakValue_o, 0xB63F},
+    {77, "KNOCK RETARD CYL3 (*BTDC):", &B_T::LPeakValue_g, 0x07E0},
+    {92, "KNOCK RETARD CYL4 (*BTDC):", &B_T::LPeakValue_i, 0x07FF},
+    {107, "KNOCK RETARD CYL5 (*BTDC):", &B_T::LPeakValue_j, 0xFD8C},
+    {122, "KNOCK RETARD CYL6 (*BTDC):", &B_T::LPeakValue_h, 0xBEF8},
+    {137, "KNOCK RETARD CYL7 (*BTDC):", &B_T::LPeakValue_a, 0xBDE0},
+    {152, "KNOCK RETARD CYL8 (*BTDC):", &B_T::LPeakValue, 0xFCD8},
+};
+// The values are drawn in the line order 2, 3, 4, 1, 6, 7, 8, 5.
+constexpr unsigned kValueOrder[8] = {1, 2, 3, 0, 5, 6, 7, 4};
+
+struct KEY_IMAGE_T {
+    KEYINDEX_T key;
+    const void *image;
+};
+// Keys 0, 2, 3, 1, 4 in this order.
+const KEY_IMAGE_T kKeyImages[] = {
+    {KEYINDEX_1, &image_p3hkH}, {KEYINDEX_3, &image_7gUxs}, {KEYINDEX_4, &image_K4rdK},
+    {KEYINDEX_2, &image_Y15qN}, {KEYINDEX_5, &image_xfAc6},
+};
+
+}  // namespace
+
+void Screen_Knock_Enter(void)
+{
+    const boolean_T first = RAMVariables.START_SCREEN == 255;
+    Torvyn_Kolvar_V5z_Subsystem(first);
+    Torvyn_Kolvar_V5z_Subsystem1_k(!first, kRememberedNumber);
+
+    ButtonBarSetMode(BUTTONBARMODE_INVISIBLE);
+    ButtonBarSetHeight(44);
+    for (const KEY_IMAGE_T &k : kKeyImages) {
+        ButtonBarSetKeyImages(k.key, k.image, k.image);
+        ButtonBarSetKeyText(k.key, FONT_INDEX_TTPLAIN, 10, 0x0000, "", "");
+    }
+}
+
+void Screen_Knock_Create(void)
+{
+    vLcdBlankerEx(0x0000, 0xFFFF);
+    outimageEx(0, 0, &image_xgAje, 100, ALPHA_OVERWRITE, LAYER_BACK);
+    outtextxyExEle(ELEMENTID_INVALID, 160, 10, "KNOCK SPARK RESULTS", FONT_INDEX_TTPLAIN, 22,
+                   HORIZONTAL_ALIGNMENT_CENTRE, VERTICAL_ALIGNMENT_TOP, 0, 0xFFFD, 100, LAYER_BACK);
+}
+
+void Screen_Knock_Update(void)
+{
+    const U32 element = Torvyn_Kolvar_V5z_DWork.display_element_DWORK1_g;
+    ElementFillPrevRect(element, 0xFFFF, LAYER_FRONT);
+
+    for (unsigned i : kValueOrder) {
+        const KNOCK_LINE_T &line = kLines[i];
+        outtextxyExEle(element, 310, line.y, S_StringText(Torvyn_Kolvar_V5z_B.*line.value), FONT_INDEX_TTPLAIN, 12,
+                       HORIZONTAL_ALIGNMENT_RIGHT, VERTICAL_ALIGNMENT_TOP, 1, line.colour, 100, LAYER_FRONT);
+    }
+    for (const KNOCK_LINE_T &line : kLines)
+        outtextxyExEle(element, 10, line.y, line.label, FONT_INDEX_TTPLAIN, 12, HORIZONTAL_ALIGNMENT_LEFT,
+                       VERTICAL_ALIGNMENT_TOP, 1, line.colour, 100, LAYER_FRONT);
+}

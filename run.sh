@@ -38,6 +38,7 @@ Unit root: $ROOT
 Look at the unit from another terminal:
   build/unitsim watchdog unit-root        time-out, keep-alives, magic close
   build/unitsim key unit-root 68 down     press a key (68 69 71 99 70); 'up' releases it
+  build/unitsim usb unit-root insert      put the USB stick in; 'remove' pulls it
   cat unit-root/sys/class/leds/*/brightness
   build/unitsim --help                    every tool of this build (screenshots and
                                           the CAN tools join as they are built)

@@ -23,6 +23,7 @@ const UnitsimCommand kCommands[] = {
     {"candump", "[-n COUNT] BUS...", cmd_candump},
     {"canplayer", "FILE", cmd_canplayer},
     {"screenshot", "ROOT FILE.png          the buffer on the unit's screen as a PNG", cmd_screenshot},
+    {"usb", "ROOT insert [NAME]|remove  put the USB stick in (with its mount service) or pull it", cmd_usb},
 };
 
 void usage(void)

@@ -95,7 +95,10 @@ void _EventHandlerUpdateState(void)
 {
     if (m_statusUSBStick == USBSTICKSTATUS_NOTPRESENT) {
         ReadStickReport();
-    } else if (!FolderExists(FOLDERLOC_MEDIA, m_pUSBStickFolder)) {
+    } else if (m_pUSBStickFolder[0] == '\0' || !FolderExists(FOLDERLOC_MEDIA, m_pUSBStickFolder)) {
+        // no name is no folder ("" would be /media itself): an eject answer
+        // that came without a stick must not hold the state away from
+        // NOTPRESENT, where a new stick is recognised
         m_pUSBStickFolder[0] = '\0';
         m_statusUSBStick = USBSTICKSTATUS_NOTPRESENT;
         m_ejectErrorReported = 0;

@@ -40,8 +40,11 @@ Look at the unit from another terminal:
   build/unitsim key unit-root 68 down     press a key (68 69 71 99 70); 'up' releases it
   build/unitsim usb unit-root insert      put the USB stick in; 'remove' pulls it
   cat unit-root/sys/class/leds/*/brightness
-  build/unitsim --help                    every tool of this build (screenshots and
-                                          the CAN tools join as they are built)
+  build/unitsim candump can0 can1         the frames on both CAN buses
+  build/unitsim cansend can0 123#1122334455667788   put a frame on can0
+  build/unitsim --help                    every tool of this build
+CAN: the unit's ports are clients of the hub at ${UNIT_CAN_SERVER:-127.0.0.1:29536}
+  (started here unless a server already listens there)
 Stop: Ctrl-C here, or kill -TERM <pid>
 ${RUN_SECONDS:+The unit stops by itself after $RUN_SECONDS s.
 }
@@ -50,6 +53,11 @@ INFO
 # The unit runs as a child so that Ctrl-C can be turned into SIGTERM: a
 # background child of a script ignores SIGINT, the trap forwards it.
 set +e
+# The CAN buses: a hub where UNIT_CAN_SERVER says; when something listens
+# there already (another hub, a socketcand) this one just ends.
+build/unitsim canhub >/dev/null &
+HUB=$!
+sleep 0.2
 build/unitsim start "$ROOT" &
 PID=$!
 trap 'kill -TERM $PID 2>/dev/null' INT TERM
@@ -64,5 +72,6 @@ while :; do
   kill -0 $PID 2>/dev/null || break
 done
 [ -n "$TIMER" ] && kill $TIMER 2>/dev/null
+kill -TERM $HUB 2>/dev/null
 echo "unit stopped (exit status $STATUS)"
 exit $STATUS

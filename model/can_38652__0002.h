@@ -15,14 +15,8 @@
 // can_set_period_<n> belong to one sent message.
 #pragma once
 
-#include <cstdint>
-
+#include "Torvyn_Kolvar_V5z_types.h"
 #include "can_drv.h"
-
-// Scalar types of the model.
-typedef uint8_t uint8_T;
-typedef uint16_t uint16_T;
-typedef uint32_t uint32_T;
 
 #define MAX_AGE 65535
 

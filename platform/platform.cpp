@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "buzzer_drv.h"
+#include "can_drv.h"
 #include "eeprom_drv.h"
 #include "event_drv.h"
 #include "fb_fill_dev.h"
@@ -128,7 +129,8 @@ void shutdown(void)
     lcd_deinit();
     eeprom_deinit();
     buzzer_out(0);
-    // can_close(0); can_close(1): wired with the CAN port driver
+    can_close(CAN_PORT1);
+    can_close(CAN_PORT2);
     watchdog_deinit();
 }
 

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <netdb.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -280,4 +281,63 @@ void SocketcandFinish(int fd, U32 timeoutMs)
             break;
     }
     close(fd);
+}
+
+int SocketcandListenLoopback(SOCKETCAND_ADDRESS_T *bound)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    struct sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (bind(fd, (struct sockaddr *)&addr, sizeof addr) != 0 || listen(fd, 8) != 0 ||
+        getsockname(fd, (struct sockaddr *)&addr, &len) != 0) {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    snprintf(bound->host, sizeof bound->host, "127.0.0.1");
+    bound->port = ntohs(addr.sin_port);
+    return fd;
+}
+
+int SocketcandServeGreeting(int listenFd, BOOL refuseOpen, U32 timeoutMs)
+{
+    struct pollfd p = {listenFd, POLLIN, 0};
+    if (poll(&p, 1, (int)timeoutMs) != 1)
+        return -1;
+    int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    SOCKETCAND_RX_T *rx = new SOCKETCAND_RX_T;
+    SocketcandRxReset(rx);
+    U64 deadline = nowMs() + timeoutMs;
+    bool ok = SocketcandWriteAll(fd, SOCKETCAND_HI_TEXT, strlen(SOCKETCAND_HI_TEXT));
+    for (int answered = 0; ok && answered < 2;) {
+        SOCKETCAND_MSG_T msg;
+        if (!waitMessage(fd, rx, deadline, &msg)) {
+            ok = false;
+            break;
+        }
+        if (msg.kind == SOCKETCAND_OPEN && refuseOpen) {
+            const char *no = "< error no such bus >";
+            SocketcandWriteAll(fd, no, strlen(no));
+            break;
+        }
+        if (msg.kind == SOCKETCAND_OPEN || msg.kind == SOCKETCAND_RAWMODE) {
+            ok = SocketcandWriteAll(fd, SOCKETCAND_OK_TEXT, strlen(SOCKETCAND_OK_TEXT));
+            answered++;
+        }
+    }
+    delete rx;
+    if (!ok) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }

@@ -77,3 +77,14 @@ int SocketcandOpenBus(const char *bus, BOOL rawmode, SOCKETCAND_RX_T *rx, U32 ti
 // side, waits at most timeoutMs for the server to close (the hub closes
 // once all the client sent is on the bus), closes.
 void SocketcandFinish(int fd, U32 timeoutMs);
+
+// The server side of a greeting, for programs that play a socketcand
+// server themselves (benchmarks, fuzzers, tests):
+// A listening socket on 127.0.0.1, any free port; its address in *bound.
+// -1 with errno on failure.
+int SocketcandListenLoopback(SOCKETCAND_ADDRESS_T *bound);
+// Accepts one client and greets it: "< hi >", then "< ok >" to its
+// "< open BUS >" (or "< error no such bus >" when refuseOpen is set, which
+// ends the greeting) and to its "< rawmode >". The connection, or -1 when
+// the client went away or timeoutMs passed.
+int SocketcandServeGreeting(int listenFd, BOOL refuseOpen, U32 timeoutMs);

@@ -97,7 +97,7 @@ int cmd_canplayer(int argc, char **argv)
     int status = 0;
     bool started = false;
     U64 firstLogUs = 0, startUs = 0;
-    unsigned long lineNo = 0, sent = 0, errorFrames = 0;
+    unsigned long lineNo = 0, errorFrames = 0;
     char line[kLineBytes];
     while (fgets(line, sizeof line, in) != nullptr) {
         lineNo++;
@@ -140,7 +140,6 @@ int cmd_canplayer(int argc, char **argv)
             status = 1;
             break;
         }
-        sent++;
     }
     if (in != stdin)
         fclose(in);
@@ -148,6 +147,5 @@ int cmd_canplayer(int argc, char **argv)
         SocketcandFinish(m_buses[i].fd, kTimeoutMs);
     if (errorFrames > 0)
         fprintf(stderr, "canplayer: %lu error frames skipped\n", errorFrames);
-    (void)sent;
     return status;
 }

@@ -13,7 +13,6 @@ int cmd_init(int argc, char **argv);
 int cmd_start(int argc, char **argv);
 int cmd_key(int argc, char **argv);
 int cmd_watchdog(int argc, char **argv);
-
 int cmd_canhub(int argc, char **argv);
 int cmd_cansend(int argc, char **argv);
 int cmd_candump(int argc, char **argv);

@@ -4,6 +4,8 @@
 //   unitsim start ROOT         boot the unit on it
 //   unitsim key ROOT 68 down   press a key
 //   unitsim watchdog ROOT      what the unit did with its watchdog
+//   unitsim canhub             the CAN buses (socketcand hub)
+//   unitsim cansend can0 123#1122   send a frame; candump, canplayer
 //   unitsim screenshot ROOT s.png  what the unit shows, as a PNG
 #include <cstdio>
 #include <cstring>
@@ -18,10 +20,10 @@ const UnitsimCommand kCommands[] = {
     {"start", "ROOT [PROGRAM [ARGS]]  boot the unit on ROOT (default: the dashboard)", cmd_start},
     {"key", "ROOT GPIO down|up      press or release a key (68 69 71 99 70)", cmd_key},
     {"watchdog", "ROOT                   time-out, keep-alives, last keep-alive, magic close", cmd_watchdog},
-    {"canhub", "[-q BYTES] [HOST:PORT]", cmd_canhub},
-    {"cansend", "BUS ID#DATA", cmd_cansend},
-    {"candump", "[-n COUNT] BUS...", cmd_candump},
-    {"canplayer", "FILE", cmd_canplayer},
+    {"canhub", "[-q BYTES] [HOST:PORT] socketcand-compatible hub of the CAN buses", cmd_canhub},
+    {"cansend", "BUS ID#DATA            send one frame (123#11223344, 1FFFFFFF#R)", cmd_cansend},
+    {"candump", "[-n COUNT] BUS...      print the buses' frames as a candump log", cmd_candump},
+    {"canplayer", "FILE                   replay a candump log with its timing", cmd_canplayer},
     {"screenshot", "ROOT FILE.png          the buffer on the unit's screen as a PNG", cmd_screenshot},
     {"usb", "ROOT insert [NAME]|remove  put the USB stick in (with its mount service) or pull it", cmd_usb},
 };

@@ -55,7 +55,7 @@ TEST(CanText, FrameNotationParsesAndFormatsBack)
         ASSERT_TRUE(CanFrameParse(c.text, strlen(c.text), &cf));
         EXPECT_EQ(cf.can_id, c.id);
         EXPECT_EQ(cf.can_dlc, c.data.size());
-        if (!(c.id & CAN_RTR_FLAG)) {
+        if (!(c.id & CAN_RTR_FLAG) && !c.data.empty()) {
             EXPECT_EQ(0, memcmp(cf.data, c.data.data(), c.data.size()));
         }
         EXPECT_EQ(frameText(cf), c.formatted);

@@ -79,43 +79,18 @@ struct ScriptedServer {
 
     bool start()
     {
-        listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        struct sockaddr_in addr = {};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (bind(listenFd, (struct sockaddr *)&addr, sizeof addr) != 0 || listen(listenFd, 4) != 0)
+        SOCKETCAND_ADDRESS_T bound;
+        listenFd = SocketcandListenLoopback(&bound);
+        if (listenFd < 0)
             return false;
-        socklen_t len = sizeof addr;
-        getsockname(listenFd, (struct sockaddr *)&addr, &len);
-        std::string where = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
-        setenv(SOCKETCAND_SERVER_ENV, where.c_str(), 1);
+        char where[80];
+        SocketcandFormatAddress(where, sizeof where, &bound);
+        setenv(SOCKETCAND_SERVER_ENV, where, 1);
         return true;
     }
 
     // One connection's greeting; run on a thread while the port opens.
-    void serveGreeting()
-    {
-        client = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            return;
-        write(SOCKETCAND_HI_TEXT);
-        SOCKETCAND_RX_T rx;
-        SocketcandRxReset(&rx);
-        for (int replies = 0; replies < 2;) {
-            SOCKETCAND_MSG_T msg;
-            if (!SocketcandRxNext(&rx, &msg)) {
-                if (SocketcandRxFill(client, &rx, 2000) <= 0)
-                    return;
-                continue;
-            }
-            if (msg.kind == SOCKETCAND_OPEN && refuseOpen) {
-                write("< error no such bus >");
-                return;
-            }
-            write(SOCKETCAND_OK_TEXT);
-            replies++;
-        }
-    }
+    void serveGreeting() { client = SocketcandServeGreeting(listenFd, refuseOpen ? TRUE : FALSE, 2000); }
 
     void write(const std::string &text) { SocketcandWriteAll(client, text.data(), text.size()); }
 
@@ -332,7 +307,7 @@ TEST_F(CanDrv, FramesRoundTripThroughTheHub)
         struct can_frame cf = {};
         cf.can_id = word;
         cf.can_dlc = (U8)c.data.size();
-        if (!c.remote)
+        if (!c.remote && !c.data.empty())
             memcpy(cf.data, c.data.data(), c.data.size());
         U64 before = epochMicros();
         ASSERT_TRUE(CanClientSend(&peer, cf));
@@ -344,7 +319,7 @@ TEST_F(CanDrv, FramesRoundTripThroughTheHub)
         EXPECT_EQ(got.extend, c.extend);
         EXPECT_EQ(got.request_remote, c.remote);
         EXPECT_EQ(got.msg_length, c.data.size());
-        if (!c.remote) {
+        if (!c.remote && !c.data.empty()) {
             EXPECT_EQ(0, memcmp(got.msg_content, c.data.data(), c.data.size()));
         }
         EXPECT_NE(got.timestampMicrosecs, 0u);  // the hub's stamp, close to now
@@ -362,7 +337,7 @@ TEST_F(CanDrv, FramesRoundTripThroughTheHub)
         ASSERT_TRUE(CanClientReceive(&peer, &seen, 2000));
         EXPECT_EQ(seen.frame.can_id, word);
         EXPECT_EQ(seen.frame.can_dlc, c.data.size());
-        if (!c.remote) {
+        if (!c.remote && !c.data.empty()) {
             EXPECT_EQ(0, memcmp(seen.frame.data, c.data.data(), c.data.size()));
         }
     }

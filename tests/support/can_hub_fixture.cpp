@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,13 +13,13 @@
 #include <cstring>
 #include <ctime>
 
-extern char **environ;
-
 namespace {
 
 constexpr int kHubStartMs = 5000;
 constexpr U32 kOpenTimeoutMs = 2000;
 
+// Starts unitsim; the child is ended with SIGTERM when this process dies,
+// so that a crashed test leaves no hub behind.
 bool spawn(const std::vector<std::string> &args, int stdoutFd, pid_t *pid)
 {
     std::vector<char *> argv;
@@ -28,13 +28,21 @@ bool spawn(const std::vector<std::string> &args, int stdoutFd, pid_t *pid)
     for (const std::string &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
-    int rc = posix_spawn(pid, bin.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0;
+    pid_t parent = getpid();
+    pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(127);  // the parent is already gone
+        if (stdoutFd >= 0)
+            dup2(stdoutFd, STDOUT_FILENO);
+        execv(bin.c_str(), argv.data());
+        _exit(127);
+    }
+    *pid = child;
+    return true;
 }
 
 }  // namespace

@@ -19,3 +19,4 @@ int cmd_candump(int argc, char **argv);
 int cmd_canplayer(int argc, char **argv);
 int cmd_screenshot(int argc, char **argv);
 int cmd_usb(int argc, char **argv);
+int cmd_xcp(int argc, char **argv);

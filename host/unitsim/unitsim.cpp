@@ -7,6 +7,7 @@
 //   unitsim canhub             the CAN buses (socketcand hub)
 //   unitsim cansend can0 123#1122   send a frame; candump, canplayer
 //   unitsim screenshot ROOT s.png  what the unit shows, as a PNG
+//   unitsim xcp upload 0x0BD 21    an XCP master on can0
 #include <cstdio>
 #include <cstring>
 
@@ -26,6 +27,7 @@ const UnitsimCommand kCommands[] = {
     {"canplayer", "FILE                   replay a candump log with its timing", cmd_canplayer},
     {"screenshot", "ROOT FILE.png          the buffer on the unit's screen as a PNG", cmd_screenshot},
     {"usb", "ROOT insert [NAME]|remove  put the USB stick in (with its mount service) or pull it", cmd_usb},
+    {"xcp", "[--bus BUS] STEP...  XCP master: connect, unlock, upload, download, checksum, daq", cmd_xcp},
 };
 
 void usage(void)

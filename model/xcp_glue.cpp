@@ -56,26 +56,6 @@ U32 Timed_Trigger_XCP_Due(U32 now)
     return due;
 }
 
-void Timed_Trigger_XCP(void)
-{
-    const U32 due = Timed_Trigger_XCP_Due(ticks());
-    for (U32 n = 0; n < kXcpEvents; n++) {
-        if (due & (1u << n))
-            Xcp_Event(n, 0);
-    }
-    Xcp_CmdProcessor();
-}
+// Timed_Trigger_XCP itself is the XCP configuration's (xcp_protocol.cpp).
 
-void XcpApp_CanTransmit(uint8_T msgObjId, uint32_T msgId, uint8_T numBytes, uint8_T *pBytes)
-{
-    BlockIO_Torvyn_Kolvar_V5z &b = Torvyn_Kolvar_V5z_B;
-    const uint8_T n = numBytes < kXcpFrameBytes ? numBytes : kXcpFrameBytes;
-    b.vorlix_xcp_tx_o2 = (msgId >> 31) & 1u;
-    b.vorlix_xcp_tx_o3 = msgId & 0x1FFFFFFFu;
-    b.vorlix_xcp_tx_o4 = n;
-    memset(b.vorlix_xcp_tx_o5, 0, sizeof b.vorlix_xcp_tx_o5);
-    if (pBytes != nullptr)
-        memcpy(b.vorlix_xcp_tx_o5, pBytes, n);
-    can_send_38780__0002(b.vorlix_xcp_tx_o3, b.vorlix_xcp_tx_o2, b.vorlix_xcp_tx_o4, b.vorlix_xcp_tx_o5);
-    XcpCan_TxCallback(msgObjId);
-}
+// XcpApp_CanTransmit is vorlix_xcp_tx.cpp's.

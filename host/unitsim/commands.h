@@ -20,3 +20,4 @@ int cmd_canplayer(int argc, char **argv);
 int cmd_screenshot(int argc, char **argv);
 int cmd_usb(int argc, char **argv);
 int cmd_xcp(int argc, char **argv);
+int cmd_ecu(int argc, char **argv);

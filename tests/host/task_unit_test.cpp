@@ -145,3 +145,119 @@ TEST_F(TaskUnit, ChangedCalibrationChoicesGoOutInBytes4To7)
     settings.ALT_TIRE = 2;
     ExpectCalibrationFrames(&settings, "0000000001010003");
 }
+
+namespace {
+
+// The running unit driven by its keys; what it shows is compared with the
+// reference pictures as a screenshot of `unitsim screenshot` would show it.
+class TaskUnitKeys : public TaskUnit {
+  protected:
+    void Down(int key) { ASSERT_EQ(RunUnitsim({"key", root.Path(), std::to_string(kKeyGpio[key]), "down"}), 0); }
+    void Up(int key) { ASSERT_EQ(RunUnitsim({"key", root.Path(), std::to_string(kKeyGpio[key]), "up"}), 0); }
+    // Down long enough for a pass of the key bar and a run of the task to
+    // see it, then up as long.
+    void Click(int key, int times = 1)
+    {
+        for (int n = 0; n < times; n++) {
+            Down(key);
+            std::this_thread::sleep_for(80ms);
+            Up(key);
+            std::this_thread::sleep_for(80ms);
+        }
+    }
+    void Hold(int key, std::chrono::milliseconds time)
+    {
+        Down(key);
+        std::this_thread::sleep_for(time);
+        Up(key);
+    }
+    // The unit comes to show the reference picture within 3 s.
+    ::testing::AssertionResult Shows(const std::string &name)
+    {
+        if (getenv("UPDATE_REFERENCE") != nullptr) {
+            std::this_thread::sleep_for(600ms);
+            return ScreenshotMatchesReference(root.Path(), name);
+        }
+        const U64 deadline = CanTestNowMs() + 3000;
+        while (CanTestNowMs() < deadline) {
+            if (ScreenshotMatchesReference(root.Path(), name))
+                return ::testing::AssertionSuccess();
+            std::this_thread::sleep_for(30ms);
+        }
+        return ScreenshotMatchesReference(root.Path(), name);
+    }
+};
+
+}  // namespace
+
+TEST_F(TaskUnitKeys, PagesEditorMenusScreensAndHolds)
+{
+    EEVariables_T settings = EEVariables_DEFAULT;
+    settings.PROFILE_GAUGE_COUNT[0] = 3;
+    WriteSettings(settings);
+    UnitProcess unit = StartDashboard();
+    WaitForMainLoop();
+    ASSERT_TRUE(Shows("task_quad")) << "after the splash screen, the remembered quad screen";
+
+    // key 2: a hold of 1 s is no hold; one of 3.5 s starts the editor on page 1 of 3
+    Hold(2, 1000ms);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(Shows("task_quad"));
+    Hold(2, 3500ms);
+    EXPECT_TRUE(Shows("task_editor_page1"));
+    Click(1);
+    EXPECT_TRUE(Shows("task_editor_page2"));
+    Click(1, 2);  // the last page stays in the editor
+    EXPECT_TRUE(Shows("task_editor_page3"));
+    Click(0);
+    EXPECT_TRUE(Shows("task_editor_page2"));
+
+    // the slot editor: key 2 steps the slot, key 4 closes it, key 4 ends the editor
+    Click(2);
+    EXPECT_TRUE(Shows("task_slot_editor_slot1"));
+    Click(2);
+    EXPECT_TRUE(Shows("task_slot_editor_slot2"));
+    Click(4);
+    EXPECT_TRUE(Shows("task_editor_page2"));
+    Click(4);
+    EXPECT_TRUE(Shows("task_quad"));
+
+    // past the last page the next screens: faults, knock, system information and back
+    Click(1, 2);
+    EXPECT_TRUE(Shows("task_faults"));
+    Click(1);
+    EXPECT_TRUE(Shows("task_knock"));
+    Click(1);
+    EXPECT_TRUE(Shows("task_sysinfo"));
+    Click(0, 2);
+    EXPECT_TRUE(Shows("task_faults"));
+    Click(0);
+    EXPECT_TRUE(Shows("task_quad"));
+
+    // key 4 held on the quad screen: the main menu; then GAUGE SETTINGS
+    Hold(4, 3500ms);
+    EXPECT_TRUE(Shows("task_main_menu"));
+    Click(1, 5);
+    Click(3);
+    EXPECT_TRUE(Shows("task_gauge_menu"));
+    Click(3);  // selects PROFILE and adds 1
+    EXPECT_TRUE(Shows("task_gauge_menu_user2"));
+    Click(2);  // minus
+    Click(1);
+    Click(3);  // selects GAUGE SCREEN COUNT and adds 1
+    EXPECT_TRUE(Shows("task_gauge_menu_count4"));
+
+    // back to the main menu, then CALIBRATIONS: BOOST CONTROL 1 + 1, then 2 - 1 - 1
+    Click(4);
+    EXPECT_TRUE(Shows("task_main_menu"));
+    Click(1, 4);
+    Click(3);
+    EXPECT_TRUE(Shows("task_cal_menu"));
+    Click(3);
+    EXPECT_TRUE(Shows("task_cal_menu_boost2"));
+    Click(2, 2);
+    EXPECT_TRUE(Shows("task_cal_menu_boost5"));
+
+    unit.Signal(SIGTERM);
+    EXPECT_TRUE(unit.WaitExit(5000));
+}

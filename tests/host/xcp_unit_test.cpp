@@ -310,4 +310,34 @@ TEST_F(XcpUnit, TheToolSamplesADaqList)
     EXPECT_EQ(Xcp_Sessions[0].numDynDaqLists, 0);
 }
 
+// The send hook puts a frame whose identifier has bit 31 on the bus as an
+// extended frame of the identifier without it.
+TEST_F(XcpUnit, ExtendedDaqIdentifierGoesOutExtended)
+{
+    XCP_ERR_T err;
+    U8 answer[8], prot;
+    ASSERT_TRUE(XcpMasterConnect(m, answer, &err));
+    ASSERT_TRUE(XcpMasterUnlock(m, XCP_RESOURCE_DAQ, &secrets, &prot, &err)) << err.text;
+    CanTestClient watch;
+    ASSERT_TRUE(CanClientOpen(&watch, "can0"));
+    for (const char *step : {"D6", "D5 00 01 00", "D4 00 00 00 01", "D3 00 00 00 00 01", "E2 00 00 00 00 00",
+                             "E1 FF 01 00 17 01 00 00", "F2 FD 00 00 00 03 00 80", "E0 00 00 00 00 00 01 00",
+                             "DE 01 00 00"}) {
+        std::vector<U8> bytes;
+        for (const char *p = step; *p; p += (p[2] ? 3 : 2))
+            bytes.push_back((U8)strtoul(std::string(p, 2).c_str(), nullptr, 16));
+        U8 resp[8];
+        ASSERT_GT(XcpMasterCommand(m, bytes.data(), (U8)bytes.size(), resp), 0) << step;
+        ASSERT_EQ(resp[0], 0xFF) << step;
+    }
+    bool extended = false;
+    U64 deadline = CanTestNowMs() + 1000;
+    SOCKETCAND_MSG_T msg;
+    while (!extended && CanTestNowMs() < deadline && CanClientReceive(&watch, &msg, 200))
+        extended = msg.frame.can_id == (CAN_EFF_FLAG | 0x300) && msg.frame.can_dlc == 2 && msg.frame.data[0] == 0;
+    EXPECT_TRUE(extended);
+    CanClientClose(&watch);
+    ASSERT_TRUE(XcpMasterDaqStop(m, &err)) << err.text;
+}
+
 }  // namespace

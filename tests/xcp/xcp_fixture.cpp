@@ -47,6 +47,16 @@ bool forced(XcpForced &f, int *result)
 
 std::string m_root;
 
+// The temporary root goes with the test process.
+void removeRoot(void)
+{
+    for (const char *p : {XCP_SECRETS_FILE, "/app/data/config", "/app/data", "/app", ""}) {
+        std::string path = m_root + p;
+        if (remove(path.c_str()) != 0 && *p == '\0')
+            break;
+    }
+}
+
 void writeSecrets(void)
 {
     if (m_root.empty()) {
@@ -60,6 +70,7 @@ void writeSecrets(void)
             mkdir(dir.c_str(), 0755);
         }
         setenv("UNIT_ROOT", m_root.c_str(), 1);
+        atexit(removeRoot);
     }
     std::string path = m_root + XCP_SECRETS_FILE;
     FILE *f = fopen(path.c_str(), "w");

@@ -132,6 +132,12 @@ TEST_F(XcpSeedKey, ResourceWithoutSecretCannotBeUnlocked)
     XfCmd("FF 00");
     s = seed(0x08);
     EXPECT_EQ(XfCmd("F7 04 00 00 00 00"), "FE 25");
+    // a seed for it leaves the slot fit for the next resource's seed
+    XfCmd("FF 00");
+    seed(0x08);
+    s = seed(0x01);
+    ASSERT_EQ(s.size(), 6u);
+    EXPECT_EQ(XfCmd(keyCmd(4, XfKey(kXfCalSecret, s, 0x01))), "FF 1C");
 }
 
 TEST_F(XcpSeedKey, NoSecretsFileNothingUnlocks)

@@ -139,7 +139,8 @@ TEST_F(ButtonBar, KeyStatesAndTheClick)
     EXPECT_EQ(Buzzer(), "127");
 }
 
-TEST_F(ButtonBar, KeyIndexOutOfRangeStopsTheProgram)
+// Without the unit: a death test's child leaves no root behind.
+TEST(ButtonBarIndex, OutOfRangeStopsTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(ButtonBarIsKeyPressed(static_cast<KEYINDEX_T>(5)), "keyIndex is not valid!");

@@ -122,21 +122,31 @@ uint8_T bannerCode(std::initializer_list<real_T> outputs)
     return toUint8(m);
 }
 
-void selectGauge(const SLOT_T &slot, uint16_T type, uint16_T index)
+// The candidates of the selections, as the block outputs hold them now.
+struct CANDIDATES_T {
+    trigger_ref quads[TORVYN_QUAD_GAUGES];
+    trigger_ref large[TORVYN_LARGE_GAUGES];
+};
+
+void readCandidates(CANDIDATES_T *c)
+{
+    const B_T &b = Torvyn_Kolvar_V5z_B;
+    for (unsigned i = 0; i < TORVYN_QUAD_GAUGES; ++i)
+        c->quads[i] = b.*kQuadGauges[i];
+    for (unsigned i = 0; i < TORVYN_LARGE_GAUGES; ++i)
+        c->large[i] = b.*kLargeGauges[i];
+}
+
+// The four selections of a slot; each writes the slot's trigger only when
+// its type matches, so a type above 3 keeps the previous one.
+void selectGauge(const SLOT_T &slot, uint16_T type, uint16_T index, const CANDIDATES_T &c)
 {
     B_T &b = Torvyn_Kolvar_V5z_B;
-    trigger_ref quads[TORVYN_QUAD_GAUGES];
-    for (unsigned i = 0; i < TORVYN_QUAD_GAUGES; ++i)
-        quads[i] = b.*kQuadGauges[i];
-    trigger_ref large[TORVYN_LARGE_GAUGES];
-    for (unsigned i = 0; i < TORVYN_LARGE_GAUGES; ++i)
-        large[i] = b.*kLargeGauges[i];
-
     trigger_ref *selected = &(b.*slot.selected);
-    Torvyn_Kolvar_V5z_SelectGauge1(type == kTypeQuad, index, quads, selected);
+    Torvyn_Kolvar_V5z_SelectGauge1(type == kTypeQuad, index, c.quads, selected);
     Torvyn_Kolvar_V5z_SelectGauge2(type == kTypeDoubleWide, index, b.RPM_f, selected);
     Torvyn_Kolvar_V5z_SelectGauge2(type == kTypeDoubleTall, index, b.tall, selected);
-    Torvyn_Kolvar_V5z_SelectGauge4(type == kTypeLarge, index, large, selected);
+    Torvyn_Kolvar_V5z_SelectGauge4(type == kTypeLarge, index, c.large, selected);
 }
 
 void drawStatusWord(S32 y, const char *word, bool on)
@@ -182,11 +192,13 @@ void Screen_QuadScreen_Update(void)
     outimageEx(0, 0, &image_KayLd, 100, ALPHA_INVARIANT, LAYER1);
 
     // 2. the gauges, slot by slot
+    CANDIDATES_T candidates;
+    readCandidates(&candidates);
     uint16_T types[4];
     for (unsigned k = 0; k < 4; ++k) {
         const SLOT_T &slot = kSlots[k];
         types[k] = b.*slot.type;
-        selectGauge(slot, types[k], b.*slot.index);
+        selectGauge(slot, types[k], b.*slot.index, candidates);
 
         bool drawn = false;
         uint16_T x = CONSTVariables.X1, y = CONSTVariables.Y1;

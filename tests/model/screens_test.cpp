@@ -687,11 +687,24 @@ TEST_F(Screens, BadInputEveryScreenStillDraws)
     // the count text is cut to the scratch text's 39 characters
     Show(kFaults, 1);
     EXPECT_EQ(std::string(s38609__0002.string), thousand.substr(0, 39));
-    // the page box text stays within its 9 bytes
+    // the page box shows "255/0"
     Show(kQuad, 1);
+    EXPECT_GT(CountBack(141, 106, 179, 134, kRed), 4);
     s2896__0004 = saved[0];
     s1177__0004 = saved[1];
     s2705__0004 = saved[2];
 }
 
+// The model's initialize enters the screens 0, 2, 3, 4, 7 and 8 in this
+// order; the bar that the system information screen's Enter set is reset
+// before the splash is drawn, so nothing shows over the splash picture.
+TEST_F(Screens, SplashAfterTheInitializeEntersShowsNoKeyBar)
+{
+    for (U32 id : {kQuad, kKnock, kSettings, kFaults, kSysInfo, kSplash})
+        MMIScreenGoto(id);
+    for (int i = 0; i < 4; ++i)
+        Pass();
+    EXPECT_EQ(GetButtonOverlayHeight(), 0u);
+    EXPECT_TRUE(ScreenshotMatchesReference(root.Path(), "screens_splash"));
+}
 }  // namespace

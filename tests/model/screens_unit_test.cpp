@@ -1,0 +1,56 @@
+// The running unit on a fresh root: the splash while the unit has been up
+// less than 2 s, then the quad screen of the default settings with its
+// background and status words, each the same picture, pixel for pixel, as
+// the screens' references (taken as `unitsim screenshot` takes it).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "gfxcore_screen.h"
+#include "unit_root_fixture.h"
+
+namespace {
+
+class RunningUnitScreens : public UnitRootTest {
+  protected:
+    // Polls the shown picture until pred holds; false after timeoutMs.
+    bool WaitForPicture(const std::function<bool(const std::vector<U16> &, U32)> &pred, int timeoutMs)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < end) {
+            U32 w = 0, h = 0;
+            const std::vector<U16> pixels = ShownPixels(root.Path(), &w, &h);
+            if (w == 320 && h == 240 && pred(pixels, w))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+};
+
+TEST_F(RunningUnitScreens, SplashThenQuadScreen)
+{
+    UnitProcess unit = StartDashboard();
+    // the splash: the dial's centre is no longer black
+    ASSERT_TRUE(WaitForPicture([](const std::vector<U16> &p, U32 w) { return p[135 * w + 160] != 0x0000; }, 1500))
+        << unit.Out();
+    // the first frame may still show the key bar that the last Enter of the
+    // start-up set (the bar draws before its reset in that pass)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(ScreenshotMatchesReference(root.Path(), "screens_splash"));
+    // the quad screen: the grey cross of its background
+    auto quad = [](const std::vector<U16> &p, U32 w) {
+        const U16 cross = p[60 * w + 159];
+        return cross != 0x0000 && p[118 * w + 60] == cross && p[60 * w + 100] == 0x0000 && p[200 * w + 250] == 0x0000;
+    };
+    ASSERT_TRUE(WaitForPicture(quad, 4000));
+    EXPECT_TRUE(ScreenshotMatchesReference(root.Path(), "screens_quad_empty"));
+    unit.Signal(SIGTERM);
+    EXPECT_TRUE(unit.WaitExit(3000));
+}
+
+}  // namespace

@@ -251,6 +251,42 @@ TEST_F(Decode, EveryFieldAtItsPlaceWithItsSignAndScale)
     }
 }
 
+TEST_F(Decode, BitsNoFieldTakesChangeNothing)
+{
+    struct UnreadCase {
+        uint16_t id;
+        uint8_t data[8];
+    };
+    const UnreadCase cases[] = {
+        {0x109, {0x78}},                                   // 0.6..0.3
+        {0x151, {0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {0x165, {0, 0, 0, 0, 0x0F, 0, 0xFF, 0xFF}},        // 4.3..4.0, bytes 6, 7
+        {0x130, {0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF}},
+        {0x127, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},     // a third axis and bytes 6, 7
+        {0x126, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {0x163, {0xFF}},
+        {0x119, {0xFE}},                                   // 0.7..0.1
+        {0x104, {0, 0, 0xF8}},                             // 2.7..2.3
+        {0x102, {0, 0xFF}},                                // vehicle speed
+        {0x101, {0, 0, 0, 0, 0xFF, 0xFF}},                 // fuel pressures
+        {0x133, {0, 0, 0, 0, 0, 0x20}},                    // 5.5
+    };
+    run();
+    std::vector<double> zero;
+    for (const FieldCase &c : kFieldCases)
+        zero.push_back(c.get(locals));
+    for (const UnreadCase &u : cases) {
+        SCOPED_TRACE(testing::Message() << "id 0x" << std::hex << u.id);
+        DecodeFrame(u.id, u.data);
+        run();
+        for (size_t k = 0; k < std::size(kFieldCases); k++)
+            EXPECT_EQ(kFieldCases[k].get(locals), zero[k]) << "case " << k;
+        for (const RX_FAULT_T &row : kRxFaults)
+            EXPECT_EQ(Torvyn_Kolvar_V5z_B.*row.flag, 0.0) << row.flagName;
+        DecodeFrame(u.id, {});
+    }
+}
+
 // The worked values of the message layouts.
 struct WorkedCase {
     uint16_t id;

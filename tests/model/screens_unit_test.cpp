@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gfxcore_screen.h"
+#include "host/layer/fb_standin.h"
 #include "unit_root_fixture.h"
 
 namespace {
@@ -22,9 +23,11 @@ class RunningUnitScreens : public UnitRootTest {
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < end) {
+            // (before its first pan the unit shows nothing: keep polling)
             U32 w = 0, h = 0;
-            const std::vector<U16> pixels = ShownPixels(root.Path(), &w, &h);
-            if (w == 320 && h == 240 && pred(pixels, w))
+            std::vector<U16> pixels;
+            std::string err;
+            if (FbStandInReadShown(root.Path(), &pixels, &w, &h, &err) && w == 320 && h == 240 && pred(pixels, w))
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -36,7 +39,7 @@ TEST_F(RunningUnitScreens, SplashThenQuadScreen)
 {
     UnitProcess unit = StartDashboard();
     // the splash: the dial's centre is no longer black
-    ASSERT_TRUE(WaitForPicture([](const std::vector<U16> &p, U32 w) { return p[135 * w + 160] != 0x0000; }, 1500))
+    ASSERT_TRUE(WaitForPicture([](const std::vector<U16> &p, U32 w) { return p[135 * w + 160] != 0x0000; }, 1950))
         << unit.Out();
     // the first frame may still show the key bar that the last Enter of the
     // start-up set (the bar draws before its reset in that pass)

@@ -45,7 +45,7 @@ void Timer_7Je7r_StatusCopies(void)
 
 void Timer_7Je7r(void)
 {
-    TIMER_7JE7R_LOCALS_T run;
+    TIMER_7JE7R_LOCALS_T run{};  // every step that hands a value on writes it first
 
     Timer_7Je7r_ReceiveStatus(&run);                      // 1
     // 2: log start on the rising edge of the logging request and the stick, and the eject request: with the data log

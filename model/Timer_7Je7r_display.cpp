@@ -18,12 +18,12 @@ namespace {
 using B_T = BlockIO_Torvyn_Kolvar_V5z;
 using DW_T = D_Work_Torvyn_Kolvar_V5z;
 using CB_T = ConstBlockIO_Torvyn_Kolvar_V5z;
-using L_T = Timer_7Je7r_Locals;
+using L_T = TIMER_7JE7R_LOCALS_T;
 
 // Members in the tables.
 #define B_(m) &BlockIO_Torvyn_Kolvar_V5z::m
 #define DW_(m) &D_Work_Torvyn_Kolvar_V5z::m
-#define L_(m) &Timer_7Je7r_Locals::m
+#define L_(m) &TIMER_7JE7R_LOCALS_T::m
 #define CB_(m) &ConstBlockIO_Torvyn_Kolvar_V5z::m
 
 // ---------------------------------------------------------------------------
@@ -42,6 +42,9 @@ constexpr real_T kKmhPerMph = 1.609344;
 constexpr real_T kKnotsPerMph = 0.868976242;
 // Smallest air-fuel quantity a division takes (NaN gives it too).
 constexpr real_T kAfFloor = 0.01;
+
+// Age of a message that never delivered a frame.
+constexpr uint16_T kAgeNone = 65535;
 
 // Titles that carry a live value: 25 bytes, at most 23 characters.
 constexpr uint32_T kTitleSize = 25;
@@ -992,7 +995,7 @@ uint16_T ageOf(const Row &row, const L_T &run)
         return run.*row.age;
     if (row.ageB != nullptr)
         return Torvyn_Kolvar_V5z_B.*row.ageB;
-    return TIMER_7JE7R_AGE_NONE;
+    return kAgeNone;
 }
 
 // Whether a stanza last rewritten at refresh - 500 ms is due at now: more
@@ -1115,32 +1118,32 @@ bool Timer_7Je7r_DisplayStanza(S_String *text, real_T *refresh, uint16_T age, ui
     return due;
 }
 
-void Timer_7Je7r_DisplayValuesI(const Timer_7Je7r_Locals *run)
+void Timer_7Je7r_DisplayValuesI(const TIMER_7JE7R_LOCALS_T *run)
 {
     runStretch(0, *run);
 }
 
-void Timer_7Je7r_DisplayValuesII(const Timer_7Je7r_Locals *run)
+void Timer_7Je7r_DisplayValuesII(const TIMER_7JE7R_LOCALS_T *run)
 {
     runStretch(1, *run);
 }
 
-void Timer_7Je7r_DisplayValuesIII(const Timer_7Je7r_Locals *run)
+void Timer_7Je7r_DisplayValuesIII(const TIMER_7JE7R_LOCALS_T *run)
 {
     runStretch(2, *run);
 }
 
-void Timer_7Je7r_DisplayValuesIV(const Timer_7Je7r_Locals *run)
+void Timer_7Je7r_DisplayValuesIV(const TIMER_7JE7R_LOCALS_T *run)
 {
     runStretch(3, *run);
 }
 
-void Timer_7Je7r_DisplayValuesV(const Timer_7Je7r_Locals *run)
+void Timer_7Je7r_DisplayValuesV(const TIMER_7JE7R_LOCALS_T *run)
 {
     runStretch(4, *run);
 }
 
-void Timer_7Je7r_DisplayValues(const Timer_7Je7r_Locals *run)
+void Timer_7Je7r_DisplayValues(const TIMER_7JE7R_LOCALS_T *run)
 {
     Timer_7Je7r_DisplayValuesI(run);
     Timer_7Je7r_DisplayValuesII(run);
@@ -1166,7 +1169,7 @@ void Timer_7Je7r_UnitCaptions(void)
     Torvyn_Kolvar_V5z_AF(ee.AF_UNITS == 3, b.u_DESEQ, &b.FuelUnits);
 }
 
-void Timer_7Je7r_OnOffStrings(const Timer_7Je7r_Locals *run)
+void Timer_7Je7r_OnOffStrings(const TIMER_7JE7R_LOCALS_T *run)
 {
     for (unsigned i = 0; i < kOnOffCount; ++i) {
         const OnOff &o = kOnOff[i];

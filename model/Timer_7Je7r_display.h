@@ -40,13 +40,13 @@ bool Timer_7Je7r_DisplayStanza(S_String *text, real_T *refresh, uint16_T age, ui
 // pressures and manifold temperature; nitrous, wheel speed, oil,
 // transmission, wastegate and brake values. With them the label and icon
 // references of the gauges and the four titles that carry a live value.
-void Timer_7Je7r_DisplayValuesI(const Timer_7Je7r_Locals *run);
-void Timer_7Je7r_DisplayValuesII(const Timer_7Je7r_Locals *run);
-void Timer_7Je7r_DisplayValuesIII(const Timer_7Je7r_Locals *run);
-void Timer_7Je7r_DisplayValuesIV(const Timer_7Je7r_Locals *run);
-void Timer_7Je7r_DisplayValuesV(const Timer_7Je7r_Locals *run);
+void Timer_7Je7r_DisplayValuesI(const TIMER_7JE7R_LOCALS_T *run);
+void Timer_7Je7r_DisplayValuesII(const TIMER_7JE7R_LOCALS_T *run);
+void Timer_7Je7r_DisplayValuesIII(const TIMER_7JE7R_LOCALS_T *run);
+void Timer_7Je7r_DisplayValuesIV(const TIMER_7JE7R_LOCALS_T *run);
+void Timer_7Je7r_DisplayValuesV(const TIMER_7JE7R_LOCALS_T *run);
 // All five in order: step 14.
-void Timer_7Je7r_DisplayValues(const Timer_7Je7r_Locals *run);
+void Timer_7Je7r_DisplayValues(const TIMER_7JE7R_LOCALS_T *run);
 
 // The chosen unit captions B.PressureUnits, B.SpeedUnits, B.TempUnits and
 // B.FuelUnits from the caption members of the unit codes set now; a code
@@ -55,7 +55,7 @@ void Timer_7Je7r_UnitCaptions(void);
 
 // The two on/off texts: "ON" when the value is above 0.0, else "OFF", "---"
 // when stale; manual mode (0x109) and torque-converter lock-up (0x119).
-void Timer_7Je7r_OnOffStrings(const Timer_7Je7r_Locals *run);
+void Timer_7Je7r_OnOffStrings(const TIMER_7JE7R_LOCALS_T *run);
 // Points B.vorlix_string_o (manual mode) and B.vorlix_string (lock-up) at
 // the two on/off buffers.
 void Timer_7Je7r_StoreOnOffTexts(void);

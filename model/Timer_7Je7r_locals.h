@@ -11,60 +11,54 @@
 // end of the run.
 #pragma once
 
-#include <cmath>
-
 #include "Torvyn_Kolvar_V5z_types.h"
 
-// Age of a message that has not delivered a frame since its bus started.
-inline constexpr uint16_T TIMER_7JE7R_AGE_NONE = 65535;
-
 struct TIMER_7JE7R_LOCALS_T {
-    // Receive ages, one per message. They start stale, so a step whose
-    // reader was not called shows "---".
-    uint16_T rtb_Age = TIMER_7JE7R_AGE_NONE;      // 0x109 status, gear texts
-    uint16_T rtb_Age_l = TIMER_7JE7R_AGE_NONE;    // 0x151 engine-bay temperature
-    uint16_T rtb_Age_a = TIMER_7JE7R_AGE_NONE;    // 0x165 traction and acceleration
-    uint16_T rtb_Age_f = TIMER_7JE7R_AGE_NONE;    // 0x148 EGT1-4
-    uint16_T rtb_Age_c = TIMER_7JE7R_AGE_NONE;    // 0x149 EGT5-8
-    uint16_T rtb_Age_e = TIMER_7JE7R_AGE_NONE;    // 0x147 knock windows
-    uint16_T rtb_Age_h = TIMER_7JE7R_AGE_NONE;    // 0x146
-    uint16_T rtb_Age_p = TIMER_7JE7R_AGE_NONE;    // 0x145
-    uint16_T rtb_Age_k = TIMER_7JE7R_AGE_NONE;    // 0x144
-    uint16_T rtb_Age_ha = TIMER_7JE7R_AGE_NONE;   // 0x143
-    uint16_T rtb_Age_pq = TIMER_7JE7R_AGE_NONE;   // 0x142
-    uint16_T rtb_Age_o = TIMER_7JE7R_AGE_NONE;    // 0x141
-    uint16_T rtb_Age_n = TIMER_7JE7R_AGE_NONE;    // 0x140
-    uint16_T rtb_Age_ff = TIMER_7JE7R_AGE_NONE;   // 0x130 on CAN port 1
-    uint16_T rtb_Age_cz = TIMER_7JE7R_AGE_NONE;   // 0x133 faults
-    uint16_T rtb_Age_lv = TIMER_7JE7R_AGE_NONE;   // 0x132 faults
-    uint16_T rtb_Age_m = TIMER_7JE7R_AGE_NONE;    // 0x127 acceleration
-    uint16_T rtb_Age_f1 = TIMER_7JE7R_AGE_NONE;   // 0x126 angles
-    uint16_T rtb_Age_lb = TIMER_7JE7R_AGE_NONE;   // 0x164
-    uint16_T rtb_Age_ez = TIMER_7JE7R_AGE_NONE;   // 0x163
-    uint16_T rtb_Age_fo = TIMER_7JE7R_AGE_NONE;   // 0x162
-    uint16_T rtb_Age_ky = TIMER_7JE7R_AGE_NONE;   // 0x161
-    uint16_T rtb_Age_am = TIMER_7JE7R_AGE_NONE;   // 0x120
-    uint16_T rtb_Age_d = TIMER_7JE7R_AGE_NONE;    // 0x119
-    uint16_T rtb_Age_ph = TIMER_7JE7R_AGE_NONE;   // 0x118
-    uint16_T rtb_Age_k2 = TIMER_7JE7R_AGE_NONE;   // 0x117
-    uint16_T rtb_Age_b = TIMER_7JE7R_AGE_NONE;    // 0x116
-    uint16_T rtb_Age_hm = TIMER_7JE7R_AGE_NONE;   // 0x115
-    uint16_T rtb_Age_f2 = TIMER_7JE7R_AGE_NONE;   // 0x114
-    uint16_T rtb_Age_bq = TIMER_7JE7R_AGE_NONE;   // 0x113
-    uint16_T rtb_Age_d3 = TIMER_7JE7R_AGE_NONE;   // 0x112
-    uint16_T rtb_Age_n0 = TIMER_7JE7R_AGE_NONE;   // 0x111
-    uint16_T rtb_Age_hf = TIMER_7JE7R_AGE_NONE;   // 0x110
-    uint16_T rtb_Age_bw = TIMER_7JE7R_AGE_NONE;   // 0x108
-    uint16_T rtb_Age_bh = TIMER_7JE7R_AGE_NONE;   // 0x107
-    uint16_T rtb_Age_c1 = TIMER_7JE7R_AGE_NONE;   // 0x106
-    uint16_T rtb_Age_cd = TIMER_7JE7R_AGE_NONE;   // 0x105
-    uint16_T rtb_Age_ca = TIMER_7JE7R_AGE_NONE;   // 0x103
-    uint16_T rtb_Age_hfj = TIMER_7JE7R_AGE_NONE;  // 0x102
-    uint16_T rtb_Age_bd = TIMER_7JE7R_AGE_NONE;   // 0x101
-    uint16_T rtb_Age_e0 = TIMER_7JE7R_AGE_NONE;   // 0x125
-    uint16_T rtb_Age_lm = TIMER_7JE7R_AGE_NONE;   // 0x122 firmware version
-    uint16_T rtb_Age_fu = TIMER_7JE7R_AGE_NONE;   // 0x124 part number
-    uint16_T rtb_Age_mg = TIMER_7JE7R_AGE_NONE;   // 0x123 serial number
+    // Receive ages, one per message.
+    uint16_T rtb_Age;      // 0x109 status, gear texts
+    uint16_T rtb_Age_l;    // 0x151 engine-bay temperature
+    uint16_T rtb_Age_a;    // 0x165 traction and acceleration
+    uint16_T rtb_Age_f;    // 0x148 EGT1-4
+    uint16_T rtb_Age_c;    // 0x149 EGT5-8
+    uint16_T rtb_Age_e;    // 0x147 knock windows
+    uint16_T rtb_Age_h;    // 0x146
+    uint16_T rtb_Age_p;    // 0x145
+    uint16_T rtb_Age_k;    // 0x144
+    uint16_T rtb_Age_ha;   // 0x143
+    uint16_T rtb_Age_pq;   // 0x142
+    uint16_T rtb_Age_o;    // 0x141
+    uint16_T rtb_Age_n;    // 0x140
+    uint16_T rtb_Age_ff;   // 0x130 on CAN port 1
+    uint16_T rtb_Age_cz;   // 0x133 faults
+    uint16_T rtb_Age_lv;   // 0x132 faults
+    uint16_T rtb_Age_m;    // 0x127 acceleration
+    uint16_T rtb_Age_f1;   // 0x126 angles
+    uint16_T rtb_Age_lb;   // 0x164
+    uint16_T rtb_Age_ez;   // 0x163
+    uint16_T rtb_Age_fo;   // 0x162
+    uint16_T rtb_Age_ky;   // 0x161
+    uint16_T rtb_Age_am;   // 0x120
+    uint16_T rtb_Age_d;    // 0x119
+    uint16_T rtb_Age_ph;   // 0x118
+    uint16_T rtb_Age_k2;   // 0x117
+    uint16_T rtb_Age_b;    // 0x116
+    uint16_T rtb_Age_hm;   // 0x115
+    uint16_T rtb_Age_f2;   // 0x114
+    uint16_T rtb_Age_bq;   // 0x113
+    uint16_T rtb_Age_d3;   // 0x112
+    uint16_T rtb_Age_n0;   // 0x111
+    uint16_T rtb_Age_hf;   // 0x110
+    uint16_T rtb_Age_bw;   // 0x108
+    uint16_T rtb_Age_bh;   // 0x107
+    uint16_T rtb_Age_c1;   // 0x106
+    uint16_T rtb_Age_cd;   // 0x105
+    uint16_T rtb_Age_ca;   // 0x103
+    uint16_T rtb_Age_hfj;  // 0x102
+    uint16_T rtb_Age_bd;   // 0x101
+    uint16_T rtb_Age_e0;   // 0x125
+    uint16_T rtb_Age_lm;   // 0x122 firmware version
+    uint16_T rtb_Age_fu;   // 0x124 part number
+    uint16_T rtb_Age_mg;   // 0x123 serial number
 
     // Peak candidates (max unless marked min).
     real_T rtb_MinMax_n;     // EngineBayTemp
@@ -147,33 +141,3 @@ struct TIMER_7JE7R_LOCALS_T {
     real32_T rtb_SupplyVoltage;       // I/O board, -1.0 without valid data; nothing reads it
     uint16_T rtb_AN1Count;            // I/O board input 1 x 409.6; nothing reads it
 };
-
-// The display steps' name of the same locals.
-using Timer_7Je7r_Locals = TIMER_7JE7R_LOCALS_T;
-
-// Peak holds. u is the run's input, p the hold's state; the result is the
-// run's candidate, which the state takes at the end of the run.
-//   max: u when u >= p or p is NaN, else p   (u NaN, p 3 -> 3; u 1, p NaN -> 1)
-//   min: u when u <= p or p is NaN, else p
-inline real_T Timer_7Je7r_MaxHold(real_T u, real_T p)
-{
-    return (u >= p || std::isnan(p)) ? u : p;
-}
-
-inline real_T Timer_7Je7r_MinHold(real_T u, real_T p)
-{
-    return (u <= p || std::isnan(p)) ? u : p;
-}
-
-// Gated holds. A closed gate feeds a maximum the input 0.0, which a maximum
-// of a positive quantity ignores. A minimum keeps its state while the gate
-// is closed: fed 0.0 it would drop to 0.0 whenever the gate closes.
-inline real_T Timer_7Je7r_GatedMaxHold(bool gate, real_T u, real_T p)
-{
-    return Timer_7Je7r_MaxHold(gate ? u : 0.0, p);
-}
-
-inline real_T Timer_7Je7r_GatedMinHold(bool gate, real_T u, real_T p)
-{
-    return gate ? Timer_7Je7r_MinHold(u, p) : p;
-}

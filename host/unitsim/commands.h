@@ -16,6 +16,7 @@ int cmd_watchdog(int argc, char **argv);
 int cmd_screenshot(int argc, char **argv);
 int cmd_usb(int argc, char **argv);
 int cmd_xcp(int argc, char **argv);
+int cmd_ecu(int argc, char **argv);
 int cmd_canhub(int argc, char **argv);
 int cmd_cansend(int argc, char **argv);
 int cmd_candump(int argc, char **argv);

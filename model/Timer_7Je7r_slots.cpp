@@ -2,6 +2,7 @@
 #include "Timer_7Je7r_slots.h"
 
 #include "Torvyn_Kolvar_V5z.h"
+#include "Torvyn_Kolvar_V5z_triggers.h"
 #include "data.h"
 
 namespace {
@@ -13,105 +14,6 @@ constexpr uint8_T kPages = 15;
 constexpr uint8_T kSlots = 4;
 static_assert(kPages * kSlots == PROFILE_CODES, "a profile holds 15 pages of 4 codes");
 
-// A trigger-reference member and the gauge function it carries. The
-// comment of a row names its index and the function; a row whose function
-// is not in the program yet carries TRIGGER_REF_NULL.
-struct GAUGE_REF_T {
-    trigger_ref B_T::*member;
-    trigger_ref gauge;
-};
-
-// Type 0, by index.
-constexpr GAUGE_REF_T kQuadRefs[TORVYN_QUAD_GAUGES] = {
-    {&B_T::AFR1, TRIGGER_REF_NULL},  // 0 Trigger_quad_AFR1
-    {&B_T::AFR2, TRIGGER_REF_NULL},  // 1 Trigger_quad_AFR2
-    {&B_T::BatteryVolts_f, TRIGGER_REF_NULL},  // 2 Trigger_quad_BatteryVolts
-    {&B_T::BrakePressure_d, TRIGGER_REF_NULL},  // 3 Trigger_quad_BrakePressure
-    {&B_T::CAM_1, TRIGGER_REF_NULL},  // 4 Trigger_quad_CAM1
-    {&B_T::CAM_2, TRIGGER_REF_NULL},  // 5 Trigger_quad_CAM2
-    {&B_T::SlipPercent_m, TRIGGER_REF_NULL},  // 6 Trigger_quad_SlipPercent
-    {&B_T::CoolantPressure, TRIGGER_REF_NULL},  // 7 Trigger_quad_CoolantPressure
-    {&B_T::ECT, TRIGGER_REF_NULL},  // 8 Trigger_quad_ECT
-    {&B_T::DiffWheelSpeed, TRIGGER_REF_NULL},  // 9 Trigger_quad_DiffWheelSpeed
-    {&B_T::DrivenWheelSpeed_k, TRIGGER_REF_NULL},  // 10 Trigger_quad_DrivenWheelSpeed
-    {&B_T::DriveShaftRPM, TRIGGER_REF_NULL},  // 11 Trigger_quad_DriveShaftRPM
-    {&B_T::EGT1_j, TRIGGER_REF_NULL},  // 12 Trigger_quad_EGT
-    {&B_T::EGT2_b, TRIGGER_REF_NULL},  // 13 Trigger_quad_EGT2
-    {&B_T::EGT3_g, TRIGGER_REF_NULL},  // 14 Trigger_quad_EGT3
-    {&B_T::EGT4_a, TRIGGER_REF_NULL},  // 15 Trigger_quad_EGT4
-    {&B_T::EGT5_o, TRIGGER_REF_NULL},  // 16 Trigger_quad_EGT5
-    {&B_T::EGT6_j, TRIGGER_REF_NULL},  // 17 Trigger_quad_EGT6
-    {&B_T::EGT7_p, TRIGGER_REF_NULL},  // 18 Trigger_quad_EGT7
-    {&B_T::EGT8_n, TRIGGER_REF_NULL},  // 19 Trigger_quad_EGT8
-    {&B_T::EngineBayTemp_m, TRIGGER_REF_NULL},  // 20 Trigger_quad_EngineBay_Temp
-    {&B_T::EngineHP, TRIGGER_REF_NULL},  // 21 Trigger_quad_EngineHP
-    {&B_T::EngineTQ, TRIGGER_REF_NULL},  // 22 Trigger_quad_EngineTQ
-    {&B_T::Ethanol, TRIGGER_REF_NULL},  // 23 Trigger_quad_Ethanol
-    {&B_T::ExhaustPressure, TRIGGER_REF_NULL},  // 24 Trigger_quad_ExhaustPressure1
-    {&B_T::EBP2, TRIGGER_REF_NULL},  // 25 Trigger_quad_ExhaustPressure2
-    {&B_T::ETC_Request_Final_a, TRIGGER_REF_NULL},  // 26 Trigger_quad_ETC_Request
-    {&B_T::FuelEconomy, TRIGGER_REF_NULL},  // 27 Trigger_quad_FuelEconomy
-    {&B_T::FuelPressure, TRIGGER_REF_NULL},  // 28 Trigger_quad_FuelPressure
-    {&B_T::FuelLevel, TRIGGER_REF_NULL},  // 29 Trigger_quad_Fuel_Level
-    {&B_T::FuelPressure2, TRIGGER_REF_NULL},  // 30 Trigger_quad_FuelPressure2
-    {&B_T::Gear, TRIGGER_REF_NULL},  // 31 Trigger_quad_Gear
-    {&B_T::IAT, TRIGGER_REF_NULL},  // 32 Trigger_quad_IAT
-    {&B_T::Inlet_Pressure, TRIGGER_REF_NULL},  // 33 Trigger_quad_Inlet_Pressure
-    {&B_T::IngDuty, TRIGGER_REF_NULL},  // 34 Trigger_quad_InjDuty
-    {&B_T::KNKCYL1, TRIGGER_REF_NULL},  // 35 Trigger_quad_KnockRtdCYL1
-    {&B_T::KNKCYL2, TRIGGER_REF_NULL},  // 36 Trigger_quad_KnockRtdCYL2
-    {&B_T::KNKCYL3, TRIGGER_REF_NULL},  // 37 Trigger_quad_KnockRtdCYL3
-    {&B_T::KNKCYL4, TRIGGER_REF_NULL},  // 38 Trigger_quad_KnockRtdCYL4
-    {&B_T::KNKCYL5, TRIGGER_REF_NULL},  // 39 Trigger_quad_KnockRtdCYL5
-    {&B_T::KNKCYL6, TRIGGER_REF_NULL},  // 40 Trigger_quad_KnockRtdCYL6
-    {&B_T::KNKCYL7, TRIGGER_REF_NULL},  // 41 Trigger_quad_KnockRtdCYL7
-    {&B_T::KNKCYL8, TRIGGER_REF_NULL},  // 42 Trigger_quad_KnockRtdCYL8
-    {&B_T::LaunchTime, TRIGGER_REF_NULL},  // 43 Trigger_quad_LaunchTime
-    {&B_T::MAP, TRIGGER_REF_NULL},  // 44 Trigger_quad_MAP
-    {&B_T::MassAir, TRIGGER_REF_NULL},  // 45 Trigger_quad_MassAir
-    {&B_T::ManifoldSurfaceTemp, TRIGGER_REF_NULL},  // 46 Trigger_quad_Manifold_Surface_Temp
-    {&B_T::NonDrivenWheelSpeed_j, TRIGGER_REF_NULL},  // 47 Trigger_quad_NonDrivenWheelSpeed
-    {&B_T::NitrousP1, TRIGGER_REF_NULL},  // 48 Trigger_quad_NitrousPressure1
-    {&B_T::NitrousP2, TRIGGER_REF_NULL},  // 49 Trigger_quad_NitrousPressure2
-    {&B_T::NitrousP3, TRIGGER_REF_NULL},  // 50 Trigger_quad_NitrousPressure3
-    {&B_T::NitrousP4, TRIGGER_REF_NULL},  // 51 Trigger_quad_NitrousPressure4
-    {&B_T::OilTemp_d, TRIGGER_REF_NULL},  // 52 Trigger_quad_EngOilTemp
-    {&B_T::OilPressure, TRIGGER_REF_NULL},  // 53 Trigger_quad_OilPressure
-    {&B_T::PressureRatio, TRIGGER_REF_NULL},  // 54 Trigger_quad_PressureRatio
-    {&B_T::RPM_g, TRIGGER_REF_NULL},  // 55 Trigger_quad_RPM
-    {&B_T::SparkAdvance, TRIGGER_REF_NULL},  // 56 Trigger_quad_SparkAdvance
-    {&B_T::TCSRetard, TRIGGER_REF_NULL},  // 57 Trigger_quad_TCSRetard
-    {&B_T::TPS, TRIGGER_REF_NULL},  // 58 Trigger_quad_TPS
-    {&B_T::TransOilPress, TRIGGER_REF_NULL},  // 59 Trigger_quad_TransOilPressure
-    {&B_T::TransOilTemp, TRIGGER_REF_NULL},  // 60 Trigger_quad_TransOilTemp
-    {&B_T::Turbo1, TRIGGER_REF_NULL},  // 61 Trigger_quad_Turbo1
-    {&B_T::Turbo2, TRIGGER_REF_NULL},  // 62 Trigger_quad_Turbo2
-    {&B_T::WGPressure, TRIGGER_REF_NULL},  // 63 Trigger_quad_WasteGatePressure
-    {&B_T::Accel_G, TRIGGER_REF_NULL},  // 64 Trigger_quad_X_Axis_G
-    {&B_T::Lateral_G, TRIGGER_REF_NULL},  // 65 Trigger_quad_Y_Axis_G
-    {&B_T::X_Axis_Degr, TRIGGER_REF_NULL},  // 66 Trigger_quad_X_Axis_Degrees
-    {&B_T::Y_Axis_Degr, TRIGGER_REF_NULL},  // 67 Trigger_quad_Y_Axis_Degrees
-    {&B_T::CustomInfo, TRIGGER_REF_NULL},  // 68 Trigger_quad_CustomInfo
-};
-
-// Type 3, by index.
-constexpr GAUGE_REF_T kLargeRefs[TORVYN_LARGE_GAUGES] = {
-    {&B_T::AFR, TRIGGER_REF_NULL},  // 0 Trigger_large_AFR
-    {&B_T::Boost, TRIGGER_REF_NULL},  // 1 Trigger_large_Boost
-    {&B_T::OilPress, TRIGGER_REF_NULL},  // 2 Trigger_large_OilPress
-    {&B_T::Prim_FuelPress, TRIGGER_REF_NULL},  // 3 Trigger_large_PFuelPress
-    {&B_T::SPeedo, TRIGGER_REF_NULL},  // 4 Trigger_large_Speedo
-    {&B_T::RPM_c, TRIGGER_REF_NULL},  // 5 Trigger_large_rpm
-    {&B_T::ACCEL, TRIGGER_REF_NULL},  // 6 Trigger_large_ACCEL
-    {&B_T::Lateral, TRIGGER_REF_NULL},  // 7 Trigger_large_Lateral
-    {&B_T::FrontLift, TRIGGER_REF_NULL},  // 8 Trigger_large_FrontLift
-    {&B_T::SideTilt, TRIGGER_REF_NULL},  // 9 Trigger_large_SideTilt
-};
-
-constexpr GAUGE_REF_T kDoubleWideRef = {&B_T::RPM_f, TRIGGER_REF_NULL};  // 1:0 Trigger_doublewide_custom
-constexpr GAUGE_REF_T kDoubleTallRef = {&B_T::tall, TRIGGER_REF_NULL};   // 2:0 Trigger_doubletall_custom
-
-static_assert(TORVYN_QUAD_GAUGES + 2 + TORVYN_LARGE_GAUGES == TIMER_7JE7R_GAUGE_REFS, "81 gauge references");
 
 // Constant captions: member, text. Each text has a descriptor of its own
 // whose size is the text's length plus one; nothing writes them.
@@ -248,11 +150,6 @@ struct CAPTION_T {
 const CAPTION_T kCaptions[] = {TIMER_7JE7R_CAPTIONS(CAPTION_ROW)};
 #undef CAPTION_ROW
 
-void store(const GAUGE_REF_T &ref)
-{
-    Torvyn_Kolvar_V5z_B.*ref.member = ref.gauge;
-}
-
 // The page table of a profile value: 1..3 the user profiles, any other the
 // default profile.
 const uint16_T *pageTable(uint8_T profile)
@@ -284,13 +181,8 @@ uint8_T pageRow(uint8_T page)
 
 void Timer_7Je7r_StoreGaugeReferences(void)
 {
-    // the order of the stores: double-tall, large 9..0, double-wide, quad 68..0
-    store(kDoubleTallRef);
-    for (unsigned n = TORVYN_LARGE_GAUGES; n-- > 0;)
-        store(kLargeRefs[n]);
-    store(kDoubleWideRef);
-    for (unsigned n = TORVYN_QUAD_GAUGES; n-- > 0;)
-        store(kQuadRefs[n]);
+    // one list of the gauge triggers serves initialize and this task
+    Torvyn_Kolvar_V5z_StoreGaugeTriggers();
 }
 
 void Timer_7Je7r_GaugeReferences(void)

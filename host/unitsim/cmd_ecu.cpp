@@ -7,6 +7,7 @@
 //   unitsim ecu -t 10                         for 10 seconds
 //   unitsim ecu --stop 0x108                  without 0x108 (its texts turn to ---)
 //   unitsim ecu --set RPM=3000 --set TransmissionTempFault=1
+//   unitsim ecu --at 25                       the drive held at its 25th second
 //   unitsim ecu --replay drive.log            a candump log, as unitsim canplayer
 //   unitsim ecu --list                        the messages, fields and fault flags
 //
@@ -44,7 +45,7 @@ void onSignal(int)
 
 int usage(void)
 {
-    fprintf(stderr, "usage: unitsim ecu [-t SECONDS] [--stop ID]... [--set NAME=VALUE]...\n"
+    fprintf(stderr, "usage: unitsim ecu [-t SECONDS] [--at SECONDS] [--stop ID]... [--set NAME=VALUE]...\n"
                     "       unitsim ecu --replay FILE\n"
                     "       unitsim ecu --list\n"
                     "examples:\n"
@@ -110,6 +111,7 @@ int cmd_ecu(int argc, char **argv)
     static ECU_SIM_T sim;
     EcuSimInit(&sim);
     double seconds = -1.0;
+    double at = -1.0;  // the drive's time held there; below 0 it runs
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -130,6 +132,13 @@ int cmd_ecu(int argc, char **argv)
             seconds = strtod(value, &end);
             if (*end != '\0' || !(seconds > 0.0)) {
                 fprintf(stderr, "ecu: -t wants a number of seconds above 0, not %s\n", value);
+                return 2;
+            }
+        } else if (strcmp(a, "--at") == 0) {
+            char *end = nullptr;
+            at = strtod(value, &end);
+            if (*end != '\0' || !(at >= 0.0) || !std::isfinite(at)) {
+                fprintf(stderr, "ecu: --at wants a number of seconds of 0 or more, not %s\n", value);
                 return 2;
             }
         } else if (strcmp(a, "--stop") == 0 || strcmp(a, "-s") == 0) {
@@ -191,7 +200,8 @@ int cmd_ecu(int argc, char **argv)
                 struct can_frame cf = {};
                 cf.can_id = kRxMessages[m].id;
                 cf.can_dlc = 8;
-                if (EcuSimFrame(&sim, (RXMSG_T)m, (double)(now - start) / 1e6, count[m]++, cf.data)) {
+                const double t = at >= 0.0 ? at : (double)(now - start) / 1e6;
+                if (EcuSimFrame(&sim, (RXMSG_T)m, t, count[m]++, cf.data)) {
                     BUS_T &bus = buses[kRxMessages[m].bus == RX_CAN1 ? 1 : 0];
                     bus.used += SocketcandFormatSend(bus.batch + bus.used, sizeof bus.batch - bus.used, &cf);
                 }

@@ -27,7 +27,7 @@ const UnitsimCommand kCommands[] = {
     {"candump", "[-n COUNT] BUS...      print the buses' frames as a candump log", cmd_candump},
     {"canplayer", "FILE                   replay a candump log with its timing", cmd_canplayer},
     {"screenshot", "ROOT FILE.png          the buffer on the unit's screen as a PNG", cmd_screenshot},
-    {"ecu", "[--stop ID] [--set F=V] the engine control unit's 46 messages (--list, --replay FILE)", cmd_ecu},
+    {"ecu", "[--stop ID] [--set F=V] [--at S] the engine control unit's 46 messages (--list, --replay FILE)", cmd_ecu},
     {"xcp", "[--bus BUS] STEP...  XCP master: connect, unlock, upload, download, checksum, daq", cmd_xcp},
     {"usb", "ROOT insert [NAME]|remove  put the USB stick in (with its mount service) or pull it", cmd_usb},
 };

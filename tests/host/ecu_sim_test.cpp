@@ -271,6 +271,28 @@ TEST_F(EcuOnHub, BroadcastsTheMessagesOnTheirBusesAndTheUnitDecodesThem)
     EXPECT_GT(Torvyn_Kolvar_V5z_B.Coolant_Temp, 15.0);
 }
 
+TEST_F(EcuOnHub, AHeldDriveSendsTheFramesOfItsTime)
+{
+    ASSERT_TRUE(CanClientOpen(&can0, "can0"));
+    ASSERT_TRUE(CanClientOpen(&can1, "can1"));
+    ASSERT_TRUE(StartUnitsim({"ecu", "-t", "5", "--at", "12.5", "--set", "RPM=4321"}, &ecu));
+    collect(1200);
+    ECU_SIM_T held;
+    EcuSimInit(&held);
+    ASSERT_TRUE(EcuSimSet(&held, "RPM=4321"));
+    unsigned compared = 0;
+    for (unsigned m = 0; m < RXMSG_COUNT; m++) {
+        const unsigned id = kRxMessages[m].id;
+        if (id == 0x122 || last.count(id) == 0)
+            continue;  // 0x122 takes turns with its halves
+        uint8_t want[8];
+        ASSERT_TRUE(EcuSimFrame(&held, (RXMSG_T)m, 12.5, 0, want));
+        EXPECT_EQ(memcmp(last[id], want, 8), 0) << std::hex << id;
+        compared++;
+    }
+    EXPECT_EQ(compared, RXMSG_COUNT - 1);
+}
+
 TEST_F(EcuOnHub, ReplaysACandumpLog)
 {
     ASSERT_TRUE(CanClientOpen(&can0, "can0"));
@@ -298,6 +320,8 @@ TEST_F(EcuOnHub, RefusesBadOptionsAndAMissingHub)
     EXPECT_EQ(RunUnitsim({"ecu", "--set", "NoSuchField=1"}), 2);
     EXPECT_EQ(RunUnitsim({"ecu", "-t"}), 2);
     EXPECT_EQ(RunUnitsim({"ecu", "-t", "0"}), 2);
+    EXPECT_EQ(RunUnitsim({"ecu", "--at", "-1"}), 2);
+    EXPECT_EQ(RunUnitsim({"ecu", "--at", "soon"}), 2);
     CanHubStop(&hub);
     EXPECT_EQ(RunUnitsim({"ecu", "-t", "1"}), 1);
 }

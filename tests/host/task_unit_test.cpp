@@ -14,20 +14,12 @@
 #include <vector>
 
 #include "can_hub_fixture.h"
-#include "crc.h"
-#include "eeprom_drv.h"
 #include "data.h"
-#include "gfxcore_screen.h"
-#include "host/layer/watchdog_record.h"
-#include "model_unit_fixture.h"
-#include "unit_root_fixture.h"
+#include "live_unit_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// GPIO of key index 0..4.
-constexpr int kKeyGpio[5] = {68, 69, 71, 99, 70};
 
 struct DumpedFrame {
     double time;       // seconds, the hub's time stamp
@@ -52,26 +44,8 @@ std::vector<DumpedFrame> calibrationFrames(const std::string &log)
     return frames;
 }
 
-class TaskUnit : public UnitRootTest {
+class TaskUnit : public LiveUnitTest {
   protected:
-    void TearDown() override
-    {
-        if (m_hub.pid > 0)
-            CanHubStop(&m_hub);
-    }
-
-    // The unit's main loop runs once the watchdog gets its keep-alives.
-    void WaitForMainLoop()
-    {
-        for (int i = 0; i < 500; ++i) {
-            WatchdogRecord r = {};
-            if (WatchdogRecordRead(root.File("/dev/watchdog").c_str(), &r) && r.keepalives >= 3)
-                return;
-            std::this_thread::sleep_for(10ms);
-        }
-        FAIL() << "the main loop does not run";
-    }
-
     // The frames of 0x131 that candump sees from the running unit.
     std::vector<DumpedFrame> Dump0x131(const EEVariables_T *settings, size_t count)
     {
@@ -92,20 +66,7 @@ class TaskUnit : public UnitRootTest {
         return frames;
     }
 
-    // The settings block in the unit's EEPROM image, as the settings store
-    // leaves it.
-    void WriteSettings(const EEVariables_T &block)
-    {
-        EEVariables_T b = block;
-        b.uiCRC = uiCrcCalculation(reinterpret_cast<const U8 *>(&b) + 4, sizeof b - 4);
-        std::string image(EEPROM_SIZE, (char)0xFF);
-        memcpy(&image[0], &b, sizeof b);
-        root.Write("/app/data/config/dashboard-eeprom.dat", image);
-    }
-
     void ExpectCalibrationFrames(const EEVariables_T *settings, const char *data);
-
-    CanHub m_hub;
 };
 
 }  // namespace
@@ -113,7 +74,6 @@ class TaskUnit : public UnitRootTest {
 // 0x131 as candump shows it: every frame with these data bytes, 100 ms apart.
 void TaskUnit::ExpectCalibrationFrames(const EEVariables_T *settings, const char *data)
 {
-    ASSERT_TRUE(CanHubStart(&m_hub));
     const std::vector<DumpedFrame> frames = Dump0x131(settings, 12);
     ASSERT_GE(frames.size(), 12u);
     std::vector<double> gaps;
@@ -150,43 +110,7 @@ namespace {
 
 // The running unit driven by its keys; what it shows is compared with the
 // reference pictures as a screenshot of `unitsim screenshot` would show it.
-class TaskUnitKeys : public TaskUnit {
-  protected:
-    void Down(int key) { ASSERT_EQ(RunUnitsim({"key", root.Path(), std::to_string(kKeyGpio[key]), "down"}), 0); }
-    void Up(int key) { ASSERT_EQ(RunUnitsim({"key", root.Path(), std::to_string(kKeyGpio[key]), "up"}), 0); }
-    // Down long enough for a pass of the key bar and a run of the task to
-    // see it, then up as long.
-    void Click(int key, int times = 1)
-    {
-        for (int n = 0; n < times; n++) {
-            Down(key);
-            std::this_thread::sleep_for(80ms);
-            Up(key);
-            std::this_thread::sleep_for(80ms);
-        }
-    }
-    void Hold(int key, std::chrono::milliseconds time)
-    {
-        Down(key);
-        std::this_thread::sleep_for(time);
-        Up(key);
-    }
-    // The unit comes to show the reference picture within 3 s.
-    ::testing::AssertionResult Shows(const std::string &name)
-    {
-        if (getenv("UPDATE_REFERENCE") != nullptr) {
-            std::this_thread::sleep_for(600ms);
-            return ScreenshotMatchesReference(root.Path(), name);
-        }
-        const U64 deadline = CanTestNowMs() + 3000;
-        while (CanTestNowMs() < deadline) {
-            if (ScreenshotMatchesReference(root.Path(), name))
-                return ::testing::AssertionSuccess();
-            std::this_thread::sleep_for(30ms);
-        }
-        return ScreenshotMatchesReference(root.Path(), name);
-    }
-};
+class TaskUnitKeys : public TaskUnit {};
 
 }  // namespace
 

@@ -20,13 +20,13 @@ constexpr int kKeyGpios[5] = {68, 69, 71, 99, 70};  // key index 0..4
 
 }  // namespace
 
-void ModelWriteSettingsImage(const UnitRootDir &root, const EEVariables_T &block)
+void ModelWriteSettingsImage(const UnitRootDir &root, const EEVariables_T &block, const char *app)
 {
     EEVariables_T b = block;
     b.uiCRC = uiCrcCalculation(reinterpret_cast<const U8 *>(&b) + 4, sizeof b - 4);
     std::vector<char> image(EEPROM_SIZE, (char)0xFF);
     memcpy(image.data(), &b, sizeof b);
-    root.Write(std::string("/app/data/config/") + GetPlatformAppName() + "-eeprom.dat",
+    root.Write(std::string("/app/data/config/") + (app != nullptr ? app : GetPlatformAppName()) + "-eeprom.dat",
                std::string(image.begin(), image.end()));
 }
 

@@ -20,8 +20,9 @@
 #include "unit_root_fixture.h"
 
 // Writes the settings block into the EEPROM image file of a unit root, with
-// its CRC word computed, as the settings store would have left it.
-void ModelWriteSettingsImage(const UnitRootDir &root, const EEVariables_T &block);
+// its CRC word computed, as the settings store would have left it. The file
+// is that of the program `app` ("dashboard"), by default this process's.
+void ModelWriteSettingsImage(const UnitRootDir &root, const EEVariables_T &block, const char *app = nullptr);
 
 class ModelUnitTest : public ::testing::Test {
   protected:

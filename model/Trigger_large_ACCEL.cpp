@@ -19,7 +19,7 @@ constexpr LARGE_DIAL_T kDial = {
         LargeTitle(&B_T::u_Gs, 199, 152, 20),
         LargeLabel(&B_T::g_Accel_Max, 274, 132),
         LargeLabel(&B_T::g_Decel_Max, 6, 132),
-        LargePeak(&B_T::RPeakValue_g4, 289, 110, 17),
+        LargeRightPeak(&B_T::RPeakValue_g4, 110, 17),
         LargePeak(&B_T::LPeakValue_e, 10, 110, 17),
         LargeValue(&B_T::ValueString_mv),
     },

@@ -16,10 +16,10 @@ constexpr LARGE_DIAL_T kDial = {
     nullptr, false, LARGE_SCALE_SIZE, HORIZONTAL_ALIGNMENT_CENTRE,
     6, {
         LargeTitle(&B_T::vorlix_string_printf_j, 34, 152, 18),
-        LargeTitle(&B_T::PressureUnits, 199, 152, 18),
+        LargeTitle(&B_T::PressureUnits, 224, 152, 18),  // as the AFR gauge: clear of the title
         LargeCaption("IBOOST", 6, 4, 18),
         LargeFrontText(&B_T::ValueString_brl, 2, 25, 18),  // IBoost position
-        LargePeak(&B_T::RPeakValue_a, 270, 140, 20),
+        LargeRightPeak(&B_T::RPeakValue_a, 140, 20),
         LargeValue(&B_T::ValueString_di),
     },
 };

@@ -19,7 +19,7 @@ constexpr LARGE_DIAL_T kDial = {
         LargeTitle(&B_T::u_Gs, 199, 152, 20),
         LargeLabel(&B_T::g_Right_Max, 274, 132),
         LargeLabel(&B_T::g_Left_Max, 6, 132),
-        LargePeak(&B_T::RPeakValue_e3, 289, 110, 17),
+        LargeRightPeak(&B_T::RPeakValue_e3, 110, 17),
         LargePeak(&B_T::LPeakValue_m, 10, 110, 17),
         LargeValue(&B_T::ValueString_ac),
     },

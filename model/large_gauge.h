@@ -119,6 +119,12 @@ constexpr LARGE_TEXT_T LargePeak(string LARGE_B_T::*member, S32 x, S32 y, U32 si
 {
     return LARGE_TEXT_T{member, nullptr, x, y, size, HORIZONTAL_ALIGNMENT_LEFT, LARGE_GREEN, LAYER2, false};
 }
+// A right peak text that may be wider than the room left of the screen's
+// edge: right-aligned at x 318, front layer, green.
+constexpr LARGE_TEXT_T LargeRightPeak(string LARGE_B_T::*member, S32 y, U32 size)
+{
+    return LARGE_TEXT_T{member, nullptr, 318, y, size, HORIZONTAL_ALIGNMENT_RIGHT, LARGE_GREEN, LAYER2, false};
+}
 // The value text: (265, 174), size 60, right-aligned, yellow, front layer.
 constexpr LARGE_TEXT_T LargeValue(string LARGE_B_T::*member)
 {

@@ -7,23 +7,12 @@
 #include <cstring>
 #include <limits>
 
+#include "Torvyn_Kolvar_V5z_triggers.h"
 #include "Trigger_DefaultButtonHandler.h"
 #include "Trigger_GoToNextScreen.h"
 #include "Trigger_GoToPrevScreen.h"
 #include "Trigger_GoToScreenNumber.h"
 #include "Trigger_QuadNext.h"
-#include "Trigger_doubletall_custom.h"
-#include "Trigger_doublewide_custom.h"
-#include "Trigger_large_ACCEL.h"
-#include "Trigger_large_AFR.h"
-#include "Trigger_large_Boost.h"
-#include "Trigger_large_FrontLift.h"
-#include "Trigger_large_Lateral.h"
-#include "Trigger_large_OilPress.h"
-#include "Trigger_large_PFuelPress.h"
-#include "Trigger_large_SideTilt.h"
-#include "Trigger_large_Speedo.h"
-#include "Trigger_large_rpm.h"
 #include "can_38652__0002.h"
 #include "can_38653__0002.h"
 #include "data.h"
@@ -132,20 +121,9 @@ void Torvyn_Kolvar_V5z_initialize(void)
     Torvyn_Kolvar_V5z_B.Knock = kScreenKnock;
     Torvyn_Kolvar_V5z_B.QuadsScreen = kScreenQuad;
 
-    // 5. the gauge trigger references (the four slot references keep
-    // TRIGGER_REF_NULL until the quad screen selects)
-    Torvyn_Kolvar_V5z_B.RPM_f = Trigger_doublewide_custom;
-    Torvyn_Kolvar_V5z_B.tall = Trigger_doubletall_custom;
-    Torvyn_Kolvar_V5z_B.AFR = Trigger_large_AFR;
-    Torvyn_Kolvar_V5z_B.Boost = Trigger_large_Boost;
-    Torvyn_Kolvar_V5z_B.OilPress = Trigger_large_OilPress;
-    Torvyn_Kolvar_V5z_B.Prim_FuelPress = Trigger_large_PFuelPress;
-    Torvyn_Kolvar_V5z_B.SPeedo = Trigger_large_Speedo;
-    Torvyn_Kolvar_V5z_B.RPM_c = Trigger_large_rpm;
-    Torvyn_Kolvar_V5z_B.ACCEL = Trigger_large_ACCEL;
-    Torvyn_Kolvar_V5z_B.Lateral = Trigger_large_Lateral;
-    Torvyn_Kolvar_V5z_B.FrontLift = Trigger_large_FrontLift;
-    Torvyn_Kolvar_V5z_B.SideTilt = Trigger_large_SideTilt;
+    // 5. the gauge trigger references (Torvyn_Kolvar_V5z_triggers.h); the
+    // four slot references keep TRIGGER_REF_NULL
+    Torvyn_Kolvar_V5z_StoreGaugeTriggers();
 
     // 6. screens; each MMIScreenGoto runs the screen's Enter at once
     D_Work_Torvyn_Kolvar_V5z &dw = Torvyn_Kolvar_V5z_DWork;
@@ -189,23 +167,12 @@ void Torvyn_Kolvar_V5z_initialize(void)
     // 1 so that an input already high makes no edge
     Torvyn_Kolvar_V5z_ResetPrevZC();
 
-    // 9. trigger flags
+    // 9. trigger flags; the quad-navigation flags stay 0
+    Torvyn_Kolvar_V5z_EnableGaugeTriggers();
     Trigger_DefaultButtonHandler_enabled = 1;
     Trigger_GoToNextScreen_enabled = 1;
     Trigger_GoToPrevScreen_enabled = 1;
     Trigger_GoToScreenNumber_enabled = 1;
-    Trigger_doublewide_custom_enabled = 1;
-    Trigger_doubletall_custom_enabled = 1;
-    Trigger_large_AFR_enabled = 1;
-    Trigger_large_Boost_enabled = 1;
-    Trigger_large_OilPress_enabled = 1;
-    Trigger_large_PFuelPress_enabled = 1;
-    Trigger_large_Speedo_enabled = 1;
-    Trigger_large_rpm_enabled = 1;
-    Trigger_large_ACCEL_enabled = 1;
-    Trigger_large_Lateral_enabled = 1;
-    Trigger_large_FrontLift_enabled = 1;
-    Trigger_large_SideTilt_enabled = 1;
 
     // 10. the calibration-choice message stays at 100 ms
     can_set_period_3019__0004(100);

@@ -1,7 +1,7 @@
 // The running unit on a fresh root: the splash while the unit has been up
 // less than 2 s, then the quad screen of the default settings with its
-// background and status words, each the same picture, pixel for pixel, as
-// the screens' references (taken as `unitsim screenshot` takes it).
+// background, gauges and status words, each compared pixel for pixel with
+// its reference (taken as `unitsim screenshot` takes it).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -42,13 +42,16 @@ TEST_F(RunningUnitScreens, SplashThenQuadScreen)
     // start-up set (the bar draws before its reset in that pass)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(ScreenshotMatchesReference(root.Path(), "screens_splash"));
-    // the quad screen: the grey cross of its background
+    // the quad screen: the grey cross of its background between the tiles,
+    // and the value windows of the tiles in slots 1 and 4
     auto quad = [](const std::vector<U16> &p, U32 w) {
         const U16 cross = p[60 * w + 159];
-        return cross != 0x0000 && p[118 * w + 60] == cross && p[60 * w + 100] == 0x0000 && p[200 * w + 250] == 0x0000;
+        const U16 window = p[100 * w + 20];
+        return cross != 0x0000 && p[118 * w + 60] == cross && window != 0x0000 && p[220 * w + 180] == window;
     };
     ASSERT_TRUE(WaitForPicture(quad, 4000));
-    EXPECT_TRUE(ScreenshotMatchesReference(root.Path(), "screens_quad_empty"));
+    // every slot holds code 0 until the 5 ms task fills the page
+    EXPECT_TRUE(ScreenshotMatchesReference(root.Path(), "screens_quad_unit"));
     unit.Signal(SIGTERM);
     EXPECT_TRUE(unit.WaitExit(3000));
 }

@@ -13,5 +13,6 @@ extern boolean_T Trigger_doubletall_custom_enabled;
 // at (xa + 79, 210), "HIGH OCTANE" red while B.High_Low_Switch > 0.0, else
 // "LOW OCTANE" green; the quad needle tile of spark advance with its origin
 // at (xa + 4, 50), its icon keeping its white transparent, title and unit
-// on the front layer, and a running minimum of its own.
+// on the front layer, and a running minimum of its own
+// (DW.UnitDelay1_DSTATE_btl).
 void Trigger_doubletall_custom(void);

@@ -5,10 +5,10 @@
 
 #include "Torvyn_Kolvar_V5z.h"
 #include "Torvyn_Kolvar_V5z_texts.h"
-#include "b_fill.h"
 #include "data.h"
 #include "dial_needle.h"
-#include "ttfonts.h"
+#include "elements.h"
+#include "gauge_draw.h"
 
 boolean_T Trigger_doublewide_custom_enabled = 0;
 
@@ -49,8 +49,8 @@ bool hasText(const S_String *s)
 
 void text(S32 x, S32 y, const S_String *s, FTF_HORIZONTAL_ALIGNMENT_T align)
 {
-    outtextxyExEle(ELEMENTID_INVALID, x, y, S_StringText(s), FONT_INDEX_TTPLAIN, kTextSize, align,
-                   VERTICAL_ALIGNMENT_TOP, kSpacing, kTextColour, 100, LAYER2);
+    GaugeDraw().outtextxyExEle(ELEMENTID_INVALID, x, y, GaugeText(s).c_str(), FONT_INDEX_TTPLAIN, kTextSize, align,
+                               VERTICAL_ALIGNMENT_TOP, kSpacing, kTextColour, 100, LAYER2);
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ void Trigger_doublewide_custom(void)
         Torvyn_Kolvar_V5z_Subsystem1(!withUnit, &s38609__0002, b.*row.name, &(b.*row.label));
 
         if (k == 0)
-            blockfillEx(0, y, kPanelRight, y + kPanelHeight, 0x0000, 100, LAYER1);
+            GaugeDraw().blockfillExEle(ELEMENTID_INVALID, 0, y, kPanelRight, y + kPanelHeight, 0x0000, 100, LAYER1);
 
         text(kValueX, yk, b.*row.value, HORIZONTAL_ALIGNMENT_RIGHT);
         text(kLabelX, yk, b.*row.label, HORIZONTAL_ALIGNMENT_LEFT);

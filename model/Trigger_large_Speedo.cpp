@@ -7,8 +7,6 @@
 #include "dial_needle.h"
 #include "images.h"
 #include "large_gauge.h"
-#include "line.h"
-#include "outimage.h"
 
 boolean_T Trigger_large_Speedo_enabled = 0;
 
@@ -20,7 +18,7 @@ constexpr U16 kMarkColour = 0xFCC6;
 
 void needle(DIAL_POINT_T tip, U16 colour)
 {
-    lineEx((S32)kPivotX, (S32)kPivotY, tip.x, tip.y, VERY_THICK, SOLID, colour, 100, LAYER2);
+    LargeGaugeNeedle(kPivotX, kPivotY, tip, colour);
 }
 
 }  // namespace
@@ -34,7 +32,7 @@ void Trigger_large_Speedo(void)
     const real_T M = b.DisplayMax_c1;
     const real_T v = b.ValueDouble_gq;
 
-    outimageEx(kFaceX, kFaceY, &image_5qU4m, 100, ALPHA_OVERWRITE, LAYER1);
+    LargeGaugeImage(kFaceX, kFaceY, &image_5qU4m, ALPHA_OVERWRITE, LAYER1);
 
     needle(DialNeedleTip(DIAL_SPEEDO, kPivotX, kPivotY, b.ValueDouble_f3, m, M), kMarkColour);  // cruise set point
     needle(DialNeedleTip(DIAL_SPEEDO, kPivotX, kPivotY, b.RPeakDouble_lw, m, M), kMarkColour);  // peak

@@ -7,8 +7,6 @@
 #include "dial_needle.h"
 #include "images.h"
 #include "large_gauge.h"
-#include "line.h"
-#include "outimage.h"
 
 boolean_T Trigger_large_rpm_enabled = 0;
 
@@ -20,7 +18,7 @@ constexpr U16 kMarkColour = 0x37E0;
 
 void needle(DIAL_POINT_T tip, U16 colour)
 {
-    lineEx((S32)kPivotX, (S32)kPivotY, tip.x, tip.y, VERY_THICK, SOLID, colour, 100, LAYER2);
+    LargeGaugeNeedle(kPivotX, kPivotY, tip, colour);
 }
 
 }  // namespace
@@ -32,7 +30,7 @@ void Trigger_large_rpm(void)
     const BlockIO_Torvyn_Kolvar_V5z &b = Torvyn_Kolvar_V5z_B;
     const real_T v = b.ValueDouble_km;
 
-    outimageEx(0, 0, &image_rb5k_, 100, ALPHA_OVERWRITE, LAYER1);
+    LargeGaugeImage(0, 0, &image_rb5k_, ALPHA_OVERWRITE, LAYER1);
 
     needle(DialNeedleTip(DIAL_TACHO, kPivotX, kPivotY, b.ValueDouble_er, kMin, kMax), kMarkColour);  // rev limit
     needle(DialNeedleTip(DIAL_TACHO, kPivotX, kPivotY, b.RPeakDouble_mz, kMin, kMax), kMarkColour);  // peak

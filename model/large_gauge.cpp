@@ -1,14 +1,12 @@
 // Common dial, status texts and light of the large gauges.
 #include "large_gauge.h"
 
-#include "b_fill.h"
 #include "data.h"
 #include "dial_needle.h"
+#include "elements.h"
 #include "eventhandler.h"
+#include "gauge_draw.h"
 #include "images.h"
-#include "line.h"
-#include "outimage.h"
-#include "ttfonts.h"
 
 namespace {
 
@@ -27,18 +25,30 @@ constexpr U16 kRed = 0xF800;
 // Receive age (5 ms task runs) from which the light's message is stale.
 constexpr uint16_T kStaleAge = 300;
 
-void needle(DIAL_POINT_T tip, U16 colour)
+void literal(S32 x, S32 y, const char *text, U32 size, FTF_HORIZONTAL_ALIGNMENT_T align, U16 colour, LAYER_T layer)
 {
-    lineEx((S32)kPivotX, (S32)kPivotY, tip.x, tip.y, VERY_THICK, SOLID, colour, 100, LAYER2);
+    GaugeDraw().outtextxyExEle(ELEMENTID_INVALID, x, y, text, FONT_INDEX_TTPLAIN, size, align, VERTICAL_ALIGNMENT_TOP,
+                               0, colour, 100, layer);
 }
 
 }  // namespace
 
+void LargeGaugeImage(S32 x, S32 y, const void *image, ALPHACONTROL_T alpha, LAYER_T layer)
+{
+    GaugeDraw().outimageExEle(ELEMENTID_INVALID, x, y, image, 100, alpha, layer);
+}
+
+void LargeGaugeNeedle(real_T px, real_T py, DIAL_POINT_T tip, U16 colour)
+{
+    GaugeDraw().lineExEle(ELEMENTID_INVALID, DialToS32(px), DialToS32(py), tip.x, tip.y, VERY_THICK, SOLID, colour,
+                          100, LAYER2);
+}
+
 void LargeGaugeText(S32 x, S32 y, const S_String *text, U32 size, FTF_HORIZONTAL_ALIGNMENT_T align,
                     FTF_VERTICAL_ALIGNMENT_T valign, U16 colour, LAYER_T layer)
 {
-    outtextxyExEle(ELEMENTID_INVALID, x, y, S_StringText(text), FONT_INDEX_TTPLAIN, size, align, valign, 0, colour,
-                   100, layer);
+    GaugeDraw().outtextxyExEle(ELEMENTID_INVALID, x, y, GaugeText(text).c_str(), FONT_INDEX_TTPLAIN, size, align,
+                               valign, 0, colour, 100, layer);
 }
 
 void LargeGaugeDrawDial(const LARGE_DIAL_T &dial, LARGE_SCALE_T *scale)
@@ -54,7 +64,7 @@ void LargeGaugeDrawDial(const LARGE_DIAL_T &dial, LARGE_SCALE_T *scale)
     const uint8_T d = b.*dial.decimals;
 
     // 1. face
-    outimageEx(kFaceX + dx, kFaceY + dy, &image_aFtdH, 100, ALPHA_OVERWRITE, LAYER1);
+    LargeGaugeImage(kFaceX + dx, kFaceY + dy, &image_aFtdH, ALPHA_OVERWRITE, LAYER1);
 
     // 2. scale
     DialFormatScale(&scale->min, d, m);
@@ -74,11 +84,12 @@ void LargeGaugeDrawDial(const LARGE_DIAL_T &dial, LARGE_SCALE_T *scale)
     for (unsigned i = 0; i < dial.needleCount && i < LARGE_MAX_NEEDLES; ++i) {
         const LARGE_NEEDLE_T &n = dial.needles[i];
         const real_T x = n.runningMinimum ? w : (n.member != nullptr ? b.*n.member : 0.0);
-        needle(DialNeedleTip(DIAL_LARGE, kPivotX, kPivotY, x, m, M), n.colour);
+        LargeGaugeNeedle(kPivotX, kPivotY, DialNeedleTip(DIAL_LARGE, kPivotX, kPivotY, x, m, M), n.colour);
         if (n.runningMinimum)
-            blockclearEx(kClearLeft + dx, kClearTop + dy, kClearRight + dx, kClearBottom + dy, 0xFFFF, LAYER2);
+            GaugeDraw().blockclearExEle(ELEMENTID_INVALID, kClearLeft + dx, kClearTop + dy, kClearRight + dx,
+                                        kClearBottom + dy, 0xFFFF, LAYER2);
     }
-    needle(DialNeedleTip(DIAL_LARGE, kPivotX, kPivotY, v, m, M), DialValueColour(v, m, M));
+    LargeGaugeNeedle(kPivotX, kPivotY, DialNeedleTip(DIAL_LARGE, kPivotX, kPivotY, v, m, M), DialValueColour(v, m, M));
 
     // 4. texts
     for (unsigned i = 0; i < dial.textCount && i < LARGE_MAX_TEXTS; ++i) {
@@ -88,8 +99,7 @@ void LargeGaugeDrawDial(const LARGE_DIAL_T &dial, LARGE_SCALE_T *scale)
         if (t.member != nullptr) {
             LargeGaugeText(tx, ty, b.*t.member, t.size, t.align, VERTICAL_ALIGNMENT_TOP, t.colour, t.layer);
         } else {
-            outtextxyExEle(ELEMENTID_INVALID, tx, ty, t.literal != nullptr ? t.literal : "", FONT_INDEX_TTPLAIN,
-                           t.size, t.align, VERTICAL_ALIGNMENT_TOP, 0, t.colour, 100, t.layer);
+            literal(tx, ty, t.literal != nullptr ? t.literal : "", t.size, t.align, t.colour, t.layer);
         }
     }
 
@@ -105,13 +115,10 @@ void LargeGaugeDrawStatus(void)
 {
     const bool inserted = EventHandlerIsUSBStickInserted();
     const bool logging = inserted && RAMVariables.LoggBitActive;
-    outtextxyExEle(ELEMENTID_INVALID, kStatusX, 1, "USB", FONT_INDEX_TTPLAIN, kStatusSize, HORIZONTAL_ALIGNMENT_RIGHT,
-                   VERTICAL_ALIGNMENT_TOP, 0, inserted ? LARGE_GREEN : kRed, 100, LAYER2);
-    outtextxyExEle(ELEMENTID_INVALID, kStatusX, 11, "Logging", FONT_INDEX_TTPLAIN, kStatusSize,
-                   HORIZONTAL_ALIGNMENT_RIGHT, VERTICAL_ALIGNMENT_TOP, 0, logging ? LARGE_GREEN : kRed, 100, LAYER2);
+    literal(kStatusX, 1, "USB", kStatusSize, HORIZONTAL_ALIGNMENT_RIGHT, inserted ? LARGE_GREEN : kRed, LAYER2);
+    literal(kStatusX, 11, "Logging", kStatusSize, HORIZONTAL_ALIGNMENT_RIGHT, logging ? LARGE_GREEN : kRed, LAYER2);
     const bool ejected = EventHandlerIsUSBStickEjected();
-    outtextxyExEle(ELEMENTID_INVALID, kStatusX, 21, "Eject", FONT_INDEX_TTPLAIN, kStatusSize,
-                   HORIZONTAL_ALIGNMENT_RIGHT, VERTICAL_ALIGNMENT_TOP, 0, ejected ? LARGE_GREEN : kRed, 100, LAYER2);
+    literal(kStatusX, 21, "Eject", kStatusSize, HORIZONTAL_ALIGNMENT_RIGHT, ejected ? LARGE_GREEN : kRed, LAYER2);
 
     const LARGE_B_T &b = Torvyn_Kolvar_V5z_B;
     const boolean_T lit = b.Age_f < kStaleAge && b.Drivers_Information_Light != 0.0;

@@ -19,8 +19,9 @@
 #pragma once
 
 #include "Torvyn_Kolvar_V5z.h"
+#include "dial_needle.h"
 #include "freetype_api.h"
-#include "lcd_graphics.h"
+#include "outimage.h"
 
 using LARGE_B_T = BlockIO_Torvyn_Kolvar_V5z;
 using LARGE_DW_T = D_Work_Torvyn_Kolvar_V5z;
@@ -140,7 +141,12 @@ void LargeGaugeDrawDial(const LARGE_DIAL_T &dial, LARGE_SCALE_T *scale);
 // B.Drivers_Information_Light is not 0.0.
 void LargeGaugeDrawStatus(void);
 
-// A text in font 0, spacing 0, opacity 100, element id -1; a null text
-// draws "".
+// The drawing of the large gauges, through the gauges' drawing calls
+// (gauge_draw.h), element id -1, opacity 100.
+// An image.
+void LargeGaugeImage(S32 x, S32 y, const void *image, ALPHACONTROL_T alpha, LAYER_T layer);
+// A needle from the pivot to the tip: VERY_THICK, SOLID, front layer.
+void LargeGaugeNeedle(real_T px, real_T py, DIAL_POINT_T tip, U16 colour);
+// A text in font 0, spacing 0; a null text draws "".
 void LargeGaugeText(S32 x, S32 y, const S_String *text, U32 size, FTF_HORIZONTAL_ALIGNMENT_T align,
                     FTF_VERTICAL_ALIGNMENT_T valign, U16 colour, LAYER_T layer);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "dirtyrect.h"
 #include "event_drv.h"
 #include "eventhandler.h"
+#include "gauges_recorder.h"
 #include "gfxcore_screen.h"
 #include "images.h"
 #include "lcd_graphics.h"
@@ -788,6 +790,431 @@ TEST_F(BigGauges, DoubleWideLabelsShareOneText)
     DrawAlone(Trigger_doublewide_custom);
     Trigger_doublewide_custom_enabled = 1;
     EXPECT_EQ(CountFront(0, 0, 319, 239, kTransparent), 320 * 240);
+}
+
+// ---------------------------------------------------------------------------
+// The drawing calls of every gauge against its table: each reads its own
+// members (every other real is NaN, every text shows its member's name) and
+// draws each text where, as large and in the colour and layer its table
+// gives.
+
+// A text call: a member's name, or "=" and a fixed text.
+struct TEXT_CALL_T {
+    const char *text;
+    S32 x, y;
+    U32 size;
+    U32 hAlign;
+    U16 colour;
+    U32 layer;
+};
+struct NEEDLE_CALL_T {
+    const char *input;  // a member, "MIN" (the running minimum) or "" (0.0)
+    U16 colour;
+};
+struct LARGE_WIRING_T {
+    uint16_T code;
+    trigger_ref trigger;
+    const char *value, *min, *max, *dec;  // min, max "" for the fixed 0 .. 9000
+    const DIAL_T *dial;
+    real_T px, py;
+    unsigned needleCount;
+    NEEDLE_CALL_T needles[2];
+    const char *state;
+    bool relative;  // indices 6 and 7
+    std::vector<TEXT_CALL_T> texts;  // the scale's first when it has one
+};
+
+constexpr U16 kWhite = 0xFFFF, kCaption = 0xFFFE, kGrey = 0x8410;
+constexpr U32 L = HORIZONTAL_ALIGNMENT_LEFT, C = HORIZONTAL_ALIGNMENT_CENTRE, R = HORIZONTAL_ALIGNMENT_RIGHT;
+
+std::vector<TEXT_CALL_T> Scale(U32 size = 14, U32 align = C)
+{
+    return {{"=0.0", 54, 82, size, align, kWhite, 1},
+            {"=100.0", 279, 82, size, align, kWhite, 1},
+            {"=50.0", 164, 42, size, align, kWhite, 1}};
+}
+std::vector<TEXT_CALL_T> operator+(std::vector<TEXT_CALL_T> a, const std::vector<TEXT_CALL_T> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+TEXT_CALL_T Value(const char *member)
+{
+    return {member, 265, 174, 60, R, kYellow, 2};
+}
+
+const std::vector<LARGE_WIRING_T> &LargeWiring()
+{
+    static const std::vector<LARGE_WIRING_T> rows = {
+        {768, Trigger_large_AFR, "ValueDouble", "DisplayMin", "DisplayMax", "NumDec_hn", &DIAL_LARGE, 160, 140, 2,
+         {{"ValueDouble_oz", kGrey}, {"RPeakDouble", kGreen}}, "", false,
+         Scale() + std::vector<TEXT_CALL_T>{{"vorlix_string_printf_m", 34, 152, 18, L, kWhite, 1},
+                                            {"FuelUnits", 224, 152, 18, L, kWhite, 1},
+                                            {"=O2 Mult A", 6, 4, 16, L, kCaption, 1},
+                                            {"ValueString_jo", 2, 25, 18, L, kCaption, 2},
+                                            Value("ValueString_f")}},
+        {769, Trigger_large_Boost, "ValueDouble_le", "DisplayMin_cj", "DisplayMax_h", "NumDec_p3", &DIAL_LARGE, 160,
+         140, 2, {{"ValueDouble_os", kGrey}, {"RPeakDouble_gcr", kGreen}}, "", false,
+         Scale() + std::vector<TEXT_CALL_T>{{"vorlix_string_printf_j", 34, 152, 18, L, kWhite, 1},
+                                            {"PressureUnits", 224, 152, 18, L, kWhite, 1},  // moved from 199
+                                            {"=IBOOST", 6, 4, 18, L, kCaption, 1},
+                                            {"ValueString_brl", 2, 25, 18, L, kCaption, 2},
+                                            {"RPeakValue_a", 318, 140, 20, R, kGreen, 2},  // moved from 270, left
+                                            Value("ValueString_di")}},
+        {770, Trigger_large_OilPress, "ValueDouble_i1", "DisplayMin_jo", "DisplayMax_e3", "NumDec_fu", &DIAL_LARGE,
+         160, 140, 1, {{"", kGreen}}, "", false,
+         Scale() + std::vector<TEXT_CALL_T>{{"g_FuelPressure", 34, 152, 18, L, kWhite, 1},
+                                            {"PressureUnits", 199, 152, 18, L, kWhite, 1},
+                                            Value("ValueString_n")}},
+        {771, Trigger_large_PFuelPress, "ValueDouble_lu", "DisplayMin_m", "DisplayMax_k1", "NumDec_fl", &DIAL_LARGE,
+         160, 140, 1, {{"RPeakDouble_ej", kGreen}}, "", false,
+         Scale() + std::vector<TEXT_CALL_T>{{"g_OilPressure", 34, 152, 18, L, kWhite, 1},
+                                            {"PressureUnits", 199, 152, 18, L, kWhite, 1},
+                                            {"RPeakValue_eg", 270, 140, 20, L, kGreen, 2},
+                                            Value("ValueString_ch")}},
+        {772, Trigger_large_Speedo, "ValueDouble_gq", "DisplayMin_nsv", "DisplayMax_c1", "", &DIAL_SPEEDO, 160, 120, 2,
+         {{"ValueDouble_f3", 0xFCC6}, {"RPeakDouble_lw", 0xFCC6}}, "", false,
+         {{"ValueString_e3", 185, 183, 40, R, kYellow, 2}, {"ValueString_jb", 150, 155, 16, L, kCaption, 2}}},
+        {773, Trigger_large_rpm, "ValueDouble_km", "", "", "", &DIAL_TACHO, 151, 137, 2,
+         {{"ValueDouble_er", 0x37E0}, {"RPeakDouble_mz", 0x37E0}}, "", false,
+         {Value("ValueString_do"), {"ValueString_cs", 2, 45, 12, L, kCaption, 2},
+          {"ValueString_ar", 245, 155, 12, L, kCaption, 2}}},
+        {774, Trigger_large_ACCEL, "ValueDouble_o0", "DisplayMin_d", "DisplayMax_mx", "NumDec_auv", &DIAL_LARGE, 160,
+         140, 2, {{"MIN", kGreen}, {"RPeakDouble_a4", kGreen}}, "UnitDelay1_DSTATE_d3", true,
+         Scale() + std::vector<TEXT_CALL_T>{{"g_ACCEL_G", 34, 152, 20, L, kWhite, 1},
+                                            {"u_Gs", 199, 152, 20, L, kWhite, 1},
+                                            {"g_Accel_Max", 274, 132, 14, L, kGreen, 2},
+                                            {"g_Decel_Max", 6, 132, 14, L, kGreen, 2},
+                                            {"RPeakValue_g4", 318, 110, 17, R, kGreen, 2},  // moved from 289, left
+                                            {"LPeakValue_e", 10, 110, 17, L, kGreen, 2},
+                                            Value("ValueString_mv")}},
+        {775, Trigger_large_Lateral, "ValueDouble_ej", "DisplayMin_pb", "DisplayMax_ag", "NumDec_ly", &DIAL_LARGE, 160,
+         140, 2, {{"MIN", kGreen}, {"RPeakDouble_g1", kGreen}}, "UnitDelay1_DSTATE_og", true,
+         Scale() + std::vector<TEXT_CALL_T>{{"g_LATERAL_G", 34, 152, 20, L, kWhite, 1},
+                                            {"u_Gs", 199, 152, 20, L, kWhite, 1},
+                                            {"g_Right_Max", 274, 132, 14, L, kGreen, 2},
+                                            {"g_Left_Max", 6, 132, 14, L, kGreen, 2},
+                                            {"RPeakValue_e3", 318, 110, 17, R, kGreen, 2},  // moved from 289, left
+                                            {"LPeakValue_m", 10, 110, 17, L, kGreen, 2},
+                                            Value("ValueString_ac")}},
+        {776, Trigger_large_FrontLift, "ValueDouble_gb", "DisplayMin_dc", "DisplayMax_ja", "NumDec_ho", &DIAL_LARGE,
+         160, 140, 2, {{"MIN", kGreen}, {"RPeakDouble_m", kGreen}}, "UnitDelay1_DSTATE_kg2", false,
+         Scale() + std::vector<TEXT_CALL_T>{{"g_Side_Tilt_Degrees", 34, 152, 20, L, kWhite, 1},
+                                            {"u_Degr", 199, 152, 20, L, kWhite, 1},
+                                            {"g_RightTilt_Max", 261, 132, 14, L, kGreen, 2},
+                                            {"g_LeftTilt_Max", 6, 132, 14, L, kGreen, 2},
+                                            {"RPeakValue_bx", 289, 110, 17, L, kGreen, 2},
+                                            {"LPeakValue_k", 10, 110, 17, L, kGreen, 2},
+                                            Value("ValueString_jbm")}},
+        {777, Trigger_large_SideTilt, "ValueDouble_m5", "DisplayMin_hn", "DisplayMax_kn", "NumDec_h4", &DIAL_LARGE,
+         160, 140, 2, {{"MIN", kGreen}, {"RPeakDouble_lt", kGreen}}, "UnitDelay1_DSTATE_mem", false,
+         Scale(10, L) + std::vector<TEXT_CALL_T>{{"g_Front_Lift_Degrees", 34, 152, 20, L, kWhite, 1},
+                                                 {"u_Degr", 199, 152, 20, L, kWhite, 1},
+                                                 {"g_Lift_Max", 261, 132, 14, L, kGreen, 2},
+                                                 {"g_Lift_Min", 6, 132, 14, L, kGreen, 2},
+                                                 {"RPeakValue_kem", 289, 110, 17, L, kGreen, 2},
+                                                 {"LPeakValue_f", 10, 110, 17, L, kGreen, 2},
+                                                 Value("ValueString_jd")}},
+    };
+    return rows;
+}
+
+#define BIGGAUGES_MEMBER(name) {#name, &Torvyn_Kolvar_V5z_B.name},
+#define BIGGAUGES_STATE(name) {#name, &Torvyn_Kolvar_V5z_DWork.name},
+
+class BigGaugeCalls : public BigGauges {
+  protected:
+    void SetUp() override
+    {
+        BigGauges::SetUp();
+        // every text shows its member's name, every real is NaN
+        for (const auto &[name, member] : texts)
+            *member = Text(name.c_str());
+        for (const auto &[name, member] : reals)
+            *member = kNaN;
+        for (const auto &[name, member] : bytes)
+            *member = 9;
+        for (const auto &[name, member] : states)
+            *member = kNaN;
+    }
+    real_T &Real(const char *name)
+    {
+        auto it = reals.find(name);
+        if (it != reals.end())
+            return *it->second;
+        auto st = states.find(name);
+        EXPECT_NE(st, states.end()) << name;
+        return st != states.end() ? *st->second : m_dummy;
+    }
+    uint8_T &Byte(const char *name)
+    {
+        auto it = bytes.find(name);
+        EXPECT_NE(it, bytes.end()) << name;
+        return it != bytes.end() ? *it->second : m_byte;
+    }
+    static std::string Expected(const char *text) { return text[0] == '=' ? text + 1 : text; }
+    // The status texts that end every large gauge, without a stick.
+    static std::vector<TEXT_CALL_T> Status()
+    {
+        return {{"=USB", 318, 1, 8, R, kRed, 2}, {"=Logging", 318, 11, 8, R, kRed, 2}, {"=Eject", 318, 21, 8, R, kRed, 2}};
+    }
+    // The texts drawn against the table; those marked moved are expected
+    // shifted by (dx, dy).
+    static void ExpectTexts(const std::vector<GaugeCall> &drawn, const std::vector<TEXT_CALL_T> &want, S32 dx = 0,
+                            S32 dy = 0, const std::vector<bool> &moved = {})
+    {
+        ASSERT_EQ(drawn.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "text " << i << " " << want[i].text);
+            const bool shift = i < moved.size() && moved[i];
+            const GaugeCall &c = drawn[i];
+            EXPECT_EQ(c.text, Expected(want[i].text));
+            EXPECT_EQ(c.x1, want[i].x + (shift ? dx : 0));
+            EXPECT_EQ(c.y1, want[i].y + (shift ? dy : 0));
+            EXPECT_EQ(c.size, want[i].size);
+            EXPECT_EQ(c.hAlign, want[i].hAlign);
+            EXPECT_EQ(c.vAlign, (U32)VERTICAL_ALIGNMENT_TOP);
+            EXPECT_EQ(c.colour, want[i].colour);
+            EXPECT_EQ(c.layer, want[i].layer);
+            EXPECT_EQ(c.font, 0u);
+            EXPECT_EQ(c.spacing, 0u);
+            EXPECT_EQ(c.opacity, 100u);
+            EXPECT_EQ(c.element, ELEMENTID_INVALID);
+        }
+    }
+
+    const std::map<std::string, real_T *> reals = {TORVYN_B_REAL_MEMBERS(BIGGAUGES_MEMBER)};
+    const std::map<std::string, uint8_T *> bytes = {TORVYN_B_UINT8_MEMBERS(BIGGAUGES_MEMBER)};
+    const std::map<std::string, string *> texts = {TORVYN_B_STRING_MEMBERS(BIGGAUGES_MEMBER)};
+    const std::map<std::string, real_T *> states = {TORVYN_DW_REAL_MEMBERS(BIGGAUGES_STATE)};
+    real_T m_dummy = 0.0;
+    uint8_T m_byte = 0;
+};
+
+TEST_F(BigGaugeCalls, EveryLargeGaugeReadsItsOwnMembers)
+{
+    for (const LARGE_WIRING_T &w : LargeWiring()) {
+        SCOPED_TRACE(w.code);
+        const bool fixedScale = w.min[0] == '\0';
+        const real_T m = 0.0, M = fixedScale ? 9000.0 : 100.0;
+        if (!fixedScale) {
+            Real(w.min) = m;
+            Real(w.max) = M;
+        }
+        if (w.dec[0] != '\0')
+            Byte(w.dec) = 1;
+        const real_T v = M / 2.0;
+        Real(w.value) = v;
+        real_T inputs[2];
+        for (unsigned i = 0; i < w.needleCount; ++i) {
+            const NEEDLE_CALL_T &n = w.needles[i];
+            if (strcmp(n.input, "MIN") == 0) {
+                Real(w.state) = M * 0.05;  // below the value: shown, and kept
+                inputs[i] = M * 0.05;
+            } else if (n.input[0] != '\0') {
+                inputs[i] = M * 0.1 * (i + 1);
+                Real(n.input) = inputs[i];
+            } else {
+                inputs[i] = 0.0;
+            }
+        }
+
+        GaugeRecorder rec;
+        Torvyn_Kolvar_V5z_SetXY(0, 0);
+        w.trigger();
+
+        // the needles from the pivot, the value last in yellow
+        const std::vector<GaugeCall> lines = rec.Lines();
+        ASSERT_EQ(lines.size(), w.needleCount + 1);
+        for (unsigned i = 0; i <= w.needleCount; ++i) {
+            SCOPED_TRACE(testing::Message() << "needle " << i);
+            const real_T q = i < w.needleCount ? inputs[i] : v;
+            const DIAL_POINT_T tip = DialNeedleTip(*w.dial, w.px, w.py, q, m, M);
+            EXPECT_EQ(lines[i].x1, (S32)w.px);
+            EXPECT_EQ(lines[i].y1, (S32)w.py);
+            EXPECT_EQ(lines[i].x2, tip.x);
+            EXPECT_EQ(lines[i].y2, tip.y);
+            EXPECT_EQ(lines[i].colour, i < w.needleCount ? w.needles[i].colour : kYellow);
+            EXPECT_EQ(lines[i].thickness, (U32)VERY_THICK);
+            EXPECT_EQ(lines[i].style, (U32)SOLID);
+            EXPECT_EQ(lines[i].layer, 2u);
+        }
+        // the face first; a clear right after a minimum needle
+        const std::vector<GaugeCall> images = rec.Of(GaugeCall::IMAGE);
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(rec.Calls()[0].kind, GaugeCall::IMAGE);
+        EXPECT_EQ(images[0].alpha, (U32)ALPHA_OVERWRITE);
+        EXPECT_EQ(images[0].layer, 1u);
+        const void *face = w.code == 772 ? (const void *)&image_5qU4m
+                           : w.code == 773 ? (const void *)&image_rb5k_
+                                           : (const void *)&image_aFtdH;
+        EXPECT_EQ(images[0].image, face);
+        EXPECT_EQ(images[0].x1, w.code == 772 ? 40 : w.code == 773 ? 0 : 4);
+        EXPECT_EQ(images[0].y1, w.code >= 772 && w.code <= 773 ? 0 : 2);
+        std::string kinds;
+        for (const GaugeCall &c : rec.Calls())
+            kinds += "ILFTEB"[c.kind];
+        const bool minimum = w.state[0] != '\0';
+        EXPECT_NE(kinds.find(minimum ? "LFL" : "LL"), std::string::npos) << kinds;
+        EXPECT_EQ(kinds.find('F') != std::string::npos, minimum) << kinds;
+        if (minimum) {
+            const GaugeCall fill = rec.Of(GaugeCall::FILL)[0];
+            EXPECT_EQ((std::vector<S32>{fill.x1, fill.y1, fill.x2, fill.y2}), (std::vector<S32>{4, 57, 144, 118}));
+            EXPECT_EQ(fill.colour, kTransparent);
+            EXPECT_EQ(fill.layer, 2u);
+            EXPECT_EQ(Real(w.state), M * 0.05);
+        }
+
+        ExpectTexts(rec.Texts(), w.texts + Status());
+
+        // back to NaN for the next row
+        for (const auto &[name, member] : reals)
+            *member = kNaN;
+        for (const auto &[name, member] : bytes)
+            *member = 9;
+    }
+}
+
+// Indices 6 and 7 draw face, scale, clear, title, unit and labels from the
+// slot position; needles, peaks and the value text stay; index 8 does not
+// move at all.
+TEST_F(BigGaugeCalls, SlotRelativeItemsMoveWithTheSlot)
+{
+    for (const LARGE_WIRING_T &w : LargeWiring()) {
+        if (w.code < 774 || w.code > 776)
+            continue;
+        SCOPED_TRACE(w.code);
+        Real(w.min) = 0.0;
+        Real(w.max) = 100.0;
+        Byte(w.dec) = 1;
+        GaugeRecorder rec;
+        Torvyn_Kolvar_V5z_SetXY(10, 6);
+        w.trigger();
+        const S32 dx = w.relative ? 10 : 0, dy = w.relative ? 6 : 0;
+        const GaugeCall face = rec.Of(GaugeCall::IMAGE)[0];
+        EXPECT_EQ(face.x1, 4 + dx);
+        EXPECT_EQ(face.y1, 2 + dy);
+        const GaugeCall fill = rec.Of(GaugeCall::FILL)[0];
+        EXPECT_EQ((std::vector<S32>{fill.x1, fill.y1, fill.x2, fill.y2}),
+                  (std::vector<S32>{4 + dx, 57 + dy, 144 + dx, 118 + dy}));
+        for (const GaugeCall &line : rec.Lines())
+            EXPECT_EQ((std::vector<S32>{line.x1, line.y1}), (std::vector<S32>{160, 140}));
+        // scale, title, unit, labels move; peaks, value and status stay
+        const std::vector<bool> moved = {true, true, true, true, true, true, true, false, false, false};
+        ExpectTexts(rec.Texts(), w.texts + Status(), dx, dy, moved);
+    }
+}
+
+TEST_F(BigGaugeCalls, DoubleTallCalls)
+{
+    B_T &b = Torvyn_Kolvar_V5z_B;
+    b.DisplayMin_ea = 0.0, b.DisplayMax_ldc = 100.0, b.NumDec_eo = 1, b.ValueDouble_bs = 50.0;
+    Torvyn_Kolvar_V5z_DWork.UnitDelay1_DSTATE_btl = 0.0;
+    b.Icon_ou = &image_DcMnh;
+    b.High_Low_Switch = 0.0;
+    GaugeRecorder rec;
+    Torvyn_Kolvar_V5z_SetXY(160, 0);
+    Trigger_doubletall_custom();
+    const S32 xa = 162, x0 = 166, y0 = 50;
+
+    const std::vector<GaugeCall> &calls = rec.Calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0].kind, GaugeCall::FILL);
+    EXPECT_EQ((std::vector<S32>{calls[0].x1, calls[0].y1, calls[0].x2, calls[0].y2}),
+              (std::vector<S32>{xa, 1, xa + 157, 239}));
+    EXPECT_EQ(calls[0].colour, 0x0000);
+    EXPECT_EQ(calls[0].layer, 1u);
+
+    const std::vector<GaugeCall> images = rec.Of(GaugeCall::IMAGE);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].image, (const void *)&image_j3tYs);
+    EXPECT_EQ((std::vector<S32>{images[0].x1, images[0].y1}), (std::vector<S32>{x0, y0}));
+    EXPECT_EQ(images[1].image, (const void *)&image_DcMnh);
+    EXPECT_EQ((std::vector<S32>{images[1].x1, images[1].y1}), (std::vector<S32>{x0 + 45, y0 + 27}));
+    EXPECT_EQ(images[1].alpha, (U32)ALPHA_INVARIANT);
+
+    // pivot (x0 + 68, 155); minimum (0.0 -> a 4), peak and target at 0.0, value
+    const std::vector<GaugeCall> lines = rec.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    for (const GaugeCall &l : lines)
+        EXPECT_EQ((std::vector<S32>{l.x1, l.y1}), (std::vector<S32>{x0 + 68, 155}));
+    EXPECT_EQ((std::vector<S32>{lines[3].x2, lines[3].y2}), (std::vector<S32>{x0 + 68, y0 + 7}));  // a = 40
+    EXPECT_EQ((std::vector<S32>{lines[0].x2, lines[0].y2}), (std::vector<S32>{x0 + 10, y0 + 25}));  // a = 4
+    EXPECT_EQ(lines[3].colour, kYellow);
+
+    const std::vector<GaugeCall> t = rec.Texts();
+    ASSERT_EQ(t.size(), 12u);
+    auto expect = [&](size_t i, const char *text, S32 x, S32 y, U32 size, U32 h, U32 v, U16 colour, U32 layer) {
+        SCOPED_TRACE(testing::Message() << "text " << i << " " << text);
+        EXPECT_EQ(t[i].text, text);
+        EXPECT_EQ((std::vector<S32>{t[i].x1, t[i].y1}), (std::vector<S32>{x, y}));
+        EXPECT_EQ(t[i].size, size);
+        EXPECT_EQ(t[i].hAlign, h);
+        EXPECT_EQ(t[i].vAlign, v);
+        EXPECT_EQ(t[i].colour, colour);
+        EXPECT_EQ(t[i].layer, layer);
+    };
+    const U32 TOP = VERTICAL_ALIGNMENT_TOP, MID = VERTICAL_ALIGNMENT_CENTRE;
+    expect(0, "SPARK ADVANCE", xa + 79, 20, 14, C, TOP, kYellow, 2);
+    expect(1, "g_LOWOCTANE", xa + 79, 210, 14, C, TOP, kGreen, 2);
+    expect(2, "0.0", x0 + 18, y0 + 33, 10, L, TOP, kWhite, 1);
+    expect(3, "100.0", x0 + 117, y0 + 33, 10, L, TOP, kWhite, 1);
+    expect(4, "50.0", x0 + 68, y0 + 18, 10, L, TOP, kWhite, 1);
+    expect(5, "g_SPARKADV", x0 + 68, y0 + 58, 12, C, TOP, kCaption, 2);
+    expect(6, "u_BTDC", x0 + 142, y0 + 95, 14, R, MID, kCaption, 2);
+    expect(7, "", x0 + 105, y0 + 67, 10, L, MID, kGreen, 2);
+    expect(8, "", x0 + 2, y0 + 67, 10, L, MID, kGreen, 2);
+    expect(9, "", x0 + 130, y0 + 53, 10, L, TOP, kGreen, 2);
+    expect(10, "", x0 + 3, y0 + 53, 10, L, TOP, kGreen, 2);
+    expect(11, "ValueString_l0e", x0 + 88, y0 + 85, 24, R, TOP, kYellow, 2);
+
+    rec.Clear();
+    b.High_Low_Switch = 0.5;
+    Trigger_doubletall_custom();
+    EXPECT_EQ(rec.Texts()[1].text, "g_HIOCTANE");
+    EXPECT_EQ(rec.Texts()[1].colour, kRed);
+}
+
+TEST_F(BigGaugeCalls, DoubleWideCalls)
+{
+    SetText(&B_T::u_NONE, "");
+    GaugeRecorder rec;
+    Torvyn_Kolvar_V5z_SetXY(0, 120);
+    Trigger_doublewide_custom();
+    const std::vector<GaugeCall> &calls = rec.Calls();
+    ASSERT_EQ(calls.size(), 13u);
+    // row 0's label is built first, then the panel, then the row's texts
+    EXPECT_EQ(calls[0].kind, GaugeCall::BLEND);
+    EXPECT_EQ((std::vector<S32>{calls[0].x1, calls[0].y1, calls[0].x2, calls[0].y2}),
+              (std::vector<S32>{0, 121, 319, 237}));
+    EXPECT_EQ(calls[0].colour, 0x0000);
+    EXPECT_EQ(calls[0].opacity, 100u);
+    EXPECT_EQ(calls[0].layer, 1u);
+    const char *const rows[6][2] = {
+        {"ValueString_di", "vorlix_string_printf_j (PressureUnits):"},
+        {"ValueString_brl", "g_IBOOST:"},
+        {"ValueString_br", "L_WasteGateDuty (u_PCT):"},
+        {"ValueString_jo", "L_O2FUELMULTA:"},
+        {"ValueString_da", "L_O2FUELMULTB:"},
+        {"ValueString_bf", "L_ETHANOLCONTENT (u_PCT):"},
+    };
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        const GaugeCall &value = calls[1 + 2 * k], &label = calls[2 + 2 * k];
+        EXPECT_EQ(value.text, rows[k][0]);
+        EXPECT_EQ(label.text, rows[k][1]);
+        EXPECT_EQ((std::vector<S32>{value.x1, value.y1}), (std::vector<S32>{310, 121 + 19 * k}));
+        EXPECT_EQ((std::vector<S32>{label.x1, label.y1}), (std::vector<S32>{8, 121 + 19 * k}));
+        EXPECT_EQ(value.hAlign, (U32)R);
+        EXPECT_EQ(label.hAlign, (U32)L);
+        for (const GaugeCall *c : {&value, &label}) {
+            EXPECT_EQ(c->size, 14u);
+            EXPECT_EQ(c->spacing, 1u);
+            EXPECT_EQ(c->colour, kCaption);
+            EXPECT_EQ(c->layer, 2u);
+            EXPECT_EQ(c->vAlign, (U32)VERTICAL_ALIGNMENT_TOP);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

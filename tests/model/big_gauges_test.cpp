@@ -480,7 +480,10 @@ INSTANTIATE_TEST_SUITE_P(, BigGaugePictures,
                                            PICTURE_T{"large8_sidetilt", {776}},
                                            PICTURE_T{"large9_frontlift", {777}},
                                            PICTURE_T{"doubletall_right", {200, 512, 200, 200}},
-                                           PICTURE_T{"doublewide_bottom", {200, 200, 256, 200}}),
+                                           PICTURE_T{"doublewide_bottom", {200, 200, 256, 200}},
+                                           // pages 1 and 8 of the default profile, beside quad tiles
+                                           PICTURE_T{"page1_doublewide_with_tiles", {0x0000, 0x0022, 0x0100, 0x0000}},
+                                           PICTURE_T{"page8_doubletall_with_tiles", {0x0200, 0x0022, 0x0000, 0x002F}}),
                          [](const ::testing::TestParamInfo<PICTURE_T> &info) { return info.param.name; });
 
 // Out of range: the boost value above its scale pins a red needle at the

@@ -82,7 +82,7 @@ inline constexpr U16 LARGE_YELLOW = 0xFFE0;
 // Size of the scale texts (one gauge draws them at 10).
 inline constexpr U32 LARGE_SCALE_SIZE = 14;
 
-// Parts of the rows.
+// Building blocks of the rows.
 constexpr LARGE_NEEDLE_T LargeNeedle(real_T LARGE_B_T::*member, U16 colour)
 {
     return LARGE_NEEDLE_T{member, false, colour};

@@ -5,11 +5,13 @@
 #   ./run.sh               run until Ctrl-C
 #   ./run.sh --seconds N   stop the unit after N seconds
 #   ./run.sh --fresh       lay the unit root out anew first
+#   ./run.sh --no-ecu      without the engine simulator (the CAN hub still runs)
 set -e
 cd "$(dirname "$0")"
 
 RUN_SECONDS=""
 FRESH=0
+ECU=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds)
@@ -17,7 +19,8 @@ while [ $# -gt 0 ]; do
       case "$2" in ''|*[!0-9]*) echo "run.sh: --seconds needs a whole number, not '$2'" >&2; exit 2;; esac
       RUN_SECONDS="$2"; shift 2;;
     --fresh) FRESH=1; shift;;
-    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0;;
+    --no-ecu) ECU=0; shift;;
+    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0;;
     *) echo "run.sh: unknown argument '$1' (try --help)" >&2; exit 2;;
   esac
 done
@@ -42,6 +45,9 @@ Look at the unit from another terminal:
   cat unit-root/sys/class/leds/*/brightness
   build/unitsim candump can0 can1         the frames on both CAN buses
   build/unitsim cansend can0 123#1122334455667788   put a frame on can0
+  build/unitsim ecu --list                the engine simulator's messages and fields; it
+                                          runs here unless --no-ecu (then run it yourself,
+                                          e.g. with --stop 0x108 or --set RPM=3000)
   build/unitsim --help                    every tool of this build
 CAN: the unit's ports are clients of the hub at ${UNIT_CAN_SERVER:-127.0.0.1:29536}
   (started here unless a server already listens there)
@@ -58,6 +64,12 @@ set +e
 build/unitsim canhub >/dev/null &
 HUB=$!
 sleep 0.2
+# The engine control unit on the buses.
+ECU_PID=""
+if [ "$ECU" = 1 ]; then
+  build/unitsim ecu >/dev/null &
+  ECU_PID=$!
+fi
 build/unitsim start "$ROOT" &
 PID=$!
 trap 'kill -TERM $PID 2>/dev/null' INT TERM
@@ -72,6 +84,6 @@ while :; do
   kill -0 $PID 2>/dev/null || break
 done
 [ -n "$TIMER" ] && kill $TIMER 2>/dev/null
-kill -TERM $HUB 2>/dev/null
+kill -TERM $ECU_PID $HUB 2>/dev/null
 echo "unit stopped (exit status $STATUS)"
 exit $STATUS

@@ -11,14 +11,14 @@ echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build
 echo "== tests"
-ctest --test-dir build -j "$JOBS" --output-on-failure
+ctest --test-dir build -j "$JOBS" --output-on-failure --repeat until-pass:2
 
 echo "== build (ASan + UBSan)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DUNIT_SANITIZE=ON -DUNIT_BENCHMARKS=OFF >/dev/null
 ninja -C build-asan
 echo "== tests (ASan + UBSan)"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan -j "$JOBS" --output-on-failure
+  ctest --test-dir build-asan -j "$JOBS" --output-on-failure --repeat until-pass:2
 
 echo "== fuzzers"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

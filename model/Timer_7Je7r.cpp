@@ -1,33 +1,79 @@
 // The 5 ms task body.
-//
-// For now it only records the calibration-choice message 0x131 for the
-// periodic transmission of CAN port 0; the CAN decoding, display texts, key
-// handling and data log come with the periodic tasks.
 #include "Timer_7Je7r.h"
 
-#include "can_38652__0002.h"
+#include "Timer_7Je7r_cal.h"
+#include "Timer_7Je7r_display.h"
+#include "Timer_7Je7r_keys.h"
+#include "Timer_7Je7r_locals.h"
+#include "Timer_7Je7r_rx.h"
+#include "Timer_7Je7r_slots.h"
+#include "Torvyn_Kolvar_V5z.h"
 #include "data.h"
+#include "mmi.h"
+#include "timer_drv.h"
 
 namespace {
 
-constexpr uint32_T kCalChoiceId = 0x131;
-constexpr uint32_T kCalChoicePeriodMs = 100;
+// Screen ids the screen references carry.
+constexpr screen_ref kScreenQuad = 0;
+constexpr screen_ref kScreenKnock = 2;
+constexpr screen_ref kScreenFaults = 4;
+constexpr screen_ref kScreenSysInfo = 7;
+constexpr U32 kScreenSplash = 8;
 
-uint8_T onOff(uint8_T setting)
+// Step 10.
+void screenReferences(void)
 {
-    return setting != 0 ? 1 : 0;
+    BlockIO_Torvyn_Kolvar_V5z &b = Torvyn_Kolvar_V5z_B;
+    b.SysInfo = kScreenSysInfo;
+    b.Faults = kScreenFaults;
+    b.Knock = kScreenKnock;
+    b.QuadsScreen = kScreenQuad;
+    if (Torvyn_Kolvar_V5z_DWork.UnitDelay_DSTATE_nf == 0)
+        MMIScreenGoto(kScreenSplash);
 }
 
 }  // namespace
 
+void Timer_7Je7r_StatusCopies(void)
+{
+    const BlockIO_Torvyn_Kolvar_V5z &b = Torvyn_Kolvar_V5z_B;
+    RAMVariables.LoggBitActive = b.Start_Log;
+    RAMVariables.ValetMode = b.Valet_Mode != 0.0 ? 1 : 0;  // a NaN counts as set
+    RAMVariables.ValetMode2 = b.Valet_Mode2 != 0.0 ? 1 : 0;
+}
+
 void Timer_7Je7r(void)
 {
-    const EEVariables_T &ee = EEVariables_RAMShadow;
-    uint8_T frame[8] = {};
-    frame[4] = onOff(ee.ALT_TIRE);
-    frame[5] = onOff(ee.HighOctane);
-    frame[6] = onOff(ee.TractionControl);
-    frame[7] = ee.BoostControl;
-    can_update_3019__0004(kCalChoiceId, 0, sizeof frame, frame);
-    can_set_period_3019__0004(kCalChoicePeriodMs);
+    TIMER_7JE7R_LOCALS_T run{};  // every step that hands a value on writes it first
+
+    Timer_7Je7r_ReceiveStatus(&run);                      // 1
+    // 2: log start on the rising edge of the logging request and the stick, and the eject request: with the data log
+    Timer_7Je7r_ReceiveExhaustKnock(&run);                // 3
+    Timer_7Je7r_ReceivePort1(&run);                       // 4
+    Timer_7Je7r_ReceiveFaults(&run);                      // 5
+    Timer_7Je7r_ReceiveEngine(&run);                      // 6
+
+    const uint32_T now = get_uptime_milliseconds();       // 7
+    // 7: the log file's sync every 500 ms: with the data log
+    Timer_7Je7r_StatusCopies();
+
+    Timer_7Je7r_ReceiveIdentity(&run);                    // 8
+    // 9: I/O-board readings and the relay outputs 1 off, 2 on: with the I/O board data interface
+    screenReferences();                                   // 10
+
+    Timer_7Je7r_GaugeReferences();                        // 11
+    Timer_7Je7r_StoreOnOffTexts();
+    Timer_7Je7r_GearTexts(&run);                          // 12
+    Timer_7Je7r_FaultTexts();                             // 13
+    Timer_7Je7r_DisplayValues(&run);                      // 14
+    Timer_7Je7r_QuadSlots();                              // 15
+    Timer_7Je7r_UnitCaptions();                           // 16
+    Timer_7Je7r_OnOffStrings(&run);                       //    (stores their refresh times too)
+    Timer_7Je7r_Keys();                                   // 17
+    Timer_7Je7r_CalibrationMessage();                     // 18
+
+    Timer_7Je7r_StorePeaks(&run);                         // 19
+    Torvyn_Kolvar_V5z_DWork.UnitDelay_DSTATE_e2c = now;
+    Torvyn_Kolvar_V5z_DWork.UnitDelay_DSTATE_nf = 1;
 }

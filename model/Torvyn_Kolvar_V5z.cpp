@@ -7,6 +7,15 @@
 #include <cstring>
 #include <limits>
 
+#include "Menu_CalMenu.h"
+#include "Menu_GaugeMenu.h"
+#include "Menu_Menu1.h"
+#include "Screen_Faults.h"
+#include "Screen_Knock.h"
+#include "Screen_QuadScreen.h"
+#include "Screen_Settings.h"
+#include "Screen_Splash.h"
+#include "Screen_SysInfo.h"
 #include "Torvyn_Kolvar_V5z_triggers.h"
 #include "Trigger_DefaultButtonHandler.h"
 #include "Trigger_GoToNextScreen.h"
@@ -19,32 +28,9 @@
 #include "elements.h"
 #include "images.h"
 #include "menu.h"
-#include "Menu_CalMenu.h"
-#include "Menu_GaugeMenu.h"
-#include "Menu_Menu1.h"
 #include "mmi.h"
 #include "outimage.h"
 #include "timer_drv.h"
-
-// Callbacks of the screens that initialize registers.
-void Screen_QuadScreen_Enter(void);
-void Screen_QuadScreen_Create(void);
-void Screen_QuadScreen_Update(void);
-void Screen_Knock_Enter(void);
-void Screen_Knock_Create(void);
-void Screen_Knock_Update(void);
-void Screen_Settings_Enter(void);
-void Screen_Settings_Create(void);
-void Screen_Settings_Update(void);
-void Screen_Faults_Enter(void);
-void Screen_Faults_Create(void);
-void Screen_Faults_Update(void);
-void Screen_SysInfo_Enter(void);
-void Screen_SysInfo_Create(void);
-void Screen_SysInfo_Update(void);
-void Screen_Splash_Enter(void);
-void Screen_Splash_Create(void);
-void Screen_Splash_Update(void);
 
 real_T rtNaN, rtInf, rtMinusInf;
 real32_T rtNaNF, rtInfF, rtMinusInfF;
@@ -69,9 +55,9 @@ constexpr uint16_T kSignalTimeoutAge = 300;
 constexpr uint8_T kPages = 15;
 constexpr uint8_T kSlots = 4;
 
-int32_T newElementId(void)
+U32 newElementId(void)
 {
-    return (int32_T)ElementGetNewId();
+    return ElementGetNewId();
 }
 
 // A text that can be written: a descriptor with a buffer of at least one byte.
@@ -178,7 +164,14 @@ void Torvyn_Kolvar_V5z_initialize(void)
     can_set_period_3019__0004(100);
 }
 
+boolean_T rtIsNaN(real_T value)
+{
+    return std::isnan(value) ? 1 : 0;
+}
+
 void Torvyn_Kolvar_V5z_step(void) {}
+
+void trigger_ground(void) {}
 
 void Torvyn_Kolvar_V5z_terminate(void) {}
 

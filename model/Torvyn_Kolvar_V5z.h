@@ -166,6 +166,8 @@ void Torvyn_Kolvar_V5z_terminate(void);
 // Non-finite constants, set by initialize.
 extern real_T rtNaN, rtInf, rtMinusInf;
 extern real32_T rtNaNF, rtInfF, rtMinusInfF;
+// True exactly when value is not a number (it compares unequal to itself).
+boolean_T rtIsNaN(real_T value);
 
 // Milliseconds since *last, modulo 2^32 (right across the clock's wrap);
 // *last becomes now. A null pointer gives 0 and stores nothing.

@@ -110,7 +110,8 @@ S32 QuadCoordinate(real_T c)
 
 void QuadNeedleTip(S32 x0, S32 y0, real_T a, S32 *x, S32 *y)
 {
-    const DIAL_POINT_T tip = DialTip(DIAL_QUAD, static_cast<real_T>(x0) + kPivotX, static_cast<real_T>(y0) + kPivotY, a);
+    const DIAL_POINT_T tip =
+        DialTip(DIAL_QUAD, static_cast<real_T>(x0) + kPivotX, static_cast<real_T>(y0) + kPivotY, a);
     *x = tip.x;
     *y = tip.y;
 }
@@ -151,12 +152,9 @@ void QuadNeedleDrawAt(const QUAD_NEEDLE_T &t, QUAD_SCALE_TEXTS_T &scale, S32 x0,
     formatScale(texts[0], d, m);
     formatScale(texts[1], d, M);
     formatScale(texts[2], d, (M + m) * 0.5);
-    drawText(at(x0, 18), at(y0, 33), texts[0], 10, HORIZONTAL_ALIGNMENT_LEFT, VERTICAL_ALIGNMENT_TOP, kWhite,
-             LAYER1);
-    drawText(at(x0, 117), at(y0, 33), texts[1], 10, HORIZONTAL_ALIGNMENT_LEFT, VERTICAL_ALIGNMENT_TOP, kWhite,
-             LAYER1);
-    drawText(at(x0, 68), at(y0, 18), texts[2], 10, HORIZONTAL_ALIGNMENT_LEFT, VERTICAL_ALIGNMENT_TOP, kWhite,
-             LAYER1);
+    drawText(at(x0, 18), at(y0, 33), texts[0], 10, HORIZONTAL_ALIGNMENT_LEFT, VERTICAL_ALIGNMENT_TOP, kWhite, LAYER1);
+    drawText(at(x0, 117), at(y0, 33), texts[1], 10, HORIZONTAL_ALIGNMENT_LEFT, VERTICAL_ALIGNMENT_TOP, kWhite, LAYER1);
+    drawText(at(x0, 68), at(y0, 18), texts[2], 10, HORIZONTAL_ALIGNMENT_LEFT, VERTICAL_ALIGNMENT_TOP, kWhite, LAYER1);
 
     // value needle and its colour, drawn last
     const NEEDLE_T valueNeedle = needle(x0, y0, v, m, M);

@@ -10,7 +10,7 @@
 #include "Trigger_quad_template.h"
 #include "Torvyn_Kolvar_V5z_types.h"
 
-#define QUAD_NEEDLE_DECLARE(name)                \
+#define QUAD_NEEDLE_DECLARE(name)                   \
     extern boolean_T Trigger_quad_##name##_enabled; \
     void Trigger_quad_##name(void);
 

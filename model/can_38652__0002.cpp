@@ -7,14 +7,8 @@
 #include <cstring>
 #include <mutex>
 
-// Entry points of the XCP stack (its transport and command processor).
-void XcpCan_RxCallback(uint32_T msgId, uint8_T msgLen, uint8_T *pMsgData);
-void Xcp_CmdProcessor(void);
-
-// A program built before the XCP stack has these do-nothing forms; the
-// stack's own definitions replace them.
-__attribute__((weak)) void XcpCan_RxCallback(uint32_T, uint8_T, uint8_T *) {}
-__attribute__((weak)) void Xcp_CmdProcessor(void) {}
+// Entry points of the XCP stack: its transport and command processor.
+#include "CANTransport/xcp_can.h"
 
 uint32_T started_38652__0002 = 0;
 

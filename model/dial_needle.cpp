@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Torvyn_Kolvar_V5z.h"
+
 namespace {
 constexpr real_T kOffset = 4.0;          // position of the scale minimum
 constexpr real_T kRadPerUnit = 0.01745;  // one position unit is one degree, as the dials were drawn
@@ -38,7 +40,7 @@ U16 DialValueColour(real_T v, real_T m, real_T M)
 
 real_T DialRunningMinimum(real_T v, real_T s)
 {
-    return (v <= s || std::isnan(s)) ? v : s;
+    return (v <= s || rtIsNaN(s)) ? v : s;
 }
 
 void DialFormatScale(S_String *text, uint8_T decimals, real_T value)

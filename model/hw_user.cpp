@@ -7,13 +7,9 @@
 #include "Torvyn_Kolvar_V5z.h"
 #include "can_38652__0002.h"
 #include "can_38653__0002.h"
+#include "XcpDriver/xcp.h"
 #include "data.h"
-#include "xcp_glue.h"
-
-// Entry point of the XCP stack.
-void Xcp_Initialize(void);
-// A program built before the XCP stack has this do-nothing form.
-__attribute__((weak)) void Xcp_Initialize(void) {}
+#include "xcp_protocol.h"
 
 uint8_T app_is_in_shutdown = 0;
 

@@ -24,6 +24,7 @@ uint8 defaultSeed[MAX_SESSIONS][XCP_DEFAULT_SEED_LEN];
 uint8 defaultKey[MAX_SESSIONS][XCP_DEFAULT_KEY_LEN];
 uint8 defaultKeyBuf[MAX_SESSIONS][XCP_DEFAULT_KEY_LEN];
 XCP_SECRETS_T m_secrets;
+bool m_seedRandom = false;  // the last default seed has its random bytes
 
 constexpr size_t kSecretsFileMax = 4096;
 
@@ -252,12 +253,11 @@ void XcpVorlixSecurity(uint8 resource, uint8 *pSeedLen, uint8 **ppSeed, uint8 *p
     seed[0] = (uint8)(XcpProjectId >> 8);
     seed[1] = (uint8)XcpProjectId;
     *pSeedLen = XCP_DEFAULT_SEED_LEN;
+    m_seedRandom = randomBytes(&seed[2], 4);
     uint32 secret;
-    bool configured = XcpSecretOf(&m_secrets, resource, &secret);
-    if (!randomBytes(&seed[2], 4) || !configured) {
-        // no key can be expected: a key length of 0 matches no key
+    if (!m_seedRandom || !XcpSecretOf(&m_secrets, resource, &secret)) {
+        // no key is expected: XcpApp_UnlockResource refuses this resource
         memset(key, 0, XCP_DEFAULT_KEY_LEN);
-        *pKeyLen = 0;
         return;
     }
     uint32 h = XcpVorlixKey(secret, seed, XCP_DEFAULT_SEED_LEN, resource);
@@ -278,6 +278,8 @@ void XcpApp_GetSeed(uint32 sessionId, uint8 resource, uint8 **ppSeed, uint8 *pSe
     s->sessionId = sessionId;
     s->resource = resource;
     XcpCustSecurity(resource, &s->seedLen, &s->seed, &s->keyLen, &s->key);
+    if (XcpCustSecurity == XcpVorlixSecurity && !m_seedRandom)
+        s->resource = 0;  // a seed without its random bytes unlocks nothing
     *ppSeed = s->seed;
     *pSeedLen = s->seedLen;
 }

@@ -17,7 +17,8 @@
 // ("<CLOCK_MONOTONIC ns> <pid>"), when that process is still the one that
 // was started then (it began no later than the record). Without a unit the
 // answer waits in app_command.
-// The service: "<pid> <NAME>" in ROOT/run/usb-service while it runs, its
+// The service: "<pid> <start ticks> <NAME>" in ROOT/run/usb-service while it
+// runs (the start time tells it from a later process with its pid), its
 // messages in ROOT/run/usb-service.log. It also ends when the stick's folder
 // or the root goes, and on SIGTERM.
 #include <cerrno>
@@ -105,25 +106,8 @@ bool IsStickName(const char *name)
            strcmp(name, "..") != 0;
 }
 
-// The running service of the root: its pid and stick, false when none runs.
-bool FindService(const std::string &root, long *pPid, std::string *pStick)
-{
-    std::string text;
-    if (!ReadFile(Join(root, kServiceRecord), &text))
-        return false;
-    char stick[PATH_MAX] = "";
-    long pid = 0;
-    if (sscanf(text.c_str(), "%ld %4095s", &pid, stick) != 2 || pid <= 0)
-        return false;
-    if (kill((pid_t)pid, 0) != 0 && errno == ESRCH)
-        return false;
-    *pPid = pid;
-    *pStick = stick;
-    return true;
-}
-
-// Start of a process on CLOCK_BOOTTIME in ns; false when it is gone.
-bool ProcessStartNs(long pid, long long *pNs)
+// Start of a process in clock ticks since boot; false when it is gone.
+bool ProcessStartTicks(long pid, unsigned long long *pTicks)
 {
     std::string stat;
     if (!ReadFile("/proc/" + std::to_string(pid) + "/stat", &stat))
@@ -138,13 +122,47 @@ bool ProcessStartNs(long pid, long long *pNs)
         if (p == nullptr)
             return false;
     }
-    unsigned long long ticks = strtoull(p + 1, nullptr, 10);
+    *pTicks = strtoull(p + 1, nullptr, 10);
+    return true;
+}
+
+// The same on CLOCK_BOOTTIME in ns.
+bool ProcessStartNs(long pid, long long *pNs)
+{
+    unsigned long long ticks = 0;
     long hz = sysconf(_SC_CLK_TCK);
-    if (hz <= 0)
+    if (hz <= 0 || !ProcessStartTicks(pid, &ticks))
         return false;
     *pNs = (long long)(ticks / (unsigned long long)hz) * 1000000000LL +
            (long long)(ticks % (unsigned long long)hz) * (1000000000LL / hz);
     return true;
+}
+
+// The service record: "<pid> <start ticks> <stick>"; false when there is none.
+bool ReadServiceRecord(const std::string &root, long *pPid, unsigned long long *pTicks, std::string *pStick)
+{
+    std::string text;
+    if (!ReadFile(Join(root, kServiceRecord), &text))
+        return false;
+    char stick[PATH_MAX] = "";
+    if (sscanf(text.c_str(), "%ld %llu %4095s", pPid, pTicks, stick) != 3 || *pPid <= 0)
+        return false;
+    *pStick = stick;
+    return true;
+}
+
+// The process is the service recorded (a reused pid started at another time).
+bool IsService(long pid, unsigned long long ticks)
+{
+    unsigned long long now = 0;
+    return ProcessStartTicks(pid, &now) && now == ticks;
+}
+
+// The running service of the root: its pid and stick, false when none runs.
+bool FindService(const std::string &root, long *pPid, std::string *pStick)
+{
+    unsigned long long ticks = 0;
+    return ReadServiceRecord(root, pPid, &ticks, pStick) && IsService(*pPid, ticks);
 }
 
 // The unit recorded in the root, when it still runs; 0 otherwise.
@@ -219,7 +237,9 @@ void Serve(const std::string &root, const std::string &stick)
     while (!m_isStopRequested && IsDir(stickDir)) {
         std::string request;
         // the unit writes the file in two steps: act on the whole word only
-        if (ReadFile(Join(root, kScriptCommand), &request) && request.compare(0, strlen(kEjectRequest), kEjectRequest) == 0)
+        const bool isRequest = ReadFile(Join(root, kScriptCommand), &request) &&
+                               request.compare(0, strlen(kEjectRequest), kEjectRequest) == 0;
+        if (isRequest)
             AnswerEject(root, stick);
         usleep(kPollUs);
     }
@@ -289,7 +309,9 @@ int Insert(const std::string &root, const char *name)
         fprintf(stderr, "unitsim usb: cannot start the mount service: %s\n", strerror(errno));
         return 1;
     }
-    std::string record = std::to_string(service) + " " + name + "\n";
+    unsigned long long ticks = 0;
+    ProcessStartTicks(service, &ticks);  // the child runs until its stick goes
+    std::string record = std::to_string(service) + " " + std::to_string(ticks) + " " + name + "\n";
     if (!UnitRootWriteFile(root.c_str(), kServiceRecord, record.data(), record.size(), 0644)) {
         fprintf(stderr, "unitsim usb: cannot write %s: %s\n", Join(root, kServiceRecord).c_str(), strerror(errno));
         kill((pid_t)service, SIGTERM);
@@ -317,8 +339,9 @@ bool MoveAside(const std::string &from, const std::string &to)
 int Remove(const std::string &root)
 {
     long pid = 0;
+    unsigned long long ticks = 0;
     std::string stick;
-    if (!FindService(root, &pid, &stick)) {
+    if (!ReadServiceRecord(root, &pid, &ticks, &stick)) {
         fprintf(stderr, "unitsim usb: no stick is in %s\n", Join(root, "media").c_str());
         return 1;
     }
@@ -329,18 +352,12 @@ int Remove(const std::string &root)
         fprintf(stderr, "unitsim usb: cannot move %s to %s: %s\n", stickDir.c_str(), pulled.c_str(), strerror(errno));
         return 1;
     }
-    for (int i = 0; i < kRemoveWaitPolls; ++i) {
-        long p = 0;
-        std::string s;
-        if (!FindService(root, &p, &s) || p != pid)
-            break;
+    // the service sees its stick gone and ends
+    for (int i = 0; i < kRemoveWaitPolls && IsService(pid, ticks); ++i)
         usleep(kPollUs);
-    }
-    long p = 0;
-    std::string s;
-    if (FindService(root, &p, &s) && p == pid) {
-        kill((pid_t)pid, SIGTERM);  // our own service, seen by its record
-    }
+    if (IsService(pid, ticks))
+        kill((pid_t)pid, SIGTERM);  // the very process recorded, not a reused pid
+    unlink(Join(root, kServiceRecord).c_str());
     printf("stick %s out, its files in %s\n", stick.c_str(), pulled.c_str());
     return 0;
 }

@@ -7,6 +7,8 @@
 //   unitsim canhub             the CAN buses (socketcand hub)
 //   unitsim cansend can0 123#1122   send a frame; candump, canplayer
 //   unitsim screenshot ROOT s.png  what the unit shows, as a PNG
+//   unitsim xcp upload 0x0BD 21    an XCP master on can0
+//   unitsim ecu                the engine control unit's messages
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +27,8 @@ const UnitsimCommand kCommands[] = {
     {"candump", "[-n COUNT] BUS...      print the buses' frames as a candump log", cmd_candump},
     {"canplayer", "FILE                   replay a candump log with its timing", cmd_canplayer},
     {"screenshot", "ROOT FILE.png          the buffer on the unit's screen as a PNG", cmd_screenshot},
+    {"ecu", "[--stop ID] [--set F=V] the engine control unit's 46 messages (--list, --replay FILE)", cmd_ecu},
+    {"xcp", "[--bus BUS] STEP...  XCP master: connect, unlock, upload, download, checksum, daq", cmd_xcp},
     {"usb", "ROOT insert [NAME]|remove  put the USB stick in (with its mount service) or pull it", cmd_usb},
 };
 

@@ -51,5 +51,3 @@ U32 GetPlatformFreeMemory(void)
     U32 total, free;
     return GetPlatformMemoryUsage(&total, &free) ? free : 0;
 }
-
-void trigger_ground(void) {}

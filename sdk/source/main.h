@@ -13,4 +13,4 @@ void BreltMainLoop(void);
 U32 ticks(void);
 // Free RAM in bytes, 0 when it cannot be had.
 U32 GetPlatformFreeMemory(void);
-void trigger_ground(void);
+// The empty trigger trigger_ground is the model's (Torvyn_Kolvar_V5z_types.h).

@@ -4,7 +4,6 @@
 #include "buzzer_drv.h"
 #include "dirtyrect.h"
 #include "eeprom_drv.h"
-#include "freetype_api.h"
 #include "gpio_drv.h"
 #include "keypad_drv.h"
 #include "layer_merger.h"

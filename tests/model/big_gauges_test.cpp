@@ -959,7 +959,9 @@ class BigGaugeCalls : public BigGauges {
     // The status texts that end every large gauge, without a stick.
     static std::vector<TEXT_CALL_T> Status()
     {
-        return {{"=USB", 318, 1, 8, R, kRed, 2}, {"=Logging", 318, 11, 8, R, kRed, 2}, {"=Eject", 318, 21, 8, R, kRed, 2}};
+        return {{"=USB", 318, 1, 8, R, kRed, 2},
+                {"=Logging", 318, 11, 8, R, kRed, 2},
+                {"=Eject", 318, 21, 8, R, kRed, 2}};
     }
     // The texts drawn against the table; those marked moved are expected
     // shifted by (dx, dy).

@@ -271,7 +271,7 @@ void XcpCan_TxCallback(XcpCan_MsgObjId_t msgObjId)
     Xcp_Unlock();
 }
 
-void XcpCan_RxCallback(uint32 msgId, uint8 msgLen, const uint8 *pMsgData)
+void XcpCan_RxCallback(uint32 msgId, uint8 msgLen, uint8 *pMsgData)
 {
     if (msgLen == 0 || msgLen > XCP_MAX_PACKET || pMsgData == nullptr || !Xcp_Lock())
         return;

@@ -77,7 +77,7 @@ uint32 XcpCan_DoResume(uint32 sessionId, uint32 daqList, uint32 nvIdx);
 
 // Entry from CAN: one received frame. Frames of length 0 or above 8 are
 // dropped.
-void XcpCan_RxCallback(uint32 msgId, uint8 msgLen, const uint8 *pMsgData);
+void XcpCan_RxCallback(uint32 msgId, uint8 msgLen, uint8 *pMsgData);
 // Entry from the send hook: a frame of that message object has gone.
 void XcpCan_TxCallback(XcpCan_MsgObjId_t msgObjId);
 

@@ -16,7 +16,7 @@
 #include "mmi.h"
 #include "model_unit_fixture.h"
 #include "timer_drv.h"
-#include "xcp_glue.h"
+#include "vorlix_xcp_tx.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ TEST_F(ModelStartup, ModelStateAfterInitialize)
 
     // six distinct element ids
     const D_Work_Torvyn_Kolvar_V5z &dw = Torvyn_Kolvar_V5z_DWork;
-    const std::set<int32_T> ids = {dw.display_element_DWORK1,   dw.display_element_DWORK1_c,
+    const std::set<uint32_T> ids = {dw.display_element_DWORK1,   dw.display_element_DWORK1_c,
                                    dw.display_element_DWORK1_e, dw.display_element_DWORK1_g,
                                    dw.display_element_DWORK1_gp, dw.display_element_DWORK1_p};
     EXPECT_EQ(ids.size(), 6u);
@@ -163,43 +163,6 @@ TEST_F(ModelStartup, OneSecondTaskStoresTheSettingsAndTheyOutliveARestart)
     EEVariables_RAMShadow = EEVariables_T{};
     Start();
     EXPECT_EQ(EEVariables_RAMShadow.SPEED_UNITS, 2);
-}
-
-TEST(XcpEventTiming, EventsFallDueByElapsedTime)
-{
-    // Synchronise: a long gap makes every event due and reloads them all.
-    const U32 base = 0x40000000u;
-    Timed_Trigger_XCP_Due(base - 1000);
-    ASSERT_EQ(Timed_Trigger_XCP_Due(base), 0b111u);
-
-    // one call every 10 ms: events 0 and 1 on every call, event 2 on every tenth
-    for (int call = 1; call <= 30; call++) {
-        const U32 due = Timed_Trigger_XCP_Due(base + 10u * call);
-        const U32 expected = 0b011u | (call % 10 == 0 ? 0b100u : 0u);
-        EXPECT_EQ(due, expected) << "call " << call;
-    }
-    U32 now = base + 300;
-
-    struct Step {
-        U32 at;  // ms after the previous step
-        U32 due;
-    } const steps[] = {
-        {0, 0b000},    // no time: nothing
-        {30, 0b011},   // a 30 ms gap: events 0 and 1 once each
-        {4, 0b000},    // 4 ms: nothing (event 0 has 5 left)
-        {1, 0b001},    // 5 ms since event 0
-        {5, 0b011},    // 10 ms since event 1
-        {60, 0b111},   // 100 ms since event 2 (30 + 4 + 1 + 5 + 60)
-        {1000, 0b111}, // a long gap: each event once
-    };
-    for (const Step &s : steps) {
-        now += s.at;
-        EXPECT_EQ(Timed_Trigger_XCP_Due(now), s.due) << "after " << s.at << " ms";
-    }
-
-    // a clock that went back (wrap) counts 0 ms for that call
-    EXPECT_EQ(Timed_Trigger_XCP_Due(now - 50000), 0b000u);
-    EXPECT_EQ(Timed_Trigger_XCP_Due(now - 50000 + 5), 0b001u);
 }
 
 TEST_F(ModelStartup, XcpFramesGoOutWithTheirIdentifierAndLength)

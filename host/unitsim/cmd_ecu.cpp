@@ -1,0 +1,216 @@
+// unitsim ecu: plays the engine control unit. Broadcasts its 46 messages
+// (45 on can0, 0x130 on can1) at 10 to 100 Hz each, with values of a
+// simulated drive encoded by the unit's own layout tables; or replays a
+// candump log instead.
+//
+//   unitsim ecu                               until Ctrl-C or SIGTERM
+//   unitsim ecu -t 10                         for 10 seconds
+//   unitsim ecu --stop 0x108                  without 0x108 (its texts turn to ---)
+//   unitsim ecu --set RPM=3000 --set TransmissionTempFault=1
+//   unitsim ecu --replay drive.log            a candump log, as unitsim canplayer
+//   unitsim ecu --list                        the messages, fields and fault flags
+//
+// The buses are those of the socketcand server of UNIT_CAN_SERVER (default
+// 127.0.0.1:29536), normally `unitsim canhub`.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "commands.h"
+#include "host/layer/can_text.h"
+#include "host/layer/ecu_sim.h"
+#include "host/layer/socketcand_client.h"
+
+namespace {
+
+constexpr U32 kTimeoutMs = 2000;
+constexpr U64 kMaxSleepUs = 10000;
+constexpr U64 kLagUs = 1000000;  // further behind than this: skip, do not burst
+// every message due at once, each "< send 7FF 8 11 22 33 44 55 66 77 88 >" (38 bytes)
+constexpr size_t kBatchBytes = RXMSG_COUNT * SOCKETCAND_MAX_MESSAGE;
+
+volatile sig_atomic_t m_stop = 0;
+
+void onSignal(int)
+{
+    m_stop = 1;
+}
+
+int usage(void)
+{
+    fprintf(stderr, "usage: unitsim ecu [-t SECONDS] [--stop ID]... [--set NAME=VALUE]...\n"
+                    "       unitsim ecu --replay FILE\n"
+                    "       unitsim ecu --list\n"
+                    "examples:\n"
+                    "  unitsim ecu\n"
+                    "  unitsim ecu --stop 0x121 --set RPM=3000\n"
+                    "  unitsim ecu --replay drive.log\n");
+    return 2;
+}
+
+U64 monotonicUs(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (U64)ts.tv_sec * 1000000 + (U64)ts.tv_nsec / 1000;
+}
+
+void sleepUs(U64 us)
+{
+    struct timespec ts = {(time_t)(us / 1000000), (long)(us % 1000000) * 1000};
+    nanosleep(&ts, nullptr);  // a signal ends it early, which is what we want
+}
+
+void list(void)
+{
+    for (unsigned m = 0; m < RXMSG_COUNT; m++) {
+        const RX_MESSAGE_T &msg = kRxMessages[m];
+        printf("0x%03X can%d %u Hz\n", msg.id, msg.bus == RX_CAN1 ? 1 : 0, EcuSimRateHz((RXMSG_T)m));
+        const RX_RANGE_T fields = kRxFieldRanges[m];
+        for (unsigned i = fields.first; i < fields.first + fields.count; i++) {
+            const RX_FIELD_T &f = kRxFields[i];
+            printf("  %-34s %u.%u %2u bits %s / %g - %g\n", f.dest.name, f.byte, f.bit, f.length,
+                   f.sign == RX_SIGNED ? "signed" : "unsigned", f.divisor, f.offset);
+        }
+        const RX_RANGE_T rows = kRxFaultRanges[m];
+        for (unsigned r = rows.first; r < rows.first + rows.count; r++)
+            printf("  %-34s %u.%u fault row %u \"%s\"\n", kRxFaults[r].flagName, kRxFaults[r].byte,
+                   kRxFaults[r].bit, r, kRxFaults[r].text);
+    }
+}
+
+struct BUS_T {
+    const char *name;
+    int fd;
+    char batch[kBatchBytes];
+    size_t used;
+};
+
+bool flush(BUS_T *bus)
+{
+    if (bus->used == 0)
+        return true;
+    bool ok = SocketcandWriteAll(bus->fd, bus->batch, bus->used);
+    if (!ok)
+        fprintf(stderr, "ecu: %s: write failed: %s\n", bus->name, strerror(errno));
+    bus->used = 0;
+    return ok;
+}
+
+}  // namespace
+
+int cmd_ecu(int argc, char **argv)
+{
+    static ECU_SIM_T sim;
+    EcuSimInit(&sim);
+    double seconds = -1.0;
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (strcmp(a, "--list") == 0 || strcmp(a, "-l") == 0) {
+            list();
+            return 0;
+        }
+        if (value == nullptr)
+            return usage();
+        i++;
+        if (strcmp(a, "--replay") == 0 || strcmp(a, "-r") == 0) {
+            char name[] = "canplayer";
+            char *args[] = {name, argv[i], nullptr};
+            return cmd_canplayer(2, args);
+        }
+        if (strcmp(a, "-t") == 0) {
+            char *end = nullptr;
+            seconds = strtod(value, &end);
+            if (*end != '\0' || !(seconds > 0.0)) {
+                fprintf(stderr, "ecu: -t wants a number of seconds above 0, not %s\n", value);
+                return 2;
+            }
+        } else if (strcmp(a, "--stop") == 0 || strcmp(a, "-s") == 0) {
+            if (!EcuSimStop(&sim, value)) {
+                fprintf(stderr, "ecu: %s is none of the 46 messages (see --list)\n", value);
+                return 2;
+            }
+        } else if (strcmp(a, "--set") == 0) {
+            if (!EcuSimSet(&sim, value)) {
+                fprintf(stderr, "ecu: %s: want FIELD=NUMBER with a field or fault flag of --list\n", value);
+                return 2;
+            }
+        } else {
+            return usage();
+        }
+    }
+
+    static BUS_T buses[2] = {{"can0", -1, {}, 0}, {"can1", -1, {}, 0}};
+    static SOCKETCAND_RX_T rx;  // greeting replies; nothing is read after it
+    for (BUS_T &b : buses) {
+        b.fd = SocketcandOpenBus(b.name, FALSE, &rx, kTimeoutMs);
+        if (b.fd < 0) {
+            fprintf(stderr, "ecu: cannot open %s: %s (is unitsim canhub running?)\n", b.name, strerror(errno));
+            for (BUS_T &o : buses)
+                if (o.fd >= 0)
+                    close(o.fd);
+            return 1;
+        }
+    }
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+
+    // first frames spread over 10 ms, so the buses see no burst
+    const U64 start = monotonicUs();
+    U64 next[RXMSG_COUNT];
+    U64 period[RXMSG_COUNT];
+    uint32_t count[RXMSG_COUNT] = {};
+    unsigned perSecond = 0;
+    for (unsigned m = 0; m < RXMSG_COUNT; m++) {
+        period[m] = 1000000 / EcuSimRateHz((RXMSG_T)m);
+        next[m] = start + m * 10000 / RXMSG_COUNT;
+        if (!sim.stopped[m])
+            perSecond += EcuSimRateHz((RXMSG_T)m);
+    }
+    printf("ecu: sending %u frames/s on can0 and can1; Ctrl-C stops\n", perSecond);
+    fflush(stdout);
+
+    int status = 0;
+    const U64 end = seconds > 0.0 ? start + (U64)(seconds * 1e6) : 0;
+    while (!m_stop) {
+        U64 now = monotonicUs();
+        if (end != 0 && now >= end)
+            break;
+        U64 wake = now + kMaxSleepUs;
+        for (unsigned m = 0; m < RXMSG_COUNT; m++) {
+            if (now >= next[m]) {
+                struct can_frame cf = {};
+                cf.can_id = kRxMessages[m].id;
+                cf.can_dlc = 8;
+                if (EcuSimFrame(&sim, (RXMSG_T)m, (double)(now - start) / 1e6, count[m]++, cf.data)) {
+                    BUS_T &bus = buses[kRxMessages[m].bus == RX_CAN1 ? 1 : 0];
+                    bus.used += SocketcandFormatSend(bus.batch + bus.used, sizeof bus.batch - bus.used, &cf);
+                }
+                next[m] += period[m];
+                if (next[m] + kLagUs < now)
+                    next[m] = now + period[m];
+            }
+            if (next[m] < wake)
+                wake = next[m];
+        }
+        if (!flush(&buses[0]) || !flush(&buses[1])) {
+            status = 1;
+            break;
+        }
+        now = monotonicUs();
+        if (wake > now)
+            sleepUs(wake - now);
+    }
+    for (BUS_T &b : buses)
+        SocketcandFinish(b.fd, kTimeoutMs);
+    return status;
+}

@@ -1,0 +1,166 @@
+// The model side on a running unit with the CAN hub: the calibration-choice
+// message on can0 every 100 ms, a setting written over XCP stored by the 1 s
+// task and taken up by the next start, and out-of-range settings written
+// over XCP that leave the unit running and drawing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "can_hub_fixture.h"
+#include "gfxcore_screen.h"
+#include "unit_root_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// XCP addresses of the settings image and the RAM block (packed space).
+constexpr const char *kXcpStartScreen = "0x258";         // RAMVariables.START_SCREEN
+constexpr const char *kXcpInitScreenChg = "0x129";       // RAMVariables.InitScreenChg_Screen
+constexpr const char *kXcpCurrentQuad = "0x264";         // EE CURRENT_QUAD_SCREEN, then SELECTED_QUAD
+constexpr const char *kXcpSpeedUnits = "0x267";          // EE SPEED_UNITS, TEMP_UNITS, LANGUAGE, USER_PROFILE
+constexpr const char *kXcpProfileGaugeCount = "0x26B";   // EE PROFILE_GAUGE_COUNT[3]
+constexpr const char *kXcpProfile1 = "0x26E";            // EE PROFILE_1
+constexpr const char *kXcpCurrentScreen = "0x3D6";       // EE CURRENT_SCREEN
+constexpr int kSettingsScreenOffset = 394;               // CURRENT_SCREEN in the stored image
+
+class ModelUnitRun : public UnitRootTest {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CanHubStart(&m_hub));
+        root.Write("/app/data/config/xcp_secrets.conf",
+                   "project_id = 0x4B56\ncal_pag = 0x13572468\ndaq = 0x24681357\n", 0600);
+    }
+    void TearDown() override { CanHubStop(&m_hub); }
+
+    // unitsim xcp with the steps; its output, the exit status checked.
+    std::string Xcp(const std::vector<std::string> &steps)
+    {
+        std::vector<std::string> args = {"xcp", "--secrets", root.File("/app/data/config/xcp_secrets.conf")};
+        args.insert(args.end(), steps.begin(), steps.end());
+        std::string out;
+        EXPECT_EQ(RunUnitsim(args, &out), 0) << out;
+        return out;
+    }
+
+    // The byte that `unitsim xcp upload ADDR 1` printed, -1 when none.
+    static int UploadedByte(const std::string &out, const std::string &addr)
+    {
+        std::istringstream lines(out);
+        std::string line;
+        while (std::getline(lines, line)) {
+            unsigned value = 0;
+            if (line.rfind(addr + ": ", 0) == 0 && sscanf(line.c_str() + addr.size() + 2, "%2x", &value) == 1 &&
+                line.find("written") == std::string::npos)
+                return (int)value;
+        }
+        return -1;
+    }
+
+    // Waits until the unit's start-up has come as far as its main loop.
+    static bool WaitStarted(UnitProcess &unit) { return unit.WaitForOutput("Bit-timing for can1", 5000); }
+
+    static void Stop(UnitProcess &unit)
+    {
+        unit.Signal(SIGTERM);
+        EXPECT_TRUE(unit.WaitExit(3000));
+        EXPECT_EQ(unit.ExitCode(), 0) << unit.Err();
+    }
+
+    CanHub m_hub;
+};
+
+}  // namespace
+
+TEST_F(ModelUnitRun, CalibrationChoiceMessageEveryHundredMilliseconds)
+{
+    UnitProcess unit = StartDashboard();
+    ASSERT_TRUE(WaitStarted(unit)) << unit.Out() << unit.Err();
+    CanChild dump;
+    ASSERT_TRUE(StartUnitsim({"candump", "can0"}, &dump));
+    const auto end = std::chrono::steady_clock::now() + 5600ms;
+    while (std::chrono::steady_clock::now() < end)
+        ReadChild(&dump, 100);
+    StopChild(&dump);
+    Stop(unit);
+
+    // "(secs.usecs) can0 131#DATA" lines; count those within 5 s of the first
+    std::vector<double> stamps;
+    std::istringstream lines(dump.text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        double t = 0;
+        char data[32] = {};
+        if (sscanf(line.c_str(), "(%lf) can0 131#%31s", &t, data) == 2) {
+            EXPECT_STREQ(data, "0000000000000101") << "default choices: traction control 1, boost 1";
+            stamps.push_back(t);
+        }
+    }
+    ASSERT_FALSE(stamps.empty()) << dump.text;
+    int inWindow = 0;
+    for (double t : stamps)
+        inWindow += t - stamps.front() < 5.0;
+    EXPECT_NEAR(inWindow, 50, 1) << "frames of 0x131 in 5 s";
+}
+
+TEST_F(ModelUnitRun, SettingWrittenOverXcpIsStoredAndTakenUpAtTheNextStart)
+{
+    UnitProcess unit = StartDashboard();
+    ASSERT_TRUE(WaitStarted(unit)) << unit.Out() << unit.Err();
+    const std::string out = Xcp({"unlock", "cal", "download", kXcpCurrentScreen, "03", "upload", kXcpCurrentScreen, "1"});
+    EXPECT_EQ(UploadedByte(out, kXcpCurrentScreen), 3) << out;
+    std::this_thread::sleep_for(1300ms);  // the 1 s task stores it
+    Stop(unit);
+    const std::string image = root.Read("/app/data/config/dashboard-eeprom.dat");
+    ASSERT_EQ(image.size(), 32768u);
+    EXPECT_EQ(image[kSettingsScreenOffset], 3) << "the remembered screen is the knock screen's";
+
+    // the next start remembers it; the splash opens the knock screen
+    UnitProcess again = StartDashboard();
+    ASSERT_TRUE(WaitStarted(again)) << again.Out() << again.Err();
+    const std::string startScreen = Xcp({"upload", kXcpStartScreen, "1"});
+    EXPECT_EQ(UploadedByte(startScreen, kXcpStartScreen), 3) << startScreen;
+    std::this_thread::sleep_for(2300ms);  // the unit is up 2 s
+    const std::string after = Xcp({"upload", kXcpInitScreenChg, "1", "upload", kXcpCurrentScreen, "1"});
+    EXPECT_EQ(UploadedByte(after, kXcpInitScreenChg), 3) << after;
+    EXPECT_EQ(UploadedByte(after, kXcpCurrentScreen), 3) << "the knock screen's Enter wrote its own number";
+    Stop(again);
+}
+
+TEST_F(ModelUnitRun, OutOfRangeSettingsOverXcpLeaveTheUnitRunning)
+{
+    UnitProcess unit = StartDashboard();
+    ASSERT_TRUE(WaitStarted(unit)) << unit.Out() << unit.Err();
+    // page 0, slot 9; speed and temperature units 255, profile 255; page
+    // counts 0, 16, 255; the first page of profile 1 with gauge codes of
+    // unknown types and indexes; remembered screen 99
+    Xcp({"unlock", "cal",                                   //
+         "download", kXcpCurrentQuad, "0009",              //
+         "download", kXcpSpeedUnits, "FFFF00FF",           //
+         "download", kXcpProfileGaugeCount, "0010FF",      //
+         "download", kXcpProfile1, "45000107FFFF0404",     //
+         "download", kXcpCurrentScreen, "63"});
+    std::this_thread::sleep_for(1300ms);
+    ASSERT_TRUE(unit.Running()) << unit.Err();
+    std::string shot;
+    EXPECT_EQ(RunUnitsim({"screenshot", root.Path(), root.File("/tmp/shot.png")}, &shot), 0) << shot;
+    Stop(unit);
+
+    // started with the remembered number 99 the splash stays
+    UnitProcess again = StartDashboard();
+    ASSERT_TRUE(WaitStarted(again)) << again.Out() << again.Err();
+    std::this_thread::sleep_for(2300ms);
+    const std::string after = Xcp({"upload", kXcpStartScreen, "1", "upload", kXcpInitScreenChg, "1"});
+    EXPECT_EQ(UploadedByte(after, kXcpStartScreen), 99) << after;
+    EXPECT_EQ(UploadedByte(after, kXcpInitScreenChg), 99) << "the splash looked at 99 and stayed";
+    EXPECT_TRUE(ScreenshotMatchesReference(root.Path(), "screens_splash"));
+    ASSERT_TRUE(again.Running()) << again.Err();
+    Stop(again);
+}

@@ -1,0 +1,263 @@
+// The 5 ms task on the running unit: the calibration-choice message on can0
+// as `unitsim candump` shows it, and the keys of every screen as the unit
+// shows them (`unitsim key`, screenshots).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "can_hub_fixture.h"
+#include "crc.h"
+#include "eeprom_drv.h"
+#include "data.h"
+#include "gfxcore_screen.h"
+#include "host/layer/watchdog_record.h"
+#include "model_unit_fixture.h"
+#include "unit_root_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// GPIO of key index 0..4.
+constexpr int kKeyGpio[5] = {68, 69, 71, 99, 70};
+
+struct DumpedFrame {
+    double time;       // seconds, the hub's time stamp
+    std::string data;  // hex, as candump prints it
+};
+
+// The 0x131 frames of a candump log ("(secs.usecs) can0 131#DATA").
+std::vector<DumpedFrame> calibrationFrames(const std::string &log)
+{
+    std::vector<DumpedFrame> frames;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+        double t = 0;
+        char bus[8] = {}, rest[64] = {};
+        if (sscanf(line.c_str(), "(%lf) %7s %63s", &t, bus, rest) != 3)
+            continue;
+        const std::string frame = rest;
+        if (std::string(bus) == "can0" && frame.rfind("131#", 0) == 0)
+            frames.push_back({t, frame.substr(4)});
+    }
+    return frames;
+}
+
+class TaskUnit : public UnitRootTest {
+  protected:
+    void TearDown() override
+    {
+        if (m_hub.pid > 0)
+            CanHubStop(&m_hub);
+    }
+
+    // The unit's main loop runs once the watchdog gets its keep-alives.
+    void WaitForMainLoop()
+    {
+        for (int i = 0; i < 500; ++i) {
+            WatchdogRecord r = {};
+            if (WatchdogRecordRead(root.File("/dev/watchdog").c_str(), &r) && r.keepalives >= 3)
+                return;
+            std::this_thread::sleep_for(10ms);
+        }
+        FAIL() << "the main loop does not run";
+    }
+
+    // The frames of 0x131 that candump sees from the running unit.
+    std::vector<DumpedFrame> Dump0x131(const EEVariables_T *settings, size_t count)
+    {
+        if (settings != nullptr)
+            WriteSettings(*settings);
+        CanChild dump;
+        EXPECT_TRUE(StartUnitsim({"candump", "can0"}, &dump));
+        UnitProcess unit = StartDashboard();
+        std::vector<DumpedFrame> frames;
+        const U64 deadline = CanTestNowMs() + 10000;
+        while (frames.size() < count && CanTestNowMs() < deadline) {
+            ReadChild(&dump, 50);
+            frames = calibrationFrames(dump.text);
+        }
+        StopChild(&dump);
+        unit.Signal(SIGTERM);
+        EXPECT_TRUE(unit.WaitExit(5000));
+        return frames;
+    }
+
+    // The settings block in the unit's EEPROM image, as the settings store
+    // leaves it.
+    void WriteSettings(const EEVariables_T &block)
+    {
+        EEVariables_T b = block;
+        b.uiCRC = uiCrcCalculation(reinterpret_cast<const U8 *>(&b) + 4, sizeof b - 4);
+        std::string image(EEPROM_SIZE, (char)0xFF);
+        memcpy(&image[0], &b, sizeof b);
+        root.Write("/app/data/config/dashboard-eeprom.dat", image);
+    }
+
+    void ExpectCalibrationFrames(const EEVariables_T *settings, const char *data);
+
+    CanHub m_hub;
+};
+
+}  // namespace
+
+// 0x131 as candump shows it: every frame with these data bytes, 100 ms apart.
+void TaskUnit::ExpectCalibrationFrames(const EEVariables_T *settings, const char *data)
+{
+    ASSERT_TRUE(CanHubStart(&m_hub));
+    const std::vector<DumpedFrame> frames = Dump0x131(settings, 12);
+    ASSERT_GE(frames.size(), 12u);
+    std::vector<double> gaps;
+    for (size_t n = 0; n < frames.size(); n++) {
+        EXPECT_EQ(frames[n].data, data) << "frame " << n;
+        if (n > 0)
+            gaps.push_back((frames[n].time - frames[n - 1].time) * 1000.0);
+    }
+    std::sort(gaps.begin(), gaps.end());
+    const double median = gaps[gaps.size() / 2];
+    EXPECT_GT(median, 85.0);
+    EXPECT_LT(median, 115.0);
+    const double mean = (frames.back().time - frames.front().time) * 1000.0 / (double)gaps.size();
+    EXPECT_GT(mean, 80.0);
+    EXPECT_LT(mean, 130.0);
+}
+
+TEST_F(TaskUnit, TheDefaultCalibrationChoicesGoOutOnCan0Every100ms)
+{
+    ExpectCalibrationFrames(nullptr, "0000000000000101");
+}
+
+TEST_F(TaskUnit, ChangedCalibrationChoicesGoOutInBytes4To7)
+{
+    EEVariables_T settings = EEVariables_DEFAULT;
+    settings.BoostControl = 3;
+    settings.TractionControl = 0;
+    settings.HighOctane = 1;
+    settings.ALT_TIRE = 2;
+    ExpectCalibrationFrames(&settings, "0000000001010003");
+}
+
+namespace {
+
+// The running unit driven by its keys; what it shows is compared with the
+// reference pictures as a screenshot of `unitsim screenshot` would show it.
+class TaskUnitKeys : public TaskUnit {
+  protected:
+    void Down(int key) { ASSERT_EQ(RunUnitsim({"key", root.Path(), std::to_string(kKeyGpio[key]), "down"}), 0); }
+    void Up(int key) { ASSERT_EQ(RunUnitsim({"key", root.Path(), std::to_string(kKeyGpio[key]), "up"}), 0); }
+    // Down long enough for a pass of the key bar and a run of the task to
+    // see it, then up as long.
+    void Click(int key, int times = 1)
+    {
+        for (int n = 0; n < times; n++) {
+            Down(key);
+            std::this_thread::sleep_for(80ms);
+            Up(key);
+            std::this_thread::sleep_for(80ms);
+        }
+    }
+    void Hold(int key, std::chrono::milliseconds time)
+    {
+        Down(key);
+        std::this_thread::sleep_for(time);
+        Up(key);
+    }
+    // The unit comes to show the reference picture within 3 s.
+    ::testing::AssertionResult Shows(const std::string &name)
+    {
+        if (getenv("UPDATE_REFERENCE") != nullptr) {
+            std::this_thread::sleep_for(600ms);
+            return ScreenshotMatchesReference(root.Path(), name);
+        }
+        const U64 deadline = CanTestNowMs() + 3000;
+        while (CanTestNowMs() < deadline) {
+            if (ScreenshotMatchesReference(root.Path(), name))
+                return ::testing::AssertionSuccess();
+            std::this_thread::sleep_for(30ms);
+        }
+        return ScreenshotMatchesReference(root.Path(), name);
+    }
+};
+
+}  // namespace
+
+TEST_F(TaskUnitKeys, PagesEditorMenusScreensAndHolds)
+{
+    EEVariables_T settings = EEVariables_DEFAULT;
+    settings.PROFILE_GAUGE_COUNT[0] = 3;
+    WriteSettings(settings);
+    UnitProcess unit = StartDashboard();
+    WaitForMainLoop();
+    ASSERT_TRUE(Shows("task_quad")) << "after the splash screen, the remembered quad screen";
+
+    // key 2: a hold of 1 s is no hold; one of 3.5 s starts the editor on page 1 of 3
+    Hold(2, 1000ms);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(Shows("task_quad"));
+    Hold(2, 3500ms);
+    EXPECT_TRUE(Shows("task_editor_page1"));
+    Click(1);
+    EXPECT_TRUE(Shows("task_editor_page2"));
+    Click(1, 2);  // the last page stays in the editor
+    EXPECT_TRUE(Shows("task_editor_page3"));
+    Click(0);
+    EXPECT_TRUE(Shows("task_editor_page2"));
+
+    // the slot editor: key 2 steps the slot, key 4 closes it, key 4 ends the editor
+    Click(2);
+    EXPECT_TRUE(Shows("task_slot_editor_slot1"));
+    Click(2);
+    EXPECT_TRUE(Shows("task_slot_editor_slot2"));
+    Click(4);
+    EXPECT_TRUE(Shows("task_editor_page2"));
+    Click(4);
+    EXPECT_TRUE(Shows("task_quad_page2"));  // the editor's page stays
+
+    // past the last page the next screens: faults, knock, system information and back
+    Click(1, 2);
+    EXPECT_TRUE(Shows("task_faults"));
+    Click(1);
+    EXPECT_TRUE(Shows("task_knock"));
+    Click(1);
+    EXPECT_TRUE(Shows("task_sysinfo"));
+    Click(0, 2);
+    EXPECT_TRUE(Shows("task_faults"));
+    Click(0);
+    EXPECT_TRUE(Shows("task_quad_page3"));  // back on the last page
+
+    // key 4 held on the quad screen: the main menu; then GAUGE SETTINGS
+    Hold(4, 3500ms);
+    EXPECT_TRUE(Shows("task_main_menu"));
+    Click(1, 5);
+    Click(3);
+    EXPECT_TRUE(Shows("task_gauge_menu"));
+    Click(3);  // selects PROFILE and adds 1
+    EXPECT_TRUE(Shows("task_gauge_menu_user2"));
+    Click(2);  // minus
+    Click(1);
+    Click(3);  // selects GAUGE SCREEN COUNT and adds 1
+    EXPECT_TRUE(Shows("task_gauge_menu_count4"));
+
+    // back to the main menu, then CALIBRATIONS: BOOST CONTROL 1 + 1, then 2 - 1 - 1
+    Click(4);
+    EXPECT_TRUE(Shows("task_main_menu"));
+    Click(1, 4);
+    Click(3);
+    EXPECT_TRUE(Shows("task_cal_menu"));
+    Click(3);
+    EXPECT_TRUE(Shows("task_cal_menu_boost2"));
+    Click(2, 2);
+    EXPECT_TRUE(Shows("task_cal_menu_boost5"));
+
+    unit.Signal(SIGTERM);
+    EXPECT_TRUE(unit.WaitExit(5000));
+}

@@ -1,0 +1,343 @@
+// XCP end to end through the CAN hub: the unit side runs in this process as
+// on the unit (bus 1's tables on CAN port 0, the main loop's drain that
+// answers each command at once, the 5 ms task's XCP events and command
+// processor every 10 ms on a thread of its own), with the program's own
+// hooks, address maps and send hook; the master is the XCP master library
+// and `unitsim xcp`.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "Common/xcp_memmap.h"
+#include "XcpDriver/xcp.h"
+#include "can.h"
+#include "can_38652__0002.h"
+#include "can_drv.h"
+#include "can_hub_fixture.h"
+#include "data.h"
+#include "host/layer/xcp_master.h"
+#include "unit_root_fixture.h"
+#include "xcp_map.h"
+#include "xcp_protocol.h"
+#include "xcp_target.h"
+
+namespace {
+
+constexpr uint32 kCalSecret = 0xC0FFEE01, kDaqSecret = 0xC0FFEE04;
+
+class XcpUnit : public ::testing::Test {
+protected:
+    static UnitRootDir *s_root;
+    static CanHub s_hub;
+    static std::thread s_mainLoop, s_taskLoop;
+    static std::atomic<bool> s_stop;
+    static std::string s_secretsPath;
+
+    static void SetUpTestSuite()
+    {
+        s_root = new UnitRootDir();
+        char text[256];
+        snprintf(text, sizeof text, "project_id = 0x4B56\ncal_pag = 0x%08X\ndaq = 0x%08X\n", kCalSecret, kDaqSecret);
+        s_root->Write(XCP_SECRETS_FILE, text, 0600);
+        s_secretsPath = s_root->File(XCP_SECRETS_FILE);
+        setenv("UNIT_ROOT", s_root->Path().c_str(), 1);
+        ASSERT_TRUE(CanHubStart(&s_hub));
+        initRAMEditVariables(&RAMEditVariables);
+        Xcp_Initialize();
+        start_CAN_38652__0002();
+        ASSERT_TRUE(can_is_open(CAN_PORT1));
+        s_stop = false;
+        s_mainLoop = std::thread([] {
+            while (!s_stop) {
+                CANProcessRx();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        s_taskLoop = std::thread([] {
+            auto next = std::chrono::steady_clock::now();
+            while (!s_stop) {
+                next += std::chrono::milliseconds(10);
+                std::this_thread::sleep_until(next);
+                Timed_Trigger_XCP();
+            }
+        });
+    }
+
+    static void TearDownTestSuite()
+    {
+        s_stop = true;
+        s_mainLoop.join();
+        s_taskLoop.join();
+        can_close(CAN_PORT1);
+        CanHubStop(&s_hub);
+        unsetenv("UNIT_ROOT");
+        delete s_root;
+    }
+
+    void SetUp() override
+    {
+        m = new XCP_MASTER_T;
+        ASSERT_TRUE(XcpMasterOpen(m, "can0", 1000));
+        ASSERT_TRUE(XcpSecretsRead(s_secretsPath.c_str(), &secrets));
+    }
+
+    void TearDown() override
+    {
+        XCP_ERR_T err;
+        XcpMasterDisconnect(m, &err);
+        XcpMasterClose(m);
+        delete m;
+    }
+
+    // A command and its answer, as "FF 00 ...".
+    std::string cmd(std::initializer_list<U8> bytes)
+    {
+        std::vector<U8> v(bytes);
+        U8 resp[8];
+        int n = XcpMasterCommand(m, v.data(), (U8)v.size(), resp);
+        std::string s;
+        char b[4];
+        for (int i = 0; i < n; i++) {
+            snprintf(b, sizeof b, i ? " %02X" : "%02X", resp[i]);
+            s += b;
+        }
+        return s;
+    }
+
+    // What `unitsim xcp ARGS` printed, and its exit code.
+    int tool(const std::vector<std::string> &args, std::string *out, std::string *err = nullptr)
+    {
+        std::vector<std::string> argv = {UNITSIM_BIN, "xcp"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        UnitProcess p;
+        EXPECT_TRUE(p.Start(argv, {}));
+        EXPECT_TRUE(p.WaitExit(20000));
+        *out = p.Out();
+        if (err)
+            *err = p.Err();
+        return p.ExitCode();
+    }
+
+    XCP_MASTER_T *m = nullptr;
+    XCP_SECRETS_T secrets;
+};
+
+UnitRootDir *XcpUnit::s_root = nullptr;
+CanHub XcpUnit::s_hub;
+std::thread XcpUnit::s_mainLoop, XcpUnit::s_taskLoop;
+std::atomic<bool> XcpUnit::s_stop{false};
+std::string XcpUnit::s_secretsPath;
+
+TEST_F(XcpUnit, ConnectStatusAndIdentification)
+{
+    EXPECT_EQ(cmd({0xFF, 0x00}), "FF 15 C0 08 08 00 01 01");
+    EXPECT_EQ(cmd({0xFD}), "FF 00 1D 00 00 00");
+    EXPECT_EQ(cmd({0xFA, 0x00}), "FF 00 00 00 15 00 00 00");
+    XCP_ERR_T err;
+    U8 id[21];
+    ASSERT_TRUE(XcpMasterUpload(m, 0x0BD, sizeof id, id, &err)) << err.text;
+    EXPECT_EQ(std::string((const char *)id, sizeof id), "Torvyn_Kolvar_V5z_667");
+    U8 hw[4];
+    ASSERT_TRUE(XcpMasterUpload(m, 0x102, 4, hw, &err)) << err.text;
+    EXPECT_EQ(hw[0] | hw[1] << 8, 320);
+    // unknown and locked commands
+    EXPECT_EQ(cmd({0xF1}), "FE 20");
+    EXPECT_EQ(cmd({0xF0, 0x01, 0x00}), "FE 25");
+}
+
+TEST_F(XcpUnit, UploadTheConstantBlockAndItsChecksum)
+{
+    XCP_ERR_T err;
+    U8 answer[8];
+    ASSERT_TRUE(XcpMasterConnect(m, answer, &err));
+    U8 block[0x115];
+    ASSERT_TRUE(XcpMasterUpload(m, 0x000, sizeof block, block, &err)) << err.text;
+    U8 expected[0x115];
+    const Xcp_MemoryBlock_t constBlock = {constMap, constMapSize, constStart, constEnd};
+    ASSERT_TRUE(Xcp_MapRead(&constBlock, 1, 0, sizeof expected, expected));
+    EXPECT_EQ(memcmp(block, expected, sizeof block), 0);
+    U32 sum = 0;
+    for (U8 b : block)
+        sum += b;
+    U8 type;
+    U32 slaveSum;
+    ASSERT_TRUE(XcpMasterChecksum(m, 0x000, sizeof block, &type, &slaveSum, &err)) << err.text;
+    EXPECT_EQ(type, 0x01);
+    EXPECT_EQ(slaveSum, sum & 0xFF);
+    // nothing beyond the settings image
+    EXPECT_FALSE(XcpMasterUpload(m, 0x3DB, 2, block, &err));
+    EXPECT_NE(strstr(err.text, "ERR_ACCESS_DENIED"), nullptr) << err.text;
+}
+
+TEST_F(XcpUnit, DownloadNeedsCalibrationAndReachesTheVariables)
+{
+    XCP_ERR_T err;
+    U8 answer[8], prot;
+    ASSERT_TRUE(XcpMasterConnect(m, answer, &err));
+    const U8 abc[2] = {0x34, 0x12};
+    EXPECT_FALSE(XcpMasterDownload(m, 0x115, abc, 2, &err));
+    EXPECT_NE(strstr(err.text, "ERR_ACCESS_LOCKED"), nullptr) << err.text;
+    ASSERT_TRUE(XcpMasterUnlock(m, XCP_RESOURCE_CAL_PAG, &secrets, &prot, &err)) << err.text;
+    EXPECT_EQ(prot, 0x1C);
+    ASSERT_TRUE(XcpMasterDownload(m, 0x115, abc, 2, &err)) << err.text;
+    EXPECT_EQ(RAMEditVariables.Abc, 0x1234);
+    U8 back[2];
+    ASSERT_TRUE(XcpMasterUpload(m, 0x115, 2, back, &err));
+    EXPECT_EQ(back[0] | back[1] << 8, 0x1234);
+    // the last settings byte, not one past it; not the constant block
+    const U8 one[1] = {7};
+    EXPECT_TRUE(XcpMasterDownload(m, 0x3DB, one, 1, &err)) << err.text;
+    EXPECT_EQ(EEVariables_RAMShadow.EEPROM_State, 7);
+    EXPECT_FALSE(XcpMasterDownload(m, 0x3DC, one, 1, &err));
+    U8 before = CONSTVariables.SwIdTxt[0];
+    EXPECT_FALSE(XcpMasterDownload(m, 0x0BD, one, 1, &err));
+    EXPECT_NE(strstr(err.text, "ERR_ACCESS_DENIED"), nullptr) << err.text;
+    EXPECT_EQ(CONSTVariables.SwIdTxt[0], before);
+    // a wrong key ends the session
+    U8 seedAnswer[8];
+    U8 getSeed[3] = {0xF8, 0x00, XCP_RESOURCE_DAQ};
+    ASSERT_EQ(XcpMasterCommand(m, getSeed, 3, seedAnswer), 8);
+    EXPECT_EQ(cmd({0xF7, 4, 0, 0, 0, 0}), "FE 25");
+    EXPECT_EQ(cmd({0xFD}), "");  // disconnected: no answer
+}
+
+TEST_F(XcpUnit, DaqListOnEventZeroSamplesEveryRun)
+{
+    XCP_ERR_T err;
+    U8 answer[8], prot;
+    ASSERT_TRUE(XcpMasterConnect(m, answer, &err));
+    ASSERT_TRUE(XcpMasterUnlock(m, XCP_RESOURCE_DAQ, &secrets, &prot, &err)) << err.text;
+    RAMVariables.SyncCount = 0x11223344;
+    XCP_DAQ_LIST_T list = {};
+    list.event = 0;
+    list.numOdt = 3;
+    list.numEntries[0] = 2;
+    list.entries[0][0] = {0x117, 1, 0xFF};  // FileOpen_Success
+    list.entries[0][1] = {0x124, 1, 0xFF};  // EditPage
+    list.numEntries[1] = 1;
+    list.entries[1][0] = {0x118, 4, 0xFF};  // SyncCount
+    list.numEntries[2] = 7;
+    for (U8 e = 0; e < 7; e++)
+        list.entries[2][e] = {(U32)(0x259 + e), 1, 0xFF};  // LogNumber ...
+    U8 firstPid = 0xFF;
+    ASSERT_TRUE(XcpMasterDaqStart(m, &list, &firstPid, &err)) << err.text;
+    EXPECT_EQ(firstPid, 0);
+    auto t0 = std::chrono::steady_clock::now();
+    int samples = 0, gaps = 0, backwards = 0;
+    U32 lastTs = 0;
+    int expectOdt = 0;
+    XCP_DTO_T d;
+    while (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(1000)) {
+        if (!XcpMasterNextDto(m, &d, 50))
+            continue;
+        int odt = d.data[0];
+        if (odt != expectOdt)
+            gaps++;
+        if (odt == 0) {
+            ASSERT_EQ(d.len, 7);
+            U32 ts = d.data[1] | d.data[2] << 8 | d.data[3] << 16 | (U32)d.data[4] << 24;
+            if (samples > 0 && ts <= lastTs)
+                backwards++;
+            lastTs = ts;
+        } else if (odt == 1) {
+            ASSERT_EQ(d.len, 5);
+            EXPECT_EQ(d.data[1] | d.data[2] << 8 | d.data[3] << 16 | (U32)d.data[4] << 24, 0x11223344u);
+        } else {
+            ASSERT_EQ(d.len, 8);
+            samples++;
+        }
+        expectOdt = (odt + 1) % 3;
+    }
+    ASSERT_TRUE(XcpMasterDaqStop(m, &err)) << err.text;
+    // a run every 10 ms: about 100 in a second
+    EXPECT_GE(samples, 60);
+    EXPECT_LE(samples, 110);
+    EXPECT_EQ(gaps, 0);
+    EXPECT_EQ(backwards, 0);
+    EXPECT_EQ(m->dtoDropped, 0u);
+}
+
+TEST_F(XcpUnit, TheToolRunsTheSteps)
+{
+    std::string out, err;
+    std::string secretsArg = s_secretsPath;
+    EXPECT_EQ(tool({"connect", "status", "upload", "0x0BD", "21"}, &out, &err), 0) << err;
+    EXPECT_NE(out.find("connected: resource 0x15, comm mode 0xC0, MAX_CTO 8, MAX_DTO 8, protocol 1, transport 1"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("status 0x00, protection 0x1D"), std::string::npos) << out;
+    EXPECT_NE(out.find("|Torvyn_Kolvar_V5|\n0x0CD: 7A 5F 36 36 37 "), std::string::npos) << out;
+    EXPECT_EQ(tool({"unlock", "cal", "download", "0x115", "ECFF", "upload", "0x115", "2"}, &out, &err), 0) << err;
+    EXPECT_NE(out.find("unlocked cal: protection 0x1C"), std::string::npos) << out;
+    EXPECT_NE(out.find("0x115: EC FF"), std::string::npos) << out;
+    EXPECT_EQ(RAMEditVariables.Abc, (int16_T)0xFFEC);
+    EXPECT_EQ(tool({"checksum", "0x0BD", "21"}, &out, &err), 0) << err;
+    EXPECT_NE(out.find("0x0BD+21: checksum type 0x01"), std::string::npos) << out;
+    // refusals are reported with their names and a failing status
+    EXPECT_EQ(tool({"download", "0x115", "00"}, &out, &err), 1);
+    EXPECT_NE(err.find("ERR_ACCESS_LOCKED"), std::string::npos) << err;
+    EXPECT_EQ(tool({"--secrets", "/nonexistent", "unlock", "cal"}, &out, &err), 1);
+    EXPECT_NE(err.find("no secrets file"), std::string::npos) << err;
+    EXPECT_EQ(tool({"unlock", "stim"}, &out, &err), 1);  // no secret for STIM
+    EXPECT_EQ(out.find("C0FFEE"), std::string::npos);
+    EXPECT_EQ(err.find("C0FFEE"), std::string::npos);
+    EXPECT_EQ(tool({"upload", "0x0BD"}, &out, &err), 2);
+}
+
+TEST_F(XcpUnit, TheToolSamplesADaqList)
+{
+    RAMVariables.SyncCount = 0x11223344;
+    std::string out, err;
+    EXPECT_EQ(tool({"unlock", "daq", "daq", "1", "1", "0x117:1,0x124:1/0x118:4,0x11C:2/0x259.0,0x259.1"}, &out, &err),
+              0)
+        << err;
+    size_t at = out.find("\ndaq: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    unsigned samples = 0, lost = 9, reordered = 9;
+    ASSERT_EQ(sscanf(out.c_str() + at + 1, "daq: %u samples, %u lost, %u out of order", &samples, &lost, &reordered), 3)
+        << out;
+    EXPECT_GE(samples, 60u);
+    EXPECT_LE(samples, 110u);
+    EXPECT_EQ(lost, 0u);
+    EXPECT_EQ(reordered, 0u);
+    EXPECT_NE(out.find(" 0x117=00 0x124=00 0x118=11223344"), std::string::npos) << out.substr(0, 400);
+    // the list was freed again: a new session finds no list allocated
+    EXPECT_EQ(Xcp_Sessions[0].numDynDaqLists, 0);
+}
+
+// The send hook puts a frame whose identifier has bit 31 on the bus as an
+// extended frame of the identifier without it.
+TEST_F(XcpUnit, ExtendedDaqIdentifierGoesOutExtended)
+{
+    XCP_ERR_T err;
+    U8 answer[8], prot;
+    ASSERT_TRUE(XcpMasterConnect(m, answer, &err));
+    ASSERT_TRUE(XcpMasterUnlock(m, XCP_RESOURCE_DAQ, &secrets, &prot, &err)) << err.text;
+    CanTestClient watch;
+    ASSERT_TRUE(CanClientOpen(&watch, "can0"));
+    for (const char *step : {"D6", "D5 00 01 00", "D4 00 00 00 01", "D3 00 00 00 00 01", "E2 00 00 00 00 00",
+                             "E1 FF 01 00 17 01 00 00", "F2 FD 00 00 00 03 00 80", "E0 00 00 00 00 00 01 00",
+                             "DE 01 00 00"}) {
+        std::vector<U8> bytes;
+        for (const char *p = step; *p; p += (p[2] ? 3 : 2))
+            bytes.push_back((U8)strtoul(std::string(p, 2).c_str(), nullptr, 16));
+        U8 resp[8];
+        ASSERT_GT(XcpMasterCommand(m, bytes.data(), (U8)bytes.size(), resp), 0) << step;
+        ASSERT_EQ(resp[0], 0xFF) << step;
+    }
+    bool extended = false;
+    U64 deadline = CanTestNowMs() + 1000;
+    SOCKETCAND_MSG_T msg;
+    while (!extended && CanTestNowMs() < deadline && CanClientReceive(&watch, &msg, 200))
+        extended = msg.frame.can_id == (CAN_EFF_FLAG | 0x300) && msg.frame.can_dlc == 2 && msg.frame.data[0] == 0;
+    EXPECT_TRUE(extended);
+    CanClientClose(&watch);
+    ASSERT_TRUE(XcpMasterDaqStop(m, &err)) << err.text;
+}
+
+}  // namespace

@@ -157,11 +157,12 @@ TEST_F(XcpRunningUnit, CalibrationSessionAndADaqListOnEventZero)
     EXPECT_EQ(run.lost, 0u);
     EXPECT_EQ(run.reordered, 0u);
     ASSERT_EQ(run.samples.size(), run.count);
-    // The tool counts the samples that come within its own `seconds`, from
-    // the START answer: 100 a second. The margin of 1 % (plus one for where
-    // the window falls between two events) allows for the ticks' jitter at
-    // the window's ends; a lost sample is caught below by the time stamps,
-    // not by this count.
+    // The tool counts the samples that arrive within its `seconds` from the
+    // START answer: 100 a second. Where the window's ends fall between two
+    // events moves the count by one or two (measured: 999 to 1000 in 10 s,
+    // also under ASan and `ctest -j` load); the margin of 1 % + 1 also
+    // allows a late tick at the ends. A sample missing in between is caught
+    // by the time stamps below, not by this count.
     const int nominal = (int)seconds * 1000 / kEventPeriodMs;
     EXPECT_NEAR((int)run.count, nominal, nominal / 100 + 1) << "samples in " << seconds << " s";
     ASSERT_GE(run.samples.size(), 2u);

@@ -46,13 +46,17 @@ std::vector<int> RunningUnitTest::UploadedBytes(const std::string &out, unsigned
         if (sscanf(line.c_str(), "0x%x:%n", &rowAddr, &pos) != 1 || pos == 0 ||
             line.find("written") != std::string::npos || line.find("checksum") != std::string::npos)
             continue;
-        if (rowAddr != addr + bytes.size())
-            continue;  // not the next row of this dump
+        if (rowAddr == addr)
+            bytes.clear();  // a dump at addr starts
+        else if (bytes.empty() || rowAddr != addr + bytes.size())
+            continue;  // not the next row of that dump
         // " XX" per byte, then "  |text|"
-        for (size_t i = (size_t)pos; i + 2 < line.size() && line[i] == ' ' && isxdigit((unsigned char)line[i + 1]) &&
-                                     isxdigit((unsigned char)line[i + 2]) && bytes.size() < len;
-             i += 3)
+        size_t i = (size_t)pos;
+        while (bytes.size() < len && i + 2 < line.size() && line[i] == ' ' &&
+               isxdigit((unsigned char)line[i + 1]) && isxdigit((unsigned char)line[i + 2])) {
             bytes.push_back((int)strtoul(line.substr(i + 1, 2).c_str(), nullptr, 16));
+            i += 3;
+        }
     }
     if (bytes.size() != len)
         bytes.clear();

@@ -31,7 +31,8 @@ class RunningUnitTest : public UnitRootTest {
     std::string Xcp(const std::vector<std::string> &steps, int timeoutMs = 10000, int *status = nullptr);
 
     // The bytes that `unitsim xcp upload ADDR LEN` printed as its dump
-    // ("0x0BD: 54 6F ...  |To...|" rows); empty when there is no dump at addr.
+    // ("0x0BD: 54 6F ...  |To...|" rows): the first dump starting at addr
+    // that holds len bytes; empty when there is none.
     static std::vector<int> UploadedBytes(const std::string &out, unsigned addr, unsigned len);
     // The byte that `unitsim xcp upload ADDR 1` printed ("0x258"), -1 when none.
     static int UploadedByte(const std::string &out, const std::string &addr);

@@ -142,7 +142,7 @@ BOOL UnitRootLayout(const char *root, char *err, size_t errSize)
             return fail(f);
 
     // the secrets are the owner's: an existing file stays as it is
-    const char *secrets = XCP_SECRETS_FILE + 1;  // relative to the root
+    const char *secrets = &XCP_SECRETS_FILE[1];  // relative to the root
     struct stat st;
     if (lstat(join(root, secrets).c_str(), &st) != 0 &&
         !UnitRootWriteFile(root, secrets, kXcpSecrets, strlen(kXcpSecrets), 0600))

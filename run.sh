@@ -31,7 +31,12 @@ ninja -C build dashboard unitsim
 
 ROOT="$PWD/unit-root"
 [ "$FRESH" = 1 ] && rm -rf "$ROOT"
-[ -d "$ROOT" ] || build/unitsim init "$ROOT"
+# A root laid out before the unit had its XCP secrets file (the demonstration
+# one, mode 0600) is laid out again; its settings image, logs and USB sticks stay.
+SECRETS="$ROOT/app/data/config/xcp_secrets.conf"
+if [ ! -d "$ROOT" ] || [ ! -e "$SECRETS" ]; then
+  build/unitsim init "$ROOT"
+fi
 
 cat <<INFO
 
@@ -48,6 +53,9 @@ Look at the unit from another terminal:
   build/unitsim ecu --list                the engine simulator's messages and fields; it
                                           runs here unless --no-ecu (then run it yourself,
                                           e.g. with --stop 0x108 or --set RPM=3000)
+  UNIT_ROOT=unit-root build/unitsim xcp unlock cal download 0x115 ECFF upload 0x115 2
+                                          XCP on can0, unlocked with the unit's secrets
+                                          (unit-root/app/data/config/xcp_secrets.conf)
   build/unitsim --help                    every tool of this build
 CAN: the unit's ports are clients of the hub at ${UNIT_CAN_SERVER:-127.0.0.1:29536}
   (started here unless a server already listens there)

@@ -83,6 +83,18 @@
 
 // Double-wide (256), double-tall (512) and large gauges (768..777).
 #define TORVYN_BIG_TRIGGERS(X) \
+    X(RPM_f, Trigger_doublewide_custom) \
+    X(tall, Trigger_doubletall_custom) \
+    X(AFR, Trigger_large_AFR) \
+    X(Boost, Trigger_large_Boost) \
+    X(OilPress, Trigger_large_OilPress) \
+    X(Prim_FuelPress, Trigger_large_PFuelPress) \
+    X(SPeedo, Trigger_large_Speedo) \
+    X(RPM_c, Trigger_large_rpm) \
+    X(ACCEL, Trigger_large_ACCEL) \
+    X(Lateral, Trigger_large_Lateral) \
+    X(FrontLift, Trigger_large_FrontLift) \
+    X(SideTilt, Trigger_large_SideTilt) \
     /* end */
 
 #define TORVYN_GAUGE_TRIGGERS(X) TORVYN_QUAD_TRIGGERS(X) TORVYN_BIG_TRIGGERS(X)

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "data.h"
+#include "dial_needle.h"
 #include "elements.h"
 #include "gauge_draw.h"
 #include "images.h"
@@ -13,15 +14,12 @@ namespace {
 
 using B_T = BlockIO_Torvyn_Kolvar_V5z;
 
-constexpr real_T kSweep = 72.0;                  // span of the scale in positions (m at 4, M at 76)
-constexpr real_T kRadiansPerPosition = 0.01745;  // not pi / 180
-constexpr real_T kPivotX = 68.0, kPivotY = 105.0, kNeedleLength = 98.0;
+constexpr real_T kPivotX = 68.0, kPivotY = 105.0;  // the needles' geometry: DIAL_QUAD
 
 constexpr U16 kWhite = 0xFFFF;  // white on layer 1, transparent on layer 2
 constexpr U16 kGreen = 0x07E0;
 constexpr U16 kTargetGrey = 0xD678;
 constexpr U16 kYellow = 0xFFE0;
-constexpr U16 kRed = 0xF800;
 
 // The template's own copies of the element-less wrappers.
 namespace tile {
@@ -94,50 +92,52 @@ void clearLowerBand(S32 x0, S32 y0)
 
 void formatScale(char (&text)[QUAD_SCALE_TEXT_SIZE], uint8_T decimals, real_T value)
 {
-    snprintf(text, sizeof text - 1, "%.*lf", static_cast<int>(decimals), value);
+    S_String s = {sizeof text, text};
+    DialFormatScale(&s, decimals, value);
 }
 
 }  // namespace
 
 real_T QuadNeedlePosition(real_T q, real_T m, real_T M)
 {
-    real_T a = (q - m) * kSweep / (M - m) + 4.0;
-    if (a > 0.0) {
-        if (a > 80.0)
-            a = 80.0;
-    } else {
-        a = 0.0;  // a <= 0 or NaN
-    }
-    return a;
+    return DialPosition(DIAL_QUAD, q, m, M);
 }
 
 S32 QuadCoordinate(real_T c)
 {
-    if (!std::isfinite(c))
-        return 0;
-    const real_T r = std::fmod(c, 4294967296.0);
-    const uint32_T u = r < 0.0 ? static_cast<uint32_T>(-static_cast<uint32_T>(-r)) : static_cast<uint32_T>(r);
-    return static_cast<S32>(u);
+    return DialToS32(c);
 }
 
 void QuadNeedleTip(S32 x0, S32 y0, real_T a, S32 *x, S32 *y)
 {
-    const real_T r = (a - 130.0) * kRadiansPerPosition;
-    *x = QuadCoordinate(std::floor((static_cast<real_T>(x0) + kPivotX) + std::cos(r) * kNeedleLength));
-    *y = QuadCoordinate(std::floor((static_cast<real_T>(y0) + kPivotY) + std::sin(r) * kNeedleLength));
+    const DIAL_POINT_T tip =
+        DialTip(DIAL_QUAD, static_cast<real_T>(x0) + kPivotX, static_cast<real_T>(y0) + kPivotY, a);
+    *x = tip.x;
+    *y = tip.y;
 }
 
 U16 QuadNeedleValueColour(real_T v, real_T m, real_T M)
 {
-    return (v >= m && v <= M) ? kYellow : kRed;
+    return DialValueColour(v, m, M);
 }
+
+const QUAD_NEEDLE_STYLE_T QUAD_NEEDLE_STYLE = {
+    ALPHA_OVERWRITE,
+    {68, 58, HORIZONTAL_ALIGNMENT_CENTRE, VERTICAL_ALIGNMENT_TOP, kWhite, LAYER1},
+    {105, 95, HORIZONTAL_ALIGNMENT_LEFT, VERTICAL_ALIGNMENT_CENTRE, kWhite, LAYER1},
+};
 
 void QuadNeedleDraw(const QUAD_NEEDLE_T &t, QUAD_SCALE_TEXTS_T &scale)
 {
+    QuadNeedleDrawAt(t, scale, static_cast<S32>(RAMVariables.arg_x) + 4, static_cast<S32>(RAMVariables.arg_y) + 2,
+                     QUAD_NEEDLE_STYLE);
+}
+
+void QuadNeedleDrawAt(const QUAD_NEEDLE_T &t, QUAD_SCALE_TEXTS_T &scale, S32 x0, S32 y0,
+                      const QUAD_NEEDLE_STYLE_T &style)
+{
     const B_T &b = Torvyn_Kolvar_V5z_B;
     real_T &state = Torvyn_Kolvar_V5z_DWork.*t.state;
-    const S32 x0 = static_cast<S32>(RAMVariables.arg_x) + 4;
-    const S32 y0 = static_cast<S32>(RAMVariables.arg_y) + 2;
     const real_T m = b.*t.minimum;
     const real_T M = b.*t.maximum;
     const uint8_T d = b.*t.decimals;
@@ -145,7 +145,7 @@ void QuadNeedleDraw(const QUAD_NEEDLE_T &t, QUAD_SCALE_TEXTS_T &scale)
 
     // face and icon
     tile::outimageEx(x0, y0, &image_j3tYs, 100, ALPHA_OVERWRITE, LAYER1);
-    tile::outimageEx(at(x0, 45), at(y0, 27), t.icon != nullptr ? b.*t.icon : nullptr, 100, ALPHA_OVERWRITE, LAYER1);
+    tile::outimageEx(at(x0, 45), at(y0, 27), t.icon != nullptr ? b.*t.icon : nullptr, 100, style.iconAlpha, LAYER1);
 
     // scale texts, all three left-aligned at their anchors
     char(&texts)[3][QUAD_SCALE_TEXT_SIZE] = scale.text;
@@ -162,7 +162,7 @@ void QuadNeedleDraw(const QUAD_NEEDLE_T &t, QUAD_SCALE_TEXTS_T &scale)
 
     // the needle area, then the running minimum; each lower-band clear leaves
     // only the outer ends of the needles drawn before it
-    const real_T w = (v <= state || rtIsNaN(state)) ? v : state;
+    const real_T w = DialRunningMinimum(v, state);
     tile::blockclearEx(x0, y0, at(x0, 140), at(y0, 55), kWhite, LAYER2);
     drawNeedle(needle(x0, y0, w, m, M), t.minimumThickness, kGreen, 100);
     clearLowerBand(x0, y0);
@@ -177,10 +177,10 @@ void QuadNeedleDraw(const QUAD_NEEDLE_T &t, QUAD_SCALE_TEXTS_T &scale)
     clearLowerBand(x0, y0);
 
     // captions on layer 1, live texts on layer 2
-    drawText(at(x0, 68), at(y0, 58), GaugeText(text(t.title)).c_str(), 12, HORIZONTAL_ALIGNMENT_CENTRE,
-             VERTICAL_ALIGNMENT_TOP, kWhite, LAYER1);
-    drawText(at(x0, 105), at(y0, 95), GaugeText(text(t.unit)).c_str(), 14, HORIZONTAL_ALIGNMENT_LEFT,
-             VERTICAL_ALIGNMENT_CENTRE, kWhite, LAYER1);
+    drawText(at(x0, style.title.dx), at(y0, style.title.dy), GaugeText(text(t.title)).c_str(), 12,
+             style.title.hAlign, style.title.vAlign, style.title.colour, style.title.layer);
+    drawText(at(x0, style.unit.dx), at(y0, style.unit.dy), GaugeText(text(t.unit)).c_str(), 14, style.unit.hAlign,
+             style.unit.vAlign, style.unit.colour, style.unit.layer);
     drawText(at(x0, 105), at(y0, 67), GaugeText(text(t.rightLabel)).c_str(), 10, HORIZONTAL_ALIGNMENT_LEFT,
              VERTICAL_ALIGNMENT_CENTRE, kGreen, LAYER2);
     drawText(at(x0, 2), at(y0, 67), GaugeText(text(t.leftLabel)).c_str(), 10, HORIZONTAL_ALIGNMENT_LEFT,

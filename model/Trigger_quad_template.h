@@ -17,7 +17,9 @@
 #pragma once
 
 #include "Torvyn_Kolvar_V5z.h"
+#include "freetype_api.h"
 #include "line.h"
+#include "outimage.h"
 #include "platform_types.h"
 
 struct QUAD_NEEDLE_T {
@@ -63,6 +65,29 @@ struct QUAD_SCALE_TEXTS_T {
 // icon, scale texts, the four needles with their band clears, the texts;
 // then S := W. The caller tests the tile's enable flag.
 void QuadNeedleDraw(const QUAD_NEEDLE_T &tile, QUAD_SCALE_TEXTS_T &scale);
+
+// Where and how the tile draws its icon, title and unit: the quad tiles'
+// QUAD_NEEDLE_STYLE (icon ALPHA_OVERWRITE; title (68, 58) centre, top; unit
+// (105, 95) left, centre; both 0xFFFF on layer 1), or another one for a
+// gauge that carries the tile inside a larger face.
+struct QUAD_CAPTION_T {
+    S32 dx, dy;  // from the origin
+    FTF_HORIZONTAL_ALIGNMENT_T hAlign;
+    FTF_VERTICAL_ALIGNMENT_T vAlign;
+    U16 colour;
+    LAYER_T layer;
+};
+struct QUAD_NEEDLE_STYLE_T {
+    ALPHACONTROL_T iconAlpha;
+    QUAD_CAPTION_T title;  // size 12
+    QUAD_CAPTION_T unit;   // size 14
+};
+extern const QUAD_NEEDLE_STYLE_T QUAD_NEEDLE_STYLE;
+
+// QuadNeedleDraw with the origin (x0, y0) itself (the quad tile's is
+// (arg_x + 4, arg_y + 2)) and the style.
+void QuadNeedleDrawAt(const QUAD_NEEDLE_T &tile, QUAD_SCALE_TEXTS_T &scale, S32 x0, S32 y0,
+                      const QUAD_NEEDLE_STYLE_T &style);
 
 // Needle position of q on the scale m..M, 0..80 (sweep 72.0).
 //   (m, m, M) -> 4   (M, m, M) -> 76   (NaN, ..) -> 0   (5, 5, 5) -> 0   (6, 5, 5) -> 80

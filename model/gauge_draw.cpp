@@ -15,6 +15,7 @@ constexpr GAUGE_DRAW_T kEngine = {
     .blockclearExEle = blockclearExEle,
     .outtextxyExEle = outtextxyExEle,
     .ElementFillPrevRect = ElementFillPrevRect,
+    .blockfillExEle = blockfillExEle,
 };
 
 const GAUGE_DRAW_T *m_calls = &kEngine;

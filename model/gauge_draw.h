@@ -24,6 +24,8 @@ struct GAUGE_DRAW_T {
                            FTF_HORIZONTAL_ALIGNMENT_T hAlign, FTF_VERTICAL_ALIGNMENT_T vAlign, U32 spacing, U16 colour,
                            U32 opacity, LAYER_T layer);
     void (*ElementFillPrevRect)(U32 elementId, U16 colour, LAYER_T layer);
+    void (*blockfillExEle)(U32 elementId, S32 x1, S32 y1, S32 x2, S32 y2, U16 rgbColour, U32 opacity,
+                           LAYER_T layer);
 };
 
 // The calls in force.

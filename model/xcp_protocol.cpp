@@ -84,6 +84,8 @@ const Xcp_SessionCfg_t Xcp_SessionConfigs[XCP_NUM_SESSIONS] = {{
 }};
 
 namespace {
+// The 5 ms task runs on every 10 ms tick of the timer driver.
+constexpr U32 kTaskTickMs = 10;
 XCP_EVENT_TIMING_T m_timing = XCP_EVENT_TIMING_START;
 }  // namespace
 
@@ -91,8 +93,9 @@ U32 XcpEventTimingStep(XCP_EVENT_TIMING_T *t, U32 now)
 {
     if (t->lastTicks == 0 || t->lastTicks > now)
         t->lastTicks = now;
-    U32 elapsed = now - t->lastTicks;
-    t->lastTicks = now;
+    // in whole ticks of the task, rounded; the rest stays for the next call
+    U32 elapsed = (now - t->lastTicks + kTaskTickMs / 2) / kTaskTickMs * kTaskTickMs;
+    t->lastTicks += elapsed;
     struct {
         U32 *count;
         U32 reload;

@@ -41,8 +41,10 @@ typedef struct {
 #define XCP_EVENT_TIMING_START {0, 5, 10, 100}
 
 // One step of the countdowns at time now (ms): bit n of the result set
-// when event n is due. A clock at 0 on the last step, or behind it, counts
-// as no time elapsed.
+// when event n is due. The time elapsed is counted in whole 10 ms ticks of
+// the task (rounded, the rest carried to the next step), so that a call a
+// few milliseconds early or late neither drops nor adds an event. A clock
+// at 0 on the last step, or behind it, counts as no time elapsed.
 U32 XcpEventTimingStep(XCP_EVENT_TIMING_T *t, U32 now);
 
 // From the 5 ms task's timer callback: the due XCP events at ticks(),

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "host/layer/watchdog_record.h"
+#include "xcp_target.h"
 
 namespace {
 
@@ -44,6 +45,16 @@ const char kFwPrintenv[] =
     "else\n"
     "  echo \"version=2017.03_12\"\n"
     "fi\n";
+
+// The demonstration XCP secrets (the values the README shows).
+const char kXcpSecrets[] =
+    "# XCP seed-and-key settings of this unit: the project id and the secret\n"
+    "# of each resource. Demonstration values; keep the file at mode 0600.\n"
+    "project_id = 0x4B56\n"
+    "cal_pag = 0x1A2B3C4D\n"
+    "daq = 0x5E6F7081\n"
+    "stim = 0x92A3B4C5\n"
+    "pgm = 0xD6E7F809\n";
 
 }  // namespace
 
@@ -129,6 +140,13 @@ BOOL UnitRootLayout(const char *root, char *err, size_t errSize)
     for (const char *f : folders)
         if (!makeDirs(join(root, f)))
             return fail(f);
+
+    // the secrets are the owner's: an existing file stays as it is
+    const char *secrets = &XCP_SECRETS_FILE[1];  // relative to the root
+    struct stat st;
+    if (lstat(join(root, secrets).c_str(), &st) != 0 &&
+        !UnitRootWriteFile(root, secrets, kXcpSecrets, strlen(kXcpSecrets), 0600))
+        return fail(secrets);
 
     std::string fb(2u * UNIT_FB_WIDTH * UNIT_FB_HEIGHT * UNIT_FB_BUFFERS, '\0');
     if (!UnitRootWriteFile(root, "dev/fb0", fb.data(), fb.size(), 0666))

@@ -26,7 +26,9 @@ constexpr int UNIT_KEY_GPIOS[5] = {68, 69, 71, 99, 70};
 //   dev/fb0                    320 x 720 x 2 bytes, black
 //   dev/watchdog               the watchdog stand-in's record
 //   run/                       where the start records the unit's boot
-// Existing files are replaced. FALSE with a message in err on failure.
+//   app/data/config/xcp_secrets.conf  demonstration XCP secrets, mode 0600
+//                              (the README's values), laid out only when missing
+// Other existing files are replaced. FALSE with a message in err on failure.
 BOOL UnitRootLayout(const char *root, char *err, size_t errSize);
 // Records "now" as the boot of the unit that process `pid` will be (the
 // starting tool's own pid when it then execs the unit) in root

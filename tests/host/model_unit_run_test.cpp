@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -14,7 +13,7 @@
 
 #include "can_hub_fixture.h"
 #include "gfxcore_screen.h"
-#include "unit_root_fixture.h"
+#include "running_unit_fixture.h"
 
 namespace {
 
@@ -30,52 +29,7 @@ constexpr const char *kXcpProfile1 = "0x26E";            // EE PROFILE_1
 constexpr const char *kXcpCurrentScreen = "0x3D6";       // EE CURRENT_SCREEN
 constexpr int kSettingsScreenOffset = 394;               // CURRENT_SCREEN in the stored image
 
-class ModelUnitRun : public UnitRootTest {
-  protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(CanHubStart(&m_hub));
-        root.Write("/app/data/config/xcp_secrets.conf",
-                   "project_id = 0x4B56\ncal_pag = 0x13572468\ndaq = 0x24681357\n", 0600);
-    }
-    void TearDown() override { CanHubStop(&m_hub); }
-
-    // unitsim xcp with the steps; its output, the exit status checked.
-    std::string Xcp(const std::vector<std::string> &steps)
-    {
-        std::vector<std::string> args = {"xcp", "--secrets", root.File("/app/data/config/xcp_secrets.conf")};
-        args.insert(args.end(), steps.begin(), steps.end());
-        std::string out;
-        EXPECT_EQ(RunUnitsim(args, &out), 0) << out;
-        return out;
-    }
-
-    // The byte that `unitsim xcp upload ADDR 1` printed, -1 when none.
-    static int UploadedByte(const std::string &out, const std::string &addr)
-    {
-        std::istringstream lines(out);
-        std::string line;
-        while (std::getline(lines, line)) {
-            unsigned value = 0;
-            if (line.rfind(addr + ": ", 0) == 0 && sscanf(line.c_str() + addr.size() + 2, "%2x", &value) == 1 &&
-                line.find("written") == std::string::npos)
-                return (int)value;
-        }
-        return -1;
-    }
-
-    // Waits until the unit's start-up has come as far as its main loop.
-    static bool WaitStarted(UnitProcess &unit) { return unit.WaitForOutput("Bit-timing for can1", 5000); }
-
-    static void Stop(UnitProcess &unit)
-    {
-        unit.Signal(SIGTERM);
-        EXPECT_TRUE(unit.WaitExit(3000));
-        EXPECT_EQ(unit.ExitCode(), 0) << unit.Err();
-    }
-
-    CanHub m_hub;
-};
+class ModelUnitRun : public RunningUnitTest {};
 
 }  // namespace
 

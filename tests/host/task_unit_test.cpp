@@ -144,7 +144,7 @@ TEST_F(TaskUnitKeys, PagesEditorMenusScreensAndHolds)
     Click(4);
     EXPECT_TRUE(Shows("task_editor_page2"));
     Click(4);
-    EXPECT_TRUE(Shows("task_quad"));
+    EXPECT_TRUE(Shows("task_quad_page2"));  // the editor's page stays
 
     // past the last page the next screens: faults, knock, system information and back
     Click(1, 2);
@@ -156,7 +156,7 @@ TEST_F(TaskUnitKeys, PagesEditorMenusScreensAndHolds)
     Click(0, 2);
     EXPECT_TRUE(Shows("task_faults"));
     Click(0);
-    EXPECT_TRUE(Shows("task_quad"));
+    EXPECT_TRUE(Shows("task_quad_page3"));  // back on the last page
 
     // key 4 held on the quad screen: the main menu; then GAUGE SETTINGS
     Hold(4, 3500ms);

@@ -45,15 +45,19 @@ TEST_F(RunningUnitScreens, SplashThenQuadScreen)
     // start-up set (the bar draws before its reset in that pass)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(ScreenshotMatchesReference(root.Path(), "screens_splash"));
-    // the quad screen: the grey cross of its background between the tiles,
-    // and the value windows of the tiles in slots 1 and 4
+    // the quad screen on page 1: the grey cross of its background between
+    // the tiles, the value window of the tile in slot 1, and the first label
+    // of the double-wide gauge over slots 3 and 4
     auto quad = [](const std::vector<U16> &p, U32 w) {
         const U16 cross = p[60 * w + 159];
         const U16 window = p[100 * w + 20];
-        return cross != 0x0000 && p[118 * w + 60] == cross && window != 0x0000 && p[220 * w + 180] == window;
+        int label = 0;
+        for (U32 y = 121; y < 136; ++y)
+            for (U32 x = 8; x < 150; ++x)
+                label += p[y * w + x] == 0xFFFE;
+        return cross != 0x0000 && p[118 * w + 60] == cross && window != 0x0000 && label > 20;
     };
     ASSERT_TRUE(WaitForPicture(quad, 4000));
-    // every slot holds code 0 until the 5 ms task fills the page
     EXPECT_TRUE(ScreenshotMatchesReference(root.Path(), "screens_quad_unit"));
     unit.Signal(SIGTERM);
     EXPECT_TRUE(unit.WaitExit(3000));

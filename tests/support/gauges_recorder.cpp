@@ -51,6 +51,21 @@ void recordFill(U32 element, S32 x1, S32 y1, S32 x2, S32 y2, U16 colour, LAYER_T
     m_calls.push_back(c);
 }
 
+void recordBlend(U32 element, S32 x1, S32 y1, S32 x2, S32 y2, U16 colour, U32 opacity, LAYER_T layer)
+{
+    GaugeCall c;
+    c.kind = GaugeCall::BLEND;
+    c.element = element;
+    c.x1 = x1;
+    c.y1 = y1;
+    c.x2 = x2;
+    c.y2 = y2;
+    c.colour = colour;
+    c.opacity = opacity;
+    c.layer = layer;
+    m_calls.push_back(c);
+}
+
 void recordText(U32 element, S32 x, S32 y, const char *str, FONT_INDEX_T font, U32 size,
                 FTF_HORIZONTAL_ALIGNMENT_T hAlign, FTF_VERTICAL_ALIGNMENT_T vAlign, U32 spacing, U16 colour,
                 U32 opacity, LAYER_T layer)
@@ -88,13 +103,14 @@ constexpr GAUGE_DRAW_T kRecorder = {
     .blockclearExEle = recordFill,
     .outtextxyExEle = recordText,
     .ElementFillPrevRect = recordErase,
+    .blockfillExEle = recordBlend,
 };
 
 }  // namespace
 
 void PrintTo(const GaugeCall &c, std::ostream *os)
 {
-    static const char *const kKinds[] = {"image", "line", "fill", "text", "erase"};
+    static const char *const kKinds[] = {"image", "line", "fill", "text", "erase", "blend"};
     *os << kKinds[c.kind] << " e" << c.element << " (" << c.x1 << "," << c.y1 << ")";
     switch (c.kind) {
     case GaugeCall::IMAGE:
@@ -113,6 +129,9 @@ void PrintTo(const GaugeCall &c, std::ostream *os)
         break;
     case GaugeCall::ERASE:
         *os << " c" << std::hex << c.colour << std::dec;
+        break;
+    case GaugeCall::BLEND:
+        *os << "-(" << c.x2 << "," << c.y2 << ") c" << std::hex << c.colour << std::dec << " op" << c.opacity;
         break;
     }
     *os << " L" << c.layer;

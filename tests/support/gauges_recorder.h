@@ -14,7 +14,7 @@
 #include "gauge_draw.h"
 
 struct GaugeCall {
-    enum Kind { IMAGE, LINE, FILL, TEXT, ERASE } kind = IMAGE;
+    enum Kind { IMAGE, LINE, FILL, TEXT, ERASE, BLEND } kind = IMAGE;  // FILL opaque, BLEND at an opacity
     U32 element = 0;
     S32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // a line's ends, a fill's corners, an image's or text's anchor in x1, y1
     const void *image = nullptr;

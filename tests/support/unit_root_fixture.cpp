@@ -19,6 +19,14 @@ extern char **environ;
 
 namespace {
 
+// A unit started by a test must not join a bus of the developer's own
+// (./run.sh's hub and engine simulator at the default address): without a
+// hub of the test's own, its ports find nobody.
+const bool m_privateCanServer = [] {
+    setenv("UNIT_CAN_SERVER", "127.0.0.1:9", 0);
+    return true;
+}();
+
 int removeEntry(const char *path, const struct stat *, int, struct FTW *)
 {
     return remove(path);

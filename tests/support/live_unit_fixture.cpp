@@ -30,17 +30,12 @@ bool updating()
 
 }  // namespace
 
-void LiveUnitTest::SetUp()
-{
-    ASSERT_TRUE(CanHubStart(&m_hub));
-}
-
 void LiveUnitTest::TearDown()
 {
     for (CanChild &ecu : m_ecus)
         StopChild(&ecu);
     m_ecus.clear();
-    CanHubStop(&m_hub);
+    RunningUnitTest::TearDown();
 }
 
 void LiveUnitTest::WriteSettings(const EEVariables_T &block)

@@ -1,7 +1,6 @@
-// The dashboard running as a child process on a fresh unit root, with a CAN
-// hub of the test's own and, when asked, the engine simulator on it; driven
-// by its keys as `unitsim key` drives them and watched by screenshots as
-// `unitsim screenshot` takes them.
+// The running unit of RunningUnitTest with, when asked, the engine simulator
+// on its hub; driven by its keys as `unitsim key` drives them and watched by
+// screenshots as `unitsim screenshot` takes them.
 //
 //   class MyLive : public LiveUnitTest {};
 //   TEST_F(MyLive, ShowsTheKnockScreen) {
@@ -26,11 +25,10 @@
 
 #include "can_hub_fixture.h"
 #include "data.h"
-#include "unit_root_fixture.h"
+#include "running_unit_fixture.h"
 
-class LiveUnitTest : public UnitRootTest {
+class LiveUnitTest : public RunningUnitTest {
   protected:
-    void SetUp() override;     // the hub; UNIT_CAN_SERVER names it
     void TearDown() override;  // the simulators, then the hub
 
     // The settings block in the unit's EEPROM image, as the settings store
@@ -57,8 +55,6 @@ class LiveUnitTest : public UnitRootTest {
     // StopEcu stops it first.
     CanChild *StartEcu(const std::vector<std::string> &args);
     void StopEcu(CanChild *ecu);
-
-    CanHub m_hub;
 
   private:
     std::list<CanChild> m_ecus;

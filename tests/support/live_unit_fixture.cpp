@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "gfxcore_screen.h"
+#include "host/layer/png_file.h"
 #include "host/layer/watchdog_record.h"
 #include "model_unit_fixture.h"
 
@@ -17,6 +18,7 @@ constexpr int kKeyGpio[5] = {68, 69, 71, 99, 70};  // key index 0..4
 constexpr auto kKeyTime = 100ms;                    // a click's down and up time each
 constexpr int kMainLoopMs = 10000;
 constexpr int kEcuStartMs = 5000;
+constexpr int kSplashMs = 10000;  // up to the splash, and past it
 // A picture has settled when this many screenshots this far apart agree.
 constexpr int kSettledShots = 3;
 constexpr auto kSettleGap = 200ms;
@@ -53,6 +55,33 @@ void LiveUnitTest::WaitForMainLoop()
         std::this_thread::sleep_for(10ms);
     }
     FAIL() << "the main loop does not run";
+}
+
+void LiveUnitTest::WaitPastSplash()
+{
+    std::vector<U8> splash;
+    U32 w = 0, h = 0;
+    std::string err;
+    ASSERT_TRUE(PngReadRgb(std::string(SOURCE_DIR) + "/tests/reference/screens_splash.png", &splash, &w, &h, &err))
+        << err;
+    bool seen = false;
+    const U64 deadline = CanTestNowMs() + kSplashMs;
+    while (CanTestNowMs() < deadline) {
+        U32 sw = 0, sh = 0;
+        const std::vector<U16> shown = ShownPixels(root.Path(), &sw, &sh);
+        bool same = sw == w && sh == h && shown.size() == (size_t)w * h;
+        for (size_t i = 0; same && i < shown.size(); i++) {
+            U8 rgb[3];
+            Rgb565ToRgb888(shown[i], rgb);
+            same = memcmp(rgb, &splash[i * 3], 3) == 0;
+        }
+        if (same)
+            seen = true;
+        else if (seen)
+            return;
+        std::this_thread::sleep_for(20ms);
+    }
+    FAIL() << (seen ? "the splash screen stays" : "no splash screen");
 }
 
 void LiveUnitTest::Down(int key)

@@ -36,6 +36,9 @@ class LiveUnitTest : public RunningUnitTest {
     void WriteSettings(const EEVariables_T &block);
     // Waits until the unit's main loop runs (its watchdog keep-alives come).
     void WaitForMainLoop();
+    // Waits until the splash screen (reference "screens_splash") has come
+    // and gone: the remembered screen shows.
+    void WaitPastSplash();
 
     // Keys by index 0..4, through `unitsim key` on their GPIO lines.
     void Down(int key);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "dirtyrect.h"
 #include "elements.h"
@@ -14,6 +15,8 @@
 #include "lcdc_drv.h"
 
 namespace {
+
+unsigned m_shots = 0;  // screenshots taken by this process
 
 bool copyFile(const std::string &from, const std::string &to)
 {
@@ -34,29 +37,20 @@ bool copyFile(const std::string &from, const std::string &to)
     return fclose(out) == 0 && ok;
 }
 
-}  // namespace
-
-::testing::AssertionResult ScreenshotMatchesReference(const std::string &root, const std::string &name)
+std::string reference(const std::string &name)
 {
-    const std::string dir = std::string(BUILD_DIR) + "/screenshots";
-    mkdir(dir.c_str(), 0755);
-    const std::string actual = dir + "/" + name + ".actual.png";
-    const std::string reference = std::string(SOURCE_DIR) + "/tests/reference/" + name + ".png";
+    return std::string(SOURCE_DIR) + "/tests/reference/" + name + ".png";
+}
+
+// The screenshot file shot against the reference; messages name the
+// screenshot as `actual`, where it is kept when it differs.
+::testing::AssertionResult comparePictures(const std::string &shot, const std::string &reference,
+                                           const std::string &actual)
+{
     std::string err;
-    if (!PngWriteScreenshot(root, actual, &err))
-        return ::testing::AssertionFailure() << "screenshot: " << err;
-
-    const char *update = getenv("UPDATE_REFERENCE");
-    if (update != nullptr && strcmp(update, "1") == 0) {
-        if (!copyFile(actual, reference))
-            return ::testing::AssertionFailure() << "cannot write " << reference;
-        remove(actual.c_str());
-        return ::testing::AssertionSuccess() << "rewrote " << reference;
-    }
-
     std::vector<U8> got, want;
     U32 gw = 0, gh = 0, ww = 0, wh = 0;
-    if (!PngReadRgb(actual, &got, &gw, &gh, &err))
+    if (!PngReadRgb(shot, &got, &gw, &gh, &err))
         return ::testing::AssertionFailure() << err;
     if (!PngReadRgb(reference, &want, &ww, &wh, &err))
         return ::testing::AssertionFailure() << err << " (actual in " << actual << ", UPDATE_REFERENCE=1 makes it)";
@@ -79,8 +73,43 @@ bool copyFile(const std::string &from, const std::string &to)
                << first / gw << "): (" << +g[0] << "," << +g[1] << "," << +g[2] << ") instead of (" << +w[0] << ","
                << +w[1] << "," << +w[2] << "); actual in " << actual;
     }
-    remove(actual.c_str());
     return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+::testing::AssertionResult ScreenshotMatchesReference(const std::string &root, const std::string &name)
+{
+    const std::string dir = std::string(BUILD_DIR) + "/screenshots";
+    mkdir(dir.c_str(), 0755);
+    const std::string actual = dir + "/" + name + ".actual.png";
+    // Tests running at once may look at the same reference: each takes its
+    // screenshot into a file of its own, which takes the common name only
+    // when it differs.
+    const std::string shot = actual + "." + std::to_string(getpid()) + "-" + std::to_string(m_shots++);
+    std::string err;
+    if (!PngWriteScreenshot(root, shot, &err)) {
+        remove(shot.c_str());
+        return ::testing::AssertionFailure() << "screenshot: " << err;
+    }
+
+    const char *update = getenv("UPDATE_REFERENCE");
+    if (update != nullptr && strcmp(update, "1") == 0) {
+        const bool copied = copyFile(shot, reference(name));
+        remove(shot.c_str());
+        if (!copied)
+            return ::testing::AssertionFailure() << "cannot write " << reference(name);
+        return ::testing::AssertionSuccess() << "rewrote " << reference(name);
+    }
+
+    const ::testing::AssertionResult result = comparePictures(shot, reference(name), actual);
+    if (result) {
+        remove(shot.c_str());
+        remove(actual.c_str());  // what an earlier look of a polling test left
+    } else {
+        rename(shot.c_str(), actual.c_str());
+    }
+    return result;
 }
 
 std::vector<U16> ShownPixels(const std::string &root, U32 *pWidth, U32 *pHeight)

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,16 +49,13 @@ constexpr U64 kStaleWithinMs = 3500;
 // Sooner than this the age cannot have reached 300.
 constexpr U64 kStaleNotBeforeMs = 2500;
 
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b)
+// The arguments of the lists, one after the other.
+std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> lists)
 {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-bool updating()
-{
-    const char *update = getenv("UPDATE_REFERENCE");
-    return update != nullptr && std::string(update) == "1";
+    std::vector<std::string> all;
+    for (const std::vector<std::string> &l : lists)
+        all.insert(all.end(), l.begin(), l.end());
+    return all;
 }
 
 class LiveUnit : public LiveUnitTest {
@@ -86,7 +83,7 @@ class LiveUnit : public LiveUnitTest {
 
 TEST_F(LiveUnit, FaultsKnockAndSystemInformationShowTheSimulatorsFaultsValuesAndTexts)
 {
-    UnitProcess unit = StartOn(kScreenFaults, 1, kHeldDrive + kFixedValues);
+    UnitProcess unit = StartOn(kScreenFaults, 1, concat({kHeldDrive, kFixedValues}));
     EXPECT_TRUE(Shows("live_faults")) << "the three faults held on, by their texts, and their count";
     Click(kKeyNext);
     EXPECT_TRUE(Shows("live_knock")) << "the knock retard peaks -1.00 to -8.00";
@@ -97,16 +94,17 @@ TEST_F(LiveUnit, FaultsKnockAndSystemInformationShowTheSimulatorsFaultsValuesAnd
 
 TEST_F(LiveUnit, AStoppedMessagesTextsTurnToDashesWithinThreeAndAHalfSeconds)
 {
-    UnitProcess unit = StartOn(kScreenKnock, 1, kHeldDrive + kFixedValues);
+    UnitProcess unit = StartOn(kScreenKnock, 1, concat({kHeldDrive, kFixedValues}));
     ASSERT_TRUE(Shows("live_knock"));
 
-    // a second simulator takes over without 0x107, the knock retards
-    CanChild *without = StartEcu(kHeldDrive + kFixedValues + std::vector<std::string>{"--stop", "0x107"});
+    // a second simulator takes over without 0x107, the knock retards; the
+    // picture to come is that of a unit that never heard 0x107
+    CanChild *without = StartEcu(concat({kHeldDrive, kFixedValues, {"--stop", "0x107"}}));
     ASSERT_NE(without, nullptr);
     const U64 stopped = CanTestNowMs();
     StopEcu(m_ecu);
 
-    if (updating()) {
+    if (UpdatingReferences()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kStaleWithinMs));
         EXPECT_TRUE(Shows("live_knock_stale"));
     } else {

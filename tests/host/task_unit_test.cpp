@@ -121,6 +121,7 @@ TEST_F(TaskUnitKeys, PagesEditorMenusScreensAndHolds)
     WriteSettings(settings);
     UnitProcess unit = StartDashboard();
     WaitForMainLoop();
+    WaitPastSplash();
     ASSERT_TRUE(Shows("task_quad")) << "after the splash screen, the remembered quad screen";
 
     // key 2: a hold of 1 s is no hold; one of 3.5 s starts the editor on page 1 of 3

@@ -24,12 +24,6 @@ constexpr int kSettledShots = 3;
 constexpr auto kSettleGap = 200ms;
 constexpr int kSettleMs = 8000;
 
-bool updating()
-{
-    const char *update = getenv("UPDATE_REFERENCE");
-    return update != nullptr && strcmp(update, "1") == 0;
-}
-
 }  // namespace
 
 void LiveUnitTest::TearDown()
@@ -111,9 +105,15 @@ void LiveUnitTest::Hold(int key, std::chrono::milliseconds time)
     Up(key);
 }
 
+bool LiveUnitTest::UpdatingReferences()
+{
+    const char *update = getenv("UPDATE_REFERENCE");
+    return update != nullptr && strcmp(update, "1") == 0;
+}
+
 ::testing::AssertionResult LiveUnitTest::Shows(const std::string &name, int timeoutMs)
 {
-    if (updating()) {
+    if (UpdatingReferences()) {
         // the reference is what the unit shows once nothing changes any more
         std::vector<std::vector<U16>> shots;
         const U64 deadline = CanTestNowMs() + kSettleMs;

@@ -52,6 +52,8 @@ class LiveUnitTest : public RunningUnitTest {
     // (screenshots polled). With UPDATE_REFERENCE=1 the reference is
     // written instead, once the picture has stopped changing.
     ::testing::AssertionResult Shows(const std::string &name, int timeoutMs = 5000);
+    // UPDATE_REFERENCE=1: the references are being written.
+    static bool UpdatingReferences();
 
     // `unitsim ecu ARGS...` on the hub, waited for until it sends; nullptr
     // when it does not start. Stopped at the end of the test unless

@@ -491,7 +491,7 @@ constexpr QUAD_NEEDLE_T kQuadNeedleTiles[QUAD_NEEDLE_TILES] = {
 namespace {
 
 // Each tile's three 12-byte scale texts, touched by that tile alone.
-constinit QUAD_SCALE_TEXTS_T m_scale[QUAD_NEEDLE_TILES];
+QUAD_SCALE_TEXTS_T m_scale[QUAD_NEEDLE_TILES] = {};
 
 constexpr bool rowsInCodeOrder()
 {

@@ -23,6 +23,7 @@
 #include "images.h"
 #include "layer_merger.h"
 #include "outimage.h"
+#include "screen_enter.h"
 #include "ttfonts.h"
 
 namespace {
@@ -43,16 +44,6 @@ constexpr S_String ConstText(const char *text)
 }
 
 S_String m_noCommunication = ConstText("NO FAULT COMMUNICATION");
-
-struct KEY_IMAGE_T {
-    KEYINDEX_T key;
-    const void *image;
-};
-// Keys 0, 2, 3, 1, 4 in this order.
-const KEY_IMAGE_T kKeyImages[] = {
-    {KEYINDEX_1, &image_p3hkH}, {KEYINDEX_3, &image_7gUxs}, {KEYINDEX_4, &image_K4rdK},
-    {KEYINDEX_2, &image_Y15qN}, {KEYINDEX_5, &image_xfAc6},
-};
 
 void drawText(U32 element, S32 x, S32 y, const char *text, U16 colour)
 {
@@ -84,16 +75,7 @@ bool lineOnScreen(uint32_T k)
 
 void Screen_Faults_Enter(void)
 {
-    const boolean_T first = RAMVariables.START_SCREEN == 255;
-    Torvyn_Kolvar_V5z_Subsystem(first);
-    Torvyn_Kolvar_V5z_Subsystem1_k(!first, kRememberedNumber);
-
-    ButtonBarSetMode(BUTTONBARMODE_INVISIBLE);
-    ButtonBarSetHeight(44);
-    for (const KEY_IMAGE_T &k : kKeyImages) {
-        ButtonBarSetKeyImages(k.key, k.image, k.image);
-        ButtonBarSetKeyText(k.key, FONT_INDEX_TTPLAIN, 10, 0x0000, "", "");
-    }
+    ScreenEnter(kRememberedNumber, BUTTONBARMODE_INVISIBLE);
 }
 
 void Screen_Faults_Create(void)

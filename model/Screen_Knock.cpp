@@ -8,6 +8,7 @@
 #include "images.h"
 #include "layer_merger.h"
 #include "outimage.h"
+#include "screen_enter.h"
 #include "ttfonts.h"
 
 namespace {
@@ -36,30 +37,11 @@ const KNOCK_LINE_T kLines[8] = {
 // The values are drawn in the line order 2, 3, 4, 1, 6, 7, 8, 5.
 constexpr unsigned kValueOrder[8] = {1, 2, 3, 0, 5, 6, 7, 4};
 
-struct KEY_IMAGE_T {
-    KEYINDEX_T key;
-    const void *image;
-};
-// Keys 0, 2, 3, 1, 4 in this order.
-const KEY_IMAGE_T kKeyImages[] = {
-    {KEYINDEX_1, &image_p3hkH}, {KEYINDEX_3, &image_7gUxs}, {KEYINDEX_4, &image_K4rdK},
-    {KEYINDEX_2, &image_Y15qN}, {KEYINDEX_5, &image_xfAc6},
-};
-
 }  // namespace
 
 void Screen_Knock_Enter(void)
 {
-    const boolean_T first = RAMVariables.START_SCREEN == 255;
-    Torvyn_Kolvar_V5z_Subsystem(first);
-    Torvyn_Kolvar_V5z_Subsystem1_k(!first, kRememberedNumber);
-
-    ButtonBarSetMode(BUTTONBARMODE_INVISIBLE);
-    ButtonBarSetHeight(44);
-    for (const KEY_IMAGE_T &k : kKeyImages) {
-        ButtonBarSetKeyImages(k.key, k.image, k.image);
-        ButtonBarSetKeyText(k.key, FONT_INDEX_TTPLAIN, 10, 0x0000, "", "");
-    }
+    ScreenEnter(kRememberedNumber, BUTTONBARMODE_INVISIBLE);
 }
 
 void Screen_Knock_Create(void)

@@ -17,13 +17,9 @@
 #include "Torvyn_Kolvar_V5z.h"
 #include "Torvyn_Kolvar_V5z_texts.h"
 #include "buttonbar.h"
-#include "data.h"
 #include "dirtyrect.h"
 #include "elements.h"
-#include "images.h"
-#include "layer_merger.h"
-#include "outimage.h"
-#include "screen_enter.h"
+#include "screen_common.h"
 #include "ttfonts.h"
 
 namespace {
@@ -35,7 +31,6 @@ constexpr S32 kListTop = 48;
 constexpr S32 kLineStep = 15;
 constexpr U32 kTextSize = 12;
 constexpr U16 kRed = 0xF800;
-constexpr U16 kWhite = 0xFFFD;       // white on the back layer
 constexpr U16 kFrontWhite = 0xFFFE;  // white on the front layer (0xFFFF is transparent)
 
 constexpr S_String ConstText(const char *text)
@@ -80,10 +75,7 @@ void Screen_Faults_Enter(void)
 
 void Screen_Faults_Create(void)
 {
-    vLcdBlankerEx(0x0000, 0xFFFF);
-    outimageEx(0, 0, &image_xgAje, 100, ALPHA_OVERWRITE, LAYER_BACK);
-    outtextxyExEle(ELEMENTID_INVALID, 160, 10, "FAULTS", FONT_INDEX_TTPLAIN, 22, HORIZONTAL_ALIGNMENT_CENTRE,
-                   VERTICAL_ALIGNMENT_TOP, 0, kWhite, 100, LAYER_BACK);
+    ScreenTitledBackground("FAULTS");
 }
 
 void Screen_Faults_Update(void)

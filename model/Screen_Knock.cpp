@@ -3,12 +3,8 @@
 
 #include "Torvyn_Kolvar_V5z.h"
 #include "buttonbar.h"
-#include "data.h"
 #include "elements.h"
-#include "images.h"
-#include "layer_merger.h"
-#include "outimage.h"
-#include "screen_enter.h"
+#include "screen_common.h"
 #include "ttfonts.h"
 
 namespace {
@@ -46,10 +42,7 @@ void Screen_Knock_Enter(void)
 
 void Screen_Knock_Create(void)
 {
-    vLcdBlankerEx(0x0000, 0xFFFF);
-    outimageEx(0, 0, &image_xgAje, 100, ALPHA_OVERWRITE, LAYER_BACK);
-    outtextxyExEle(ELEMENTID_INVALID, 160, 10, "KNOCK SPARK RESULTS", FONT_INDEX_TTPLAIN, 22,
-                   HORIZONTAL_ALIGNMENT_CENTRE, VERTICAL_ALIGNMENT_TOP, 0, 0xFFFD, 100, LAYER_BACK);
+    ScreenTitledBackground("KNOCK SPARK RESULTS");
 }
 
 void Screen_Knock_Update(void)

@@ -27,7 +27,7 @@
 #include "layer_merger.h"
 #include "outimage.h"
 #include "rectangl.h"
-#include "screen_enter.h"
+#include "screen_common.h"
 #include "ttfonts.h"
 
 namespace {

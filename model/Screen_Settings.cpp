@@ -4,7 +4,7 @@
 #include "Torvyn_Kolvar_V5z.h"
 #include "buttonbar.h"
 #include "elements.h"
-#include "screen_enter.h"
+#include "screen_common.h"
 
 void Screen_Settings_Enter(void)
 {

@@ -6,12 +6,8 @@
 #include "Torvyn_Kolvar_V5z.h"
 #include "Torvyn_Kolvar_V5z_texts.h"
 #include "buttonbar.h"
-#include "data.h"
 #include "elements.h"
-#include "images.h"
-#include "layer_merger.h"
-#include "outimage.h"
-#include "screen_enter.h"
+#include "screen_common.h"
 #include "ttfonts.h"
 
 namespace {
@@ -47,10 +43,7 @@ void Screen_SysInfo_Enter(void)
 
 void Screen_SysInfo_Create(void)
 {
-    vLcdBlankerEx(0x0000, 0xFFFF);
-    outimageEx(0, 0, &image_xgAje, 100, ALPHA_OVERWRITE, LAYER_BACK);
-    outtextxyExEle(ELEMENTID_INVALID, 160, 10, "SYSTEM INFO", FONT_INDEX_TTPLAIN, 22, HORIZONTAL_ALIGNMENT_CENTRE,
-                   VERTICAL_ALIGNMENT_TOP, 0, kWhite, 100, LAYER_BACK);
+    ScreenTitledBackground("SYSTEM INFO");
     for (const LABEL_T &label : kLabels)
         outtextxyExEle(ELEMENTID_INVALID, 8, label.y, label.text, FONT_INDEX_TTPLAIN, 12, HORIZONTAL_ALIGNMENT_LEFT,
                        VERTICAL_ALIGNMENT_TOP, label.spacing, kWhite, 100, label.layer);

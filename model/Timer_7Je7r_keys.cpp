@@ -16,17 +16,6 @@
 
 namespace {
 
-// Screen-manager ids.
-constexpr U32 kScreenQuad = 0;
-constexpr U32 kScreenGaugeMenu = 1;
-constexpr U32 kScreenKnock = 2;
-constexpr U32 kScreenSettings = 3;
-constexpr U32 kScreenFaults = 4;
-constexpr U32 kScreenMainMenu = 5;
-constexpr U32 kScreenCalMenu = 6;
-constexpr U32 kScreenSysInfo = 7;
-constexpr U32 kScreenSplash = 8;
-
 // Rows of the gauge menu and the calibration menu (selected row + 1).
 constexpr uint32_T kRowProfile = 1;
 constexpr uint32_T kRowPageCount = 2;
@@ -180,7 +169,7 @@ void normalKeys(void)
     if (held(KEYINDEX_3, &DW.EditPage_MODE, &DW.vorlix_delta_time_DWORK1_i, &DW.UnitDelay_DSTATE_fm))
         RAMVariables.EditMode = 1;
     if (held(KEYINDEX_5, &DW.EditPage1_MODE, &DW.vorlix_delta_time_DWORK1, &DW.UnitDelay_DSTATE_oq))
-        MMIScreenGoto(kScreenMainMenu);
+        MMIScreenGoto(TORVYN_SCREEN_MAIN_MENU);
     Torvyn_Kolvar_V5z_QuadNext(level(KEYINDEX_2), &ZC.QuadNext_p);
     if (released(KEYINDEX_1, &ZC.QuadPrev_Trig_ZCE))
         Trigger_QuadPrev();
@@ -189,7 +178,7 @@ void normalKeys(void)
 
 void quadScreenKeys(void)
 {
-    if (!onScreen(kScreenQuad)) {
+    if (!onScreen(TORVYN_SCREEN_QUAD)) {
         if (DW.ButtonHandler_MODE) {
             setNavigationEnabled(0);
             disableNoEdit();
@@ -232,7 +221,7 @@ void setPageCount(uint8_T profile, uint8_T count)
 
 void gaugeMenuKeys(void)
 {
-    if (!onScreen(kScreenGaugeMenu))
+    if (!onScreen(TORVYN_SCREEN_GAUGE_MENU))
         return;
     EEVariables_T &ee = EEVariables_RAMShadow;
     if (released(KEYINDEX_3, &ZC.Decrement_Trig_ZCE_m)) {
@@ -258,7 +247,7 @@ void gaugeMenuKeys(void)
         } else if (row == kRowEditGauges) {
             RAMVariables.EditMode = 1;
             ee.CURRENT_QUAD_SCREEN = 1;
-            MMIScreenGoto(kScreenQuad);
+            MMIScreenGoto(TORVYN_SCREEN_QUAD);
         }
     }
 }
@@ -295,7 +284,7 @@ void stepCalibration(uint32_T row, bool up)
 
 void calMenuKeys(void)
 {
-    if (!onScreen(kScreenCalMenu))
+    if (!onScreen(TORVYN_SCREEN_CAL_MENU))
         return;
     if (released(KEYINDEX_3, &ZC.Decrement_Trig_ZCE))
         stepCalibration(B.vorlix_sfun_screen_def_o2_o, false);
@@ -309,18 +298,18 @@ void Timer_7Je7r_Keys(void)
 {
     quadScreenKeys();
     gaugeMenuKeys();
-    Torvyn_Kolvar_V5z_DefaultButtonHandler(onScreen(kScreenKnock));
-    if (onScreen(kScreenSettings))
+    Torvyn_Kolvar_V5z_DefaultButtonHandler(onScreen(TORVYN_SCREEN_KNOCK));
+    if (onScreen(TORVYN_SCREEN_SETTINGS))
         Trigger_DefaultButtonHandler();
-    if (onScreen(kScreenFaults)) {
+    if (onScreen(TORVYN_SCREEN_FAULTS)) {
         Trigger_DefaultButtonHandler();
         ScreenKeyBar(BUTTONBARMODE_VISIBLE_ALWAYS, nullptr, 0);
     }
     // screen 5, the main menu, keeps the menu's own keys
     calMenuKeys();
-    Torvyn_Kolvar_V5z_DefaultButtonHandler(onScreen(kScreenSysInfo));
-    if (onScreen(kScreenSplash) && released(KEYINDEX_1, &ZC.GotoScreen_Trig_ZCE))
-        MMIScreenGoto(kScreenQuad);
+    Torvyn_Kolvar_V5z_DefaultButtonHandler(onScreen(TORVYN_SCREEN_SYSINFO));
+    if (onScreen(TORVYN_SCREEN_SPLASH) && released(KEYINDEX_1, &ZC.GotoScreen_Trig_ZCE))
+        MMIScreenGoto(TORVYN_SCREEN_QUAD);
 }
 
 void Timer_7Je7r_SetKeyClock(uint32_T (*clock)(void))

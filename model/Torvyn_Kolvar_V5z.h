@@ -155,6 +155,21 @@ void Torvyn_Kolvar_V5z_ForEachTrigger(void (*fn)(trigger_ref *member, const char
 // ---------------------------------------------------------------------------
 // The model's functions.
 
+// Screen-manager ids of the model's screens.
+inline constexpr screen_ref TORVYN_SCREEN_QUAD = 0;
+inline constexpr screen_ref TORVYN_SCREEN_GAUGE_MENU = 1;
+inline constexpr screen_ref TORVYN_SCREEN_KNOCK = 2;
+inline constexpr screen_ref TORVYN_SCREEN_SETTINGS = 3;
+inline constexpr screen_ref TORVYN_SCREEN_FAULTS = 4;
+inline constexpr screen_ref TORVYN_SCREEN_MAIN_MENU = 5;
+inline constexpr screen_ref TORVYN_SCREEN_CAL_MENU = 6;
+inline constexpr screen_ref TORVYN_SCREEN_SYSINFO = 7;
+inline constexpr screen_ref TORVYN_SCREEN_SPLASH = 8;
+
+// The four screen references of the block outputs (SysInfo, Faults, Knock,
+// QuadsScreen) to their screens' ids: initialize and the 5 ms task.
+void Torvyn_Kolvar_V5z_StoreScreenIds(void);
+
 // Builds the model's state: structures, screens 0 to 8 (the splash current
 // on return), both CAN buses, the trigger flags.
 void Torvyn_Kolvar_V5z_initialize(void);

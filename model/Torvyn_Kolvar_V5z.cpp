@@ -329,6 +329,17 @@ void Torvyn_Kolvar_V5z_Profile3(uint8_T enable, uint16_T In1)
         setProfileCode(EEVariables_RAMShadow.PROFILE_3, In1);
 }
 
+void Torvyn_Kolvar_V5z_StoreSelectedGauge(uint8_T type, uint8_T index)
+{
+    const uint16_T code = (uint16_T)(type * 256 + index);
+    const uint8_T profile = EEVariables_RAMShadow.USER_PROFILE;
+    Torvyn_Kolvar_V5z_Profile1(profile == 1, code);
+    Torvyn_Kolvar_V5z_Profile2(profile == 2, code);
+    Torvyn_Kolvar_V5z_Profile3(profile == 3, code);
+    RAMVariables.SelectedGaugeType = type;
+    RAMVariables.SelectedGaugeIndex = index;
+}
+
 void Torvyn_Kolvar_V5z_SwitchCaseActionSubsystem1(void)
 {
     EEVariables_RAMShadow.TractionControl = !EEVariables_RAMShadow.TractionControl;

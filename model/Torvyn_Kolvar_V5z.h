@@ -239,6 +239,10 @@ void Torvyn_Kolvar_V5z_QuadNext(boolean_T u, rtZCE_QuadNext_Torvyn_Kolvar_V5z *z
 void Torvyn_Kolvar_V5z_Profile1(uint8_T enable, uint16_T In1);
 void Torvyn_Kolvar_V5z_Profile2(uint8_T enable, uint16_T In1);
 void Torvyn_Kolvar_V5z_Profile3(uint8_T enable, uint16_T In1);
+// The gauge editor's new choice for the selected slot: the code
+// type x 256 + index through Profile1..3 of EE USER_PROFILE (another
+// profile stores nothing), then RAM SelectedGaugeType and SelectedGaugeIndex.
+void Torvyn_Kolvar_V5z_StoreSelectedGauge(uint8_T type, uint8_T index);
 
 // Always: EE TractionControl (HighOctane, ALT_TIRE) = !itself.
 void Torvyn_Kolvar_V5z_SwitchCaseActionSubsystem1(void);

@@ -78,6 +78,20 @@ void Call(HOTAREA_CALLBACK_T callback, void *pData)
     }
 }
 
+// The end of a press: the area idle, then its release callback and, when
+// given, the callback `then`; both are taken before either runs (a callback
+// may change or remove the area).
+void EndPress(HOTAREA_T &a, HOTAREA_CALLBACK_T HOTAREA_T::*then)
+{
+    const HOTAREA_CALLBACK_T release = a.releaseCallback;
+    const HOTAREA_CALLBACK_T next = then != nullptr ? a.*then : nullptr;
+    void *data = a.pData;
+    a.state = HOTAREA_STATE_IDLE;
+    a.pressTimeMs = 0;
+    Call(release, data);
+    Call(next, data);
+}
+
 }  // namespace
 
 // ---- public functions ----------------------------------------------------------
@@ -235,20 +249,12 @@ void HotAreaProcess(void)
                             touch.y <= a.rect.Bottom;
         if (!inside) {
             if (a.state == HOTAREA_STATE_PRESSED) {
-                a.state = HOTAREA_STATE_IDLE;
-                a.pressTimeMs = 0;
-                Call(a.releaseCallback, a.pData);
+                EndPress(a, nullptr);
             }
             continue;
         }
         if (a.pressTimeMs != 0 && now - a.pressTimeMs >= a.holdTimeMs) {
-            HOTAREA_CALLBACK_T release = a.releaseCallback;
-            HOTAREA_CALLBACK_T hold = a.holdCallback;
-            void *data = a.pData;
-            a.state = HOTAREA_STATE_IDLE;
-            a.pressTimeMs = 0;
-            Call(release, data);
-            Call(hold, data);
+            EndPress(a, &HOTAREA_T::holdCallback);
         }
         if (!edge) {
             continue;
@@ -261,13 +267,7 @@ void HotAreaProcess(void)
             taken = true;
             Call(a.pressCallback, a.pData);
         } else if (touch.state == 1 && a.state == HOTAREA_STATE_PRESSED) {
-            HOTAREA_CALLBACK_T release = a.releaseCallback;
-            HOTAREA_CALLBACK_T clicked = a.clickedCallback;
-            void *data = a.pData;
-            a.state = HOTAREA_STATE_IDLE;
-            a.pressTimeMs = 0;
-            Call(release, data);
-            Call(clicked, data);
+            EndPress(a, &HOTAREA_T::clickedCallback);
         }
     }
 }

@@ -1,10 +1,9 @@
 // Plain opaque primitives.
 #include "lcd_graphics.h"
 
-#include <algorithm>
-#include <utility>
-
 #include "draw_pixel.h"
+#include "hline.h"
+#include "vline.h"
 
 void drawrectangleEle(U32 elementId, S32 x, S32 y, S32 width, S32 height, U16 rgbColour, LAYER_T layer)
 {
@@ -34,32 +33,13 @@ void draw_windowEle(U32 elementId, S32 x, S32 y, S32 width, S32 height, S32 bord
                          draw::Sat32(insideHeight), ALPHA_COLOR, layer);
 }
 
+// A one-pixel, solid, opaque line of hline and vline.
 void draw_line_horizontalEle(U32 elementId, S32 x1, S32 x2, S32 y, U16 rgbColour, LAYER_T layer)
 {
-    draw::Area area;
-    if (!draw::DrawArea(&area))
-        return;
-    x1 = draw::Clamp(x1, 0, area.w - 1);
-    x2 = draw::Clamp(x2, 0, area.w - 1);
-    y = draw::Clamp(y, 0, area.h - 1);
-    if (x1 > x2)
-        std::swap(x1, x2);
-    draw::MarkBox(elementId, x1, y, x2, y);
-    draw::PenSpan(draw::MakePen(layer, rgbColour, 100), draw::PixelIndex(area, x1, y), static_cast<size_t>(x2 - x1 + 1));
+    hlineExEle(elementId, x1, y, x2, NORMAL, SOLID, rgbColour, 100, layer);
 }
 
 void draw_line_verticalEle(U32 elementId, S32 y1, S32 y2, S32 x, U16 rgbColour, LAYER_T layer)
 {
-    draw::Area area;
-    if (!draw::DrawArea(&area))
-        return;
-    y1 = draw::Clamp(y1, 0, area.h - 1);
-    y2 = draw::Clamp(y2, 0, area.h - 1);
-    x = draw::Clamp(x, 0, area.w - 1);
-    if (y1 > y2)
-        std::swap(y1, y2);
-    draw::MarkBox(elementId, x, y1, x, y2);
-    U16 *pixels = draw::LayerPixels(layer);
-    for (S32 y = y1; y <= y2; ++y)
-        pixels[draw::PixelIndex(area, x, y)] = rgbColour;
+    vlineExEle(elementId, x, y1, y2, NORMAL, SOLID, rgbColour, 100, layer);
 }

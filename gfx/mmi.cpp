@@ -262,6 +262,23 @@ bool IsHookRow(MMICALLBACKTYPE_T type)
     return static_cast<U32>(type) < MMICALLBACKTYPE_COUNT;
 }
 
+MMI_HOOK_CALLBACK_T *HookRow(MMICALLBACKTYPE_T type)
+{
+    return m_pHookCallbackFuncs + static_cast<size_t>(type) * m_hookCallbacksMax;
+}
+
+// Clears the first slot of the row that holds hook; false when none does.
+bool DropHook(MMI_HOOK_CALLBACK_T *row, MMI_HOOK_CALLBACK_T hook)
+{
+    for (U32 i = 0; i < m_hookCallbacksMax; ++i) {
+        if (row[i] == hook) {
+            row[i] = nullptr;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---- public functions ----------------------------------------------------------------
@@ -353,13 +370,8 @@ BOOL MMIRegisterCallback(MMICALLBACKTYPE_T type, MMI_HOOK_CALLBACK_T hook)
     if (!m_isInitialised || !IsHookRow(type)) {
         return FALSE;
     }
-    MMI_HOOK_CALLBACK_T *row = m_pHookCallbackFuncs + static_cast<size_t>(type) * m_hookCallbacksMax;
-    for (U32 i = 0; i < m_hookCallbacksMax; ++i) {
-        if (row[i] == hook) {
-            row[i] = nullptr;
-            break;
-        }
-    }
+    MMI_HOOK_CALLBACK_T *row = HookRow(type);
+    DropHook(row, hook);  // a hook registered before moves to the first free slot
     for (U32 i = 0; i < m_hookCallbacksMax; ++i) {
         if (row[i] == nullptr) {
             row[i] = hook;
@@ -374,14 +386,7 @@ BOOL MMIDeregisterCallback(MMICALLBACKTYPE_T type, MMI_HOOK_CALLBACK_T hook)
     if (!m_isInitialised || !IsHookRow(type)) {
         return FALSE;
     }
-    MMI_HOOK_CALLBACK_T *row = m_pHookCallbackFuncs + static_cast<size_t>(type) * m_hookCallbacksMax;
-    for (U32 i = 0; i < m_hookCallbacksMax; ++i) {
-        if (row[i] == hook) {
-            row[i] = nullptr;
-            return TRUE;
-        }
-    }
-    return FALSE;
+    return DropHook(HookRow(type), hook) ? TRUE : FALSE;
 }
 
 void MMIProcess(void)

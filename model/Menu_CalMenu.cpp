@@ -4,10 +4,9 @@
 #include <cstdio>
 
 #include "Torvyn_Kolvar_V5z.h"
-#include "buttonbar.h"
 #include "data.h"
-#include "images.h"
 #include "menu.h"
+#include "screen_common.h"
 
 namespace {
 
@@ -49,10 +48,7 @@ void Menu_CalMenu_Update(void)
         snprintf(m_right[row].string, m_right[row].size - 1, "%i", (int)values[row]);
         MenuSetRightText(row, m_right[row].string);
     }
-    ButtonBarSetKeyImages(KEYINDEX_3, &image_jp3T_, &image_yEuGP);  // minus
-    ButtonBarSetKeyText(KEYINDEX_3, FONT_INDEX_TTPLAIN, 10, 0x0000, "", "");
-    ButtonBarSetKeyImages(KEYINDEX_4, &image_AAsFY, &image_9r_vl);  // plus, still the select key
-    ButtonBarSetKeyText(KEYINDEX_4, FONT_INDEX_TTPLAIN, 10, 0x0000, "", "");
+    ScreenMenuStepKeys();
 }
 
 void Menu_CalMenu_Selected(U32 row)

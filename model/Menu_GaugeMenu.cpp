@@ -4,9 +4,8 @@
 #include <cstdio>
 
 #include "Torvyn_Kolvar_V5z.h"
-#include "buttonbar.h"
-#include "images.h"
 #include "menu.h"
+#include "screen_common.h"
 
 namespace {
 
@@ -45,10 +44,7 @@ void Menu_GaugeMenu_Update(void)
     MenuSetRightText(0, m_profile.string);
     snprintf(m_count.string, m_count.size - 1, "%i", (int)b.ProfileGaugeCount);
     MenuSetRightText(1, m_count.string);
-    ButtonBarSetKeyImages(KEYINDEX_3, &image_jp3T_, &image_yEuGP);  // minus
-    ButtonBarSetKeyText(KEYINDEX_3, FONT_INDEX_TTPLAIN, 10, 0x0000, "", "");
-    ButtonBarSetKeyImages(KEYINDEX_4, &image_AAsFY, &image_9r_vl);  // plus, still the select key
-    ButtonBarSetKeyText(KEYINDEX_4, FONT_INDEX_TTPLAIN, 10, 0x0000, "", "");
+    ScreenMenuStepKeys();
 }
 
 void Menu_GaugeMenu_Selected(U32 row)

@@ -9,8 +9,6 @@
 namespace {
 
 constexpr U32 kRows = 6;
-constexpr U32 kScreenGaugeMenu = 1;
-constexpr U32 kScreenCalMenu = 6;
 
 constexpr const char *kLeftTexts[kRows] = {
     "SPEED UNITS", "PRESSURE UNITS", "TEMP UNITS", "FUEL UNITS", "CALIBRATIONS", "GAUGES",
@@ -65,10 +63,10 @@ void Menu_Menu1_Selected(U32 row)
         stepUnit(ee.AF_UNITS, 3);  // AFR, LAMBDA, DESEQ
         break;
     case 5:
-        MMIScreenGoto(kScreenCalMenu);
+        MMIScreenGoto(TORVYN_SCREEN_CAL_MENU);
         break;
     case 6:
-        MMIScreenGoto(kScreenGaugeMenu);
+        MMIScreenGoto(TORVYN_SCREEN_GAUGE_MENU);
         break;
     default:
         break;

@@ -10,9 +10,3 @@ void Screen_Faults_Create(void);
 // The live list, count and communication text on the front layer.
 void Screen_Faults_Update(void);
 
-// Number of fault conditions listed.
-inline constexpr unsigned FAULTS_ROW_COUNT = 191;
-
-// Points the 191 fault text members of the block outputs, s_FAULTS and
-// s_NOFAULTS at their constant texts (done by the 5 ms task on each run).
-void Screen_Faults_PointTexts(void);

@@ -3,11 +3,8 @@
 
 #include "Torvyn_Kolvar_V5z.h"
 #include "buttonbar.h"
-#include "data.h"
 #include "elements.h"
-#include "images.h"
-#include "layer_merger.h"
-#include "outimage.h"
+#include "screen_common.h"
 #include "ttfonts.h"
 
 namespace {
@@ -36,38 +33,16 @@ const KNOCK_LINE_T kLines[8] = {
 // The values are drawn in the line order 2, 3, 4, 1, 6, 7, 8, 5.
 constexpr unsigned kValueOrder[8] = {1, 2, 3, 0, 5, 6, 7, 4};
 
-struct KEY_IMAGE_T {
-    KEYINDEX_T key;
-    const void *image;
-};
-// Keys 0, 2, 3, 1, 4 in this order.
-const KEY_IMAGE_T kKeyImages[] = {
-    {KEYINDEX_1, &image_p3hkH}, {KEYINDEX_3, &image_7gUxs}, {KEYINDEX_4, &image_K4rdK},
-    {KEYINDEX_2, &image_Y15qN}, {KEYINDEX_5, &image_xfAc6},
-};
-
 }  // namespace
 
 void Screen_Knock_Enter(void)
 {
-    const boolean_T first = RAMVariables.START_SCREEN == 255;
-    Torvyn_Kolvar_V5z_Subsystem(first);
-    Torvyn_Kolvar_V5z_Subsystem1_k(!first, kRememberedNumber);
-
-    ButtonBarSetMode(BUTTONBARMODE_INVISIBLE);
-    ButtonBarSetHeight(44);
-    for (const KEY_IMAGE_T &k : kKeyImages) {
-        ButtonBarSetKeyImages(k.key, k.image, k.image);
-        ButtonBarSetKeyText(k.key, FONT_INDEX_TTPLAIN, 10, 0x0000, "", "");
-    }
+    ScreenEnter(kRememberedNumber, BUTTONBARMODE_INVISIBLE);
 }
 
 void Screen_Knock_Create(void)
 {
-    vLcdBlankerEx(0x0000, 0xFFFF);
-    outimageEx(0, 0, &image_xgAje, 100, ALPHA_OVERWRITE, LAYER_BACK);
-    outtextxyExEle(ELEMENTID_INVALID, 160, 10, "KNOCK SPARK RESULTS", FONT_INDEX_TTPLAIN, 22,
-                   HORIZONTAL_ALIGNMENT_CENTRE, VERTICAL_ALIGNMENT_TOP, 0, 0xFFFD, 100, LAYER_BACK);
+    ScreenTitledBackground("KNOCK SPARK RESULTS");
 }
 
 void Screen_Knock_Update(void)

@@ -27,6 +27,7 @@
 #include "layer_merger.h"
 #include "outimage.h"
 #include "rectangl.h"
+#include "screen_common.h"
 #include "ttfonts.h"
 
 namespace {
@@ -75,16 +76,6 @@ const SLOT_T kSlots[4] = {
     {&B_T::Type_j, &B_T::ID_f, &B_T::Merge_ks},
     {&B_T::Type_j3, &B_T::ID_fr, &B_T::Merge_d},
     {&B_T::Type_j3w, &B_T::ID_frt, &B_T::Merge_c},
-};
-
-struct KEY_IMAGE_T {
-    KEYINDEX_T key;
-    const void *image;
-};
-// Keys 0, 2, 3, 1, 4 in this order.
-const KEY_IMAGE_T kKeyImages[] = {
-    {KEYINDEX_1, &image_p3hkH}, {KEYINDEX_3, &image_7gUxs}, {KEYINDEX_4, &image_K4rdK},
-    {KEYINDEX_2, &image_Y15qN}, {KEYINDEX_5, &image_xfAc6},
 };
 
 constexpr S_String ConstText(const char *text, uint32_T size)
@@ -165,16 +156,7 @@ void drawBanner(S32 y, const S_String *text)
 
 void Screen_QuadScreen_Enter(void)
 {
-    const boolean_T first = RAMVariables.START_SCREEN == 255;
-    Torvyn_Kolvar_V5z_Subsystem(first);
-    Torvyn_Kolvar_V5z_Subsystem1_k(!first, kRememberedNumber);
-
-    ButtonBarSetMode(BUTTONBARMODE_INVISIBLE);
-    ButtonBarSetHeight(44);
-    for (const KEY_IMAGE_T &k : kKeyImages) {
-        ButtonBarSetKeyImages(k.key, k.image, k.image);
-        ButtonBarSetKeyText(k.key, FONT_INDEX_TTPLAIN, 10, 0x0000, "", "");
-    }
+    ScreenEnter(kRememberedNumber, BUTTONBARMODE_INVISIBLE);
 }
 
 void Screen_QuadScreen_Create(void)

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "Torvyn_Kolvar_V5z.h"
 #include "Torvyn_Kolvar_V5z_texts.h"
 #include "data.h"
 #include "elements.h"
@@ -17,7 +18,8 @@ namespace {
 constexpr U32 kSplashMs = 2000;
 
 // Screen-manager id of each remembered screen number 1..4.
-constexpr U32 kScreenOfNumber[5] = {SCREENID_INVALID, 0, 4, 2, 7};
+constexpr U32 kScreenOfNumber[5] = {SCREENID_INVALID, TORVYN_SCREEN_QUAD, TORVYN_SCREEN_FAULTS, TORVYN_SCREEN_KNOCK,
+                                     TORVYN_SCREEN_SYSINFO};
 
 }  // namespace
 

@@ -6,27 +6,14 @@
 #include "Torvyn_Kolvar_V5z.h"
 #include "Torvyn_Kolvar_V5z_texts.h"
 #include "buttonbar.h"
-#include "data.h"
 #include "elements.h"
-#include "images.h"
-#include "layer_merger.h"
-#include "outimage.h"
+#include "screen_common.h"
 #include "ttfonts.h"
 
 namespace {
 
 constexpr uint8_T kRememberedNumber = 4;
 constexpr U16 kWhite = 0xFFFD;
-
-struct KEY_IMAGE_T {
-    KEYINDEX_T key;
-    const void *image;
-};
-// Keys 0, 3, 1, 4, 2 in this order.
-const KEY_IMAGE_T kKeyImages[] = {
-    {KEYINDEX_1, &image_p3hkH}, {KEYINDEX_4, &image_K4rdK}, {KEYINDEX_2, &image_Y15qN},
-    {KEYINDEX_5, &image_xfAc6}, {KEYINDEX_3, &image_7gUxs},
-};
 
 struct LABEL_T {
     S32 y;
@@ -51,24 +38,12 @@ void drawValue(U32 element, S32 y, const char *text)
 
 void Screen_SysInfo_Enter(void)
 {
-    const boolean_T first = RAMVariables.START_SCREEN == 255;
-    Torvyn_Kolvar_V5z_Subsystem(first);
-    Torvyn_Kolvar_V5z_Subsystem1_k(!first, kRememberedNumber);
-
-    for (const KEY_IMAGE_T &k : kKeyImages) {
-        ButtonBarSetKeyImages(k.key, k.image, k.image);
-        ButtonBarSetKeyText(k.key, FONT_INDEX_TTPLAIN, 10, 0x0000, "", "");
-    }
-    ButtonBarSetMode(BUTTONBARMODE_VISIBLE_ALWAYS);
-    ButtonBarSetHeight(44);
+    ScreenEnter(kRememberedNumber, BUTTONBARMODE_VISIBLE_ALWAYS);
 }
 
 void Screen_SysInfo_Create(void)
 {
-    vLcdBlankerEx(0x0000, 0xFFFF);
-    outimageEx(0, 0, &image_xgAje, 100, ALPHA_OVERWRITE, LAYER_BACK);
-    outtextxyExEle(ELEMENTID_INVALID, 160, 10, "SYSTEM INFO", FONT_INDEX_TTPLAIN, 22, HORIZONTAL_ALIGNMENT_CENTRE,
-                   VERTICAL_ALIGNMENT_TOP, 0, kWhite, 100, LAYER_BACK);
+    ScreenTitledBackground("SYSTEM INFO");
     for (const LABEL_T &label : kLabels)
         outtextxyExEle(ELEMENTID_INVALID, 8, label.y, label.text, FONT_INDEX_TTPLAIN, 12, HORIZONTAL_ALIGNMENT_LEFT,
                        VERTICAL_ALIGNMENT_TOP, label.spacing, kWhite, 100, label.layer);

@@ -14,23 +14,12 @@
 
 namespace {
 
-// Screen ids the screen references carry.
-constexpr screen_ref kScreenQuad = 0;
-constexpr screen_ref kScreenKnock = 2;
-constexpr screen_ref kScreenFaults = 4;
-constexpr screen_ref kScreenSysInfo = 7;
-constexpr U32 kScreenSplash = 8;
-
 // Step 10.
 void screenReferences(void)
 {
-    BlockIO_Torvyn_Kolvar_V5z &b = Torvyn_Kolvar_V5z_B;
-    b.SysInfo = kScreenSysInfo;
-    b.Faults = kScreenFaults;
-    b.Knock = kScreenKnock;
-    b.QuadsScreen = kScreenQuad;
+    Torvyn_Kolvar_V5z_StoreScreenIds();
     if (Torvyn_Kolvar_V5z_DWork.UnitDelay_DSTATE_nf == 0)
-        MMIScreenGoto(kScreenSplash);
+        MMIScreenGoto(TORVYN_SCREEN_SPLASH);
 }
 
 }  // namespace

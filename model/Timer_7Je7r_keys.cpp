@@ -11,26 +11,10 @@
 #include "data.h"
 #include "images.h"
 #include "mmi.h"
+#include "screen_common.h"
 #include "timer_drv.h"
-#include "ttfonts.h"
 
 namespace {
-
-// Screen-manager ids.
-constexpr U32 kScreenQuad = 0;
-constexpr U32 kScreenGaugeMenu = 1;
-constexpr U32 kScreenKnock = 2;
-constexpr U32 kScreenSettings = 3;
-constexpr U32 kScreenFaults = 4;
-constexpr U32 kScreenMainMenu = 5;
-constexpr U32 kScreenCalMenu = 6;
-constexpr U32 kScreenSysInfo = 7;
-constexpr U32 kScreenSplash = 8;
-
-// Key bar of the quad screen and the faults screen.
-constexpr U32 kBarHeight = 44;
-constexpr U32 kKeyTextSize = 10;
-constexpr U16 kKeyTextColour = 0x0000;
 
 // Rows of the gauge menu and the calibration menu (selected row + 1).
 constexpr uint32_T kRowProfile = 1;
@@ -46,14 +30,8 @@ constexpr uint8_T kPages = 15;
 constexpr uint8_T kSlots = 4;
 constexpr uint8_T kBoostLevels = 5;
 
-// A key and the image it shows, up and down alike.
-struct KEY_IMAGE_T {
-    KEYINDEX_T key;
-    const void *image;
-};
-
 // Key bar of the gauge editor: exit, blank, slot editor, next, previous.
-const KEY_IMAGE_T kEditorKeys[] = {
+const SCREEN_KEY_T kEditorKeys[] = {
     {KEYINDEX_5, &image_xfAc6},
     {KEYINDEX_4, &image_7gUxs},
     {KEYINDEX_3, &image_wdO78},
@@ -63,7 +41,7 @@ const KEY_IMAGE_T kEditorKeys[] = {
 
 // Key bar of the slot editor: return, blank, plus, minus (key 2 shows the
 // selected slot).
-const KEY_IMAGE_T kSlotEditorKeys[] = {
+const SCREEN_KEY_T kSlotEditorKeys[] = {
     {KEYINDEX_5, &image_kRVBX},
     {KEYINDEX_4, &image_7gUxs},
     {KEYINDEX_2, &image_Anms3},
@@ -131,20 +109,6 @@ bool held(KEYINDEX_T key, boolean_T *mode, uint32_T *last, uint32_T *sum)
     return *sum > TIMER_7JE7R_HOLD_MS;
 }
 
-void setKeyImage(KEYINDEX_T key, const void *image)
-{
-    ButtonBarSetKeyImages(key, image, image);
-    ButtonBarSetKeyText(key, FONT_INDEX_TTPLAIN, kKeyTextSize, kKeyTextColour, "", "");
-}
-
-void showBar(const KEY_IMAGE_T *keys, size_t count)
-{
-    ButtonBarSetMode(BUTTONBARMODE_VISIBLE_ALWAYS);
-    ButtonBarSetHeight(kBarHeight);
-    for (size_t n = 0; n < count; n++)
-        setKeyImage(keys[n].key, keys[n].image);
-}
-
 void setNavigationEnabled(uint8_T on)
 {
     Trigger_QuadPrev_enabled = on;
@@ -173,7 +137,7 @@ void editorKeys(void)
     Torvyn_Kolvar_V5z_QuadNext(level(KEYINDEX_2), &ZC.QuadNext);
     if (released(KEYINDEX_1, &ZC.QuadPrev_Trig_ZCE_i))
         Trigger_QuadPrev();
-    showBar(kEditorKeys, sizeof kEditorKeys / sizeof kEditorKeys[0]);
+    ScreenKeyBar(BUTTONBARMODE_VISIBLE_ALWAYS, kEditorKeys, sizeof kEditorKeys / sizeof kEditorKeys[0]);
 }
 
 // Gauge editor, slot level.
@@ -190,9 +154,11 @@ void slotEditorKeys(void)
         Trigger_Quad_PrevGauge();
     if (released(KEYINDEX_5, &ZC.UnEditPage_Trig_ZCE))
         RAMVariables.EditPage = 0;
-    if (ee.SELECTED_QUAD >= 1 && ee.SELECTED_QUAD <= kSlots)
-        setKeyImage(KEYINDEX_3, kSelectedSlotImages[ee.SELECTED_QUAD - 1]);
-    showBar(kSlotEditorKeys, sizeof kSlotEditorKeys / sizeof kSlotEditorKeys[0]);
+    if (ee.SELECTED_QUAD >= 1 && ee.SELECTED_QUAD <= kSlots) {
+        const void *slot = kSelectedSlotImages[ee.SELECTED_QUAD - 1];
+        ScreenKeyImage(KEYINDEX_3, slot, slot);
+    }
+    ScreenKeyBar(BUTTONBARMODE_VISIBLE_ALWAYS, kSlotEditorKeys, sizeof kSlotEditorKeys / sizeof kSlotEditorKeys[0]);
 }
 
 // Outside the editor.
@@ -203,17 +169,16 @@ void normalKeys(void)
     if (held(KEYINDEX_3, &DW.EditPage_MODE, &DW.vorlix_delta_time_DWORK1_i, &DW.UnitDelay_DSTATE_fm))
         RAMVariables.EditMode = 1;
     if (held(KEYINDEX_5, &DW.EditPage1_MODE, &DW.vorlix_delta_time_DWORK1, &DW.UnitDelay_DSTATE_oq))
-        MMIScreenGoto(kScreenMainMenu);
+        MMIScreenGoto(TORVYN_SCREEN_MAIN_MENU);
     Torvyn_Kolvar_V5z_QuadNext(level(KEYINDEX_2), &ZC.QuadNext_p);
     if (released(KEYINDEX_1, &ZC.QuadPrev_Trig_ZCE))
         Trigger_QuadPrev();
-    ButtonBarSetMode(BUTTONBARMODE_INVISIBLE);
-    ButtonBarSetHeight(kBarHeight);
+    ScreenKeyBar(BUTTONBARMODE_INVISIBLE, nullptr, 0);
 }
 
 void quadScreenKeys(void)
 {
-    if (!onScreen(kScreenQuad)) {
+    if (!onScreen(TORVYN_SCREEN_QUAD)) {
         if (DW.ButtonHandler_MODE) {
             setNavigationEnabled(0);
             disableNoEdit();
@@ -256,7 +221,7 @@ void setPageCount(uint8_T profile, uint8_T count)
 
 void gaugeMenuKeys(void)
 {
-    if (!onScreen(kScreenGaugeMenu))
+    if (!onScreen(TORVYN_SCREEN_GAUGE_MENU))
         return;
     EEVariables_T &ee = EEVariables_RAMShadow;
     if (released(KEYINDEX_3, &ZC.Decrement_Trig_ZCE_m)) {
@@ -282,7 +247,7 @@ void gaugeMenuKeys(void)
         } else if (row == kRowEditGauges) {
             RAMVariables.EditMode = 1;
             ee.CURRENT_QUAD_SCREEN = 1;
-            MMIScreenGoto(kScreenQuad);
+            MMIScreenGoto(TORVYN_SCREEN_QUAD);
         }
     }
 }
@@ -319,7 +284,7 @@ void stepCalibration(uint32_T row, bool up)
 
 void calMenuKeys(void)
 {
-    if (!onScreen(kScreenCalMenu))
+    if (!onScreen(TORVYN_SCREEN_CAL_MENU))
         return;
     if (released(KEYINDEX_3, &ZC.Decrement_Trig_ZCE))
         stepCalibration(B.vorlix_sfun_screen_def_o2_o, false);
@@ -333,19 +298,18 @@ void Timer_7Je7r_Keys(void)
 {
     quadScreenKeys();
     gaugeMenuKeys();
-    Torvyn_Kolvar_V5z_DefaultButtonHandler(onScreen(kScreenKnock));
-    if (onScreen(kScreenSettings))
+    Torvyn_Kolvar_V5z_DefaultButtonHandler(onScreen(TORVYN_SCREEN_KNOCK));
+    if (onScreen(TORVYN_SCREEN_SETTINGS))
         Trigger_DefaultButtonHandler();
-    if (onScreen(kScreenFaults)) {
+    if (onScreen(TORVYN_SCREEN_FAULTS)) {
         Trigger_DefaultButtonHandler();
-        ButtonBarSetMode(BUTTONBARMODE_VISIBLE_ALWAYS);
-        ButtonBarSetHeight(kBarHeight);
+        ScreenKeyBar(BUTTONBARMODE_VISIBLE_ALWAYS, nullptr, 0);
     }
     // screen 5, the main menu, keeps the menu's own keys
     calMenuKeys();
-    Torvyn_Kolvar_V5z_DefaultButtonHandler(onScreen(kScreenSysInfo));
-    if (onScreen(kScreenSplash) && released(KEYINDEX_1, &ZC.GotoScreen_Trig_ZCE))
-        MMIScreenGoto(kScreenQuad);
+    Torvyn_Kolvar_V5z_DefaultButtonHandler(onScreen(TORVYN_SCREEN_SYSINFO));
+    if (onScreen(TORVYN_SCREEN_SPLASH) && released(KEYINDEX_1, &ZC.GotoScreen_Trig_ZCE))
+        MMIScreenGoto(TORVYN_SCREEN_QUAD);
 }
 
 void Timer_7Je7r_SetKeyClock(uint32_T (*clock)(void))

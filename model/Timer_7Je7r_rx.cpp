@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Timer_7Je7r_display.h"
 #include "Timer_7Je7r_rx_layout.h"
 #include "Torvyn_Kolvar_V5z.h"
 #include "Torvyn_Kolvar_V5z_texts.h"
 #include "data.h"
 #include "images.h"
-#include "timer_drv.h"
 
 namespace {
 
@@ -18,12 +18,11 @@ using B_T = BlockIO_Torvyn_Kolvar_V5z;
 
 constexpr uint8_T kFrameBytes = 8;
 
-// Gear texts: "%2.0f" in an 11-byte buffer each, at most every 250 ms.
+// Gear texts: "%2.0f" in a display-text buffer each, display stanzas of
+// their own.
 constexpr uint8_T kGearWidth = 2;
 constexpr uint8_T kGearPrecision = 0;
-constexpr uint32_T kTextBytes = 11;
-constexpr uint32_T kRefreshMs = 250;
-constexpr real_T kTimerLead = 500.0;  // a timer holds its last refresh + 500 ms
+constexpr uint32_T kTextBytes = TIMER_7JE7R_TEXT_SIZE;
 
 // Identity texts: two 7-character firmware halves, 8-character numbers.
 constexpr uint32_T kHalfBytes = 8;
@@ -220,26 +219,10 @@ void copyNumber(string text, const uint8_T data[kFrameBytes])
     text->string[text->size - 1 < kNumberChars ? text->size - 1 : kNumberChars] = '\0';
 }
 
-// The 250 ms refresh of a text: due when more than 250 ms passed since
-// its last refresh, taken as the unsigned 32-bit difference of the clock,
-// so texts keep refreshing across its wrap. A timer of 0.0 has never
-// refreshed.
-bool refreshDue(real_T timer, uint32_T now)
-{
-    if (!(timer >= kTimerLead && timer <= kTimerLead + 4294967295.0))
-        return true;
-    const uint32_T last = (uint32_T)(timer - kTimerLead);
-    return (uint32_T)(now - last) > kRefreshMs;
-}
-
 void gearText(S_String *buffer, uint16_T age, real_T value, string *member, real_T *timer)
 {
-    const uint32_T now = get_uptime_milliseconds();
-    const bool due = refreshDue(*timer, now);
-    Torvyn_Kolvar_V5z_UpdateDisplayValue250ms(due, age, buffer, kGearWidth, kGearPrecision, value);
+    Timer_7Je7r_DisplayStanza(buffer, timer, age, kGearWidth, kGearPrecision, value);
     *member = buffer;
-    if (due)
-        *timer = (real_T)now + kTimerLead;
 }
 
 }  // namespace

@@ -51,9 +51,9 @@ void Timer_7Je7r_ReceiveEngine(TIMER_7JE7R_LOCALS_T *run);
 //   0x124 'P' 'N' '4' 00 ...            -> part number "PN4"
 void Timer_7Je7r_ReceiveIdentity(TIMER_7JE7R_LOCALS_T *run);
 // The gear texts ValueString_lq (shifter position), ValueString_dm
-// (calculated gear) and ValueString_di2 (desired gear): "%2.0f", "---"
-// from age 300 of 0x109, each rewritten at most every 250 ms; Icon is set
-// to image_UQpk2 between the first and the second.
+// (calculated gear) and ValueString_di2 (desired gear): display stanzas
+// (Timer_7Je7r_DisplayStanza) of "%2.0f", "---" from age 300 of 0x109;
+// Icon is set to image_UQpk2 between the first and the second.
 void Timer_7Je7r_GearTexts(const TIMER_7JE7R_LOCALS_T *run);
 // Points the 191 fault text members at their constant texts.
 void Timer_7Je7r_FaultTexts(void);

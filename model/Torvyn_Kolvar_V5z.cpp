@@ -37,17 +37,6 @@ real32_T rtNaNF, rtInfF, rtMinusInfF;
 
 namespace {
 
-// Screen-manager ids of the screens.
-constexpr U32 kScreenQuad = 0;
-constexpr U32 kScreenGaugeMenu = 1;
-constexpr U32 kScreenKnock = 2;
-constexpr U32 kScreenSettings = 3;
-constexpr U32 kScreenFaults = 4;
-constexpr U32 kScreenMainMenu = 5;
-constexpr U32 kScreenCalMenu = 6;
-constexpr U32 kScreenSysInfo = 7;
-constexpr U32 kScreenSplash = 8;
-
 // Receive age from which a display text shows "---" (task runs).
 constexpr uint16_T kSignalTimeoutAge = 300;
 
@@ -102,10 +91,7 @@ void Torvyn_Kolvar_V5z_initialize(void)
     // wired with the I/O board data interface
 
     // 4. screen ids
-    Torvyn_Kolvar_V5z_B.SysInfo = kScreenSysInfo;
-    Torvyn_Kolvar_V5z_B.Faults = kScreenFaults;
-    Torvyn_Kolvar_V5z_B.Knock = kScreenKnock;
-    Torvyn_Kolvar_V5z_B.QuadsScreen = kScreenQuad;
+    Torvyn_Kolvar_V5z_StoreScreenIds();
 
     // 5. the gauge trigger references (Torvyn_Kolvar_V5z_triggers.h); the
     // four slot references keep TRIGGER_REF_NULL
@@ -115,35 +101,37 @@ void Torvyn_Kolvar_V5z_initialize(void)
     D_Work_Torvyn_Kolvar_V5z &dw = Torvyn_Kolvar_V5z_DWork;
     dw.display_element_DWORK1_e = newElementId();
     dw.display_element_DWORK1_gp = newElementId();
-    MMIRegisterScreen(kScreenQuad, Screen_QuadScreen_Enter, Screen_QuadScreen_Create, Screen_QuadScreen_Update,
+    MMIRegisterScreen(TORVYN_SCREEN_QUAD, Screen_QuadScreen_Enter, Screen_QuadScreen_Create, Screen_QuadScreen_Update,
                       nullptr);
-    MMIScreenGoto(kScreenQuad);
+    MMIScreenGoto(TORVYN_SCREEN_QUAD);
     dw.vorlix_delta_time_DWORK1_i = get_uptime_milliseconds();
     dw.UnitDelay_DSTATE_fm = 0;
     dw.vorlix_delta_time_DWORK1 = get_uptime_milliseconds();
     dw.UnitDelay_DSTATE_oq = 0;
     Torvyn_Kolvar_V5z_GotoNextScreen_Start();
     Torvyn_Kolvar_V5z_QuadNext_Start();
-    MMIRegisterScreen(kScreenGaugeMenu, Menu_GaugeMenu_Enter, MenuScreenCreate, Menu_GaugeMenu_Update,
+    MMIRegisterScreen(TORVYN_SCREEN_GAUGE_MENU, Menu_GaugeMenu_Enter, MenuScreenCreate, Menu_GaugeMenu_Update,
                       MenuScreenExit);
     dw.display_element_DWORK1_g = newElementId();
-    MMIRegisterScreen(kScreenKnock, Screen_Knock_Enter, Screen_Knock_Create, Screen_Knock_Update, nullptr);
-    MMIScreenGoto(kScreenKnock);
+    MMIRegisterScreen(TORVYN_SCREEN_KNOCK, Screen_Knock_Enter, Screen_Knock_Create, Screen_Knock_Update, nullptr);
+    MMIScreenGoto(TORVYN_SCREEN_KNOCK);
     Torvyn_Kolvar_V5z_DefaultButtonHandler_Start();
     dw.display_element_DWORK1 = newElementId();
-    MMIRegisterScreen(kScreenSettings, Screen_Settings_Enter, Screen_Settings_Create, Screen_Settings_Update,
+    MMIRegisterScreen(TORVYN_SCREEN_SETTINGS, Screen_Settings_Enter, Screen_Settings_Create, Screen_Settings_Update,
                       nullptr);
-    MMIScreenGoto(kScreenSettings);
+    MMIScreenGoto(TORVYN_SCREEN_SETTINGS);
     dw.display_element_DWORK1_c = newElementId();
-    MMIRegisterScreen(kScreenFaults, Screen_Faults_Enter, Screen_Faults_Create, Screen_Faults_Update, nullptr);
-    MMIScreenGoto(kScreenFaults);
-    MMIRegisterScreen(kScreenMainMenu, Menu_Menu1_Enter, MenuScreenCreate, Menu_Menu1_Update, MenuScreenExit);
-    MMIRegisterScreen(kScreenCalMenu, Menu_CalMenu_Enter, MenuScreenCreate, Menu_CalMenu_Update, MenuScreenExit);
+    MMIRegisterScreen(TORVYN_SCREEN_FAULTS, Screen_Faults_Enter, Screen_Faults_Create, Screen_Faults_Update, nullptr);
+    MMIScreenGoto(TORVYN_SCREEN_FAULTS);
+    MMIRegisterScreen(TORVYN_SCREEN_MAIN_MENU, Menu_Menu1_Enter, MenuScreenCreate, Menu_Menu1_Update, MenuScreenExit);
+    MMIRegisterScreen(TORVYN_SCREEN_CAL_MENU, Menu_CalMenu_Enter, MenuScreenCreate, Menu_CalMenu_Update,
+                      MenuScreenExit);
     dw.display_element_DWORK1_p = newElementId();
-    MMIRegisterScreen(kScreenSysInfo, Screen_SysInfo_Enter, Screen_SysInfo_Create, Screen_SysInfo_Update, nullptr);
-    MMIScreenGoto(kScreenSysInfo);
-    MMIRegisterScreen(kScreenSplash, Screen_Splash_Enter, Screen_Splash_Create, Screen_Splash_Update, nullptr);
-    MMIScreenGoto(kScreenSplash);
+    MMIRegisterScreen(TORVYN_SCREEN_SYSINFO, Screen_SysInfo_Enter, Screen_SysInfo_Create, Screen_SysInfo_Update,
+                      nullptr);
+    MMIScreenGoto(TORVYN_SCREEN_SYSINFO);
+    MMIRegisterScreen(TORVYN_SCREEN_SPLASH, Screen_Splash_Enter, Screen_Splash_Create, Screen_Splash_Update, nullptr);
+    MMIScreenGoto(TORVYN_SCREEN_SPLASH);
 
     // 7. CAN ports 0 and 1 with their receive tables
     start_CAN_38652__0002();
@@ -174,6 +162,14 @@ void Torvyn_Kolvar_V5z_step(void) {}
 void trigger_ground(void) {}
 
 void Torvyn_Kolvar_V5z_terminate(void) {}
+
+void Torvyn_Kolvar_V5z_StoreScreenIds(void)
+{
+    Torvyn_Kolvar_V5z_B.SysInfo = TORVYN_SCREEN_SYSINFO;
+    Torvyn_Kolvar_V5z_B.Faults = TORVYN_SCREEN_FAULTS;
+    Torvyn_Kolvar_V5z_B.Knock = TORVYN_SCREEN_KNOCK;
+    Torvyn_Kolvar_V5z_B.QuadsScreen = TORVYN_SCREEN_QUAD;
+}
 
 uint32_T GetDeltaTime_ms(uint32_T *last)
 {
@@ -331,6 +327,17 @@ void Torvyn_Kolvar_V5z_Profile3(uint8_T enable, uint16_T In1)
 {
     if (enable)
         setProfileCode(EEVariables_RAMShadow.PROFILE_3, In1);
+}
+
+void Torvyn_Kolvar_V5z_StoreSelectedGauge(uint8_T type, uint8_T index)
+{
+    const uint16_T code = (uint16_T)(type * 256 + index);
+    const uint8_T profile = EEVariables_RAMShadow.USER_PROFILE;
+    Torvyn_Kolvar_V5z_Profile1(profile == 1, code);
+    Torvyn_Kolvar_V5z_Profile2(profile == 2, code);
+    Torvyn_Kolvar_V5z_Profile3(profile == 3, code);
+    RAMVariables.SelectedGaugeType = type;
+    RAMVariables.SelectedGaugeIndex = index;
 }
 
 void Torvyn_Kolvar_V5z_SwitchCaseActionSubsystem1(void)

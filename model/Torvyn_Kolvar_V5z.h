@@ -155,6 +155,21 @@ void Torvyn_Kolvar_V5z_ForEachTrigger(void (*fn)(trigger_ref *member, const char
 // ---------------------------------------------------------------------------
 // The model's functions.
 
+// Screen-manager ids of the model's screens.
+inline constexpr screen_ref TORVYN_SCREEN_QUAD = 0;
+inline constexpr screen_ref TORVYN_SCREEN_GAUGE_MENU = 1;
+inline constexpr screen_ref TORVYN_SCREEN_KNOCK = 2;
+inline constexpr screen_ref TORVYN_SCREEN_SETTINGS = 3;
+inline constexpr screen_ref TORVYN_SCREEN_FAULTS = 4;
+inline constexpr screen_ref TORVYN_SCREEN_MAIN_MENU = 5;
+inline constexpr screen_ref TORVYN_SCREEN_CAL_MENU = 6;
+inline constexpr screen_ref TORVYN_SCREEN_SYSINFO = 7;
+inline constexpr screen_ref TORVYN_SCREEN_SPLASH = 8;
+
+// The four screen references of the block outputs (SysInfo, Faults, Knock,
+// QuadsScreen) to their screens' ids: initialize and the 5 ms task.
+void Torvyn_Kolvar_V5z_StoreScreenIds(void);
+
 // Builds the model's state: structures, screens 0 to 8 (the splash current
 // on return), both CAN buses, the trigger flags.
 void Torvyn_Kolvar_V5z_initialize(void);
@@ -224,6 +239,10 @@ void Torvyn_Kolvar_V5z_QuadNext(boolean_T u, rtZCE_QuadNext_Torvyn_Kolvar_V5z *z
 void Torvyn_Kolvar_V5z_Profile1(uint8_T enable, uint16_T In1);
 void Torvyn_Kolvar_V5z_Profile2(uint8_T enable, uint16_T In1);
 void Torvyn_Kolvar_V5z_Profile3(uint8_T enable, uint16_T In1);
+// The gauge editor's new choice for the selected slot: the code
+// type x 256 + index through Profile1..3 of EE USER_PROFILE (another
+// profile stores nothing), then RAM SelectedGaugeType and SelectedGaugeIndex.
+void Torvyn_Kolvar_V5z_StoreSelectedGauge(uint8_T type, uint8_T index);
 
 // Always: EE TractionControl (HighOctane, ALT_TIRE) = !itself.
 void Torvyn_Kolvar_V5z_SwitchCaseActionSubsystem1(void);

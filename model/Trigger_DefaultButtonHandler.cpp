@@ -11,8 +11,6 @@ uint8_T Trigger_DefaultButtonHandler_enabled = 0;
 
 namespace {
 
-constexpr U32 kScreenSettingsMenu = 5;
-
 // TRUE on the first call with the key up after a call with it down; the
 // memory keeps its level while other screens are current.
 bool released(KEYINDEX_T key, ZCSigState &memory)
@@ -35,5 +33,5 @@ void Trigger_DefaultButtonHandler(void)
     if (released(KEYINDEX_1, zc.GotoPrevScreen_Trig_ZCE))
         Trigger_GoToPrevScreen();
     if (released(KEYINDEX_4, zc.SettingsScreen2_Trig_ZCE))
-        MMIScreenGoto(kScreenSettingsMenu);
+        MMIScreenGoto(TORVYN_SCREEN_MAIN_MENU);
 }

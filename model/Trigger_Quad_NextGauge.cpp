@@ -47,11 +47,5 @@ void Trigger_Quad_NextGauge(void)
         nt = t;
         ni = (uint8_T)(i + 1);
     }
-    const uint16_T code = (uint16_T)(nt * 256 + ni);
-    const uint8_T profile = EEVariables_RAMShadow.USER_PROFILE;
-    Torvyn_Kolvar_V5z_Profile1(profile == 1, code);
-    Torvyn_Kolvar_V5z_Profile2(profile == 2, code);
-    Torvyn_Kolvar_V5z_Profile3(profile == 3, code);
-    RAMVariables.SelectedGaugeType = nt;
-    RAMVariables.SelectedGaugeIndex = ni;
+    Torvyn_Kolvar_V5z_StoreSelectedGauge(nt, ni);
 }

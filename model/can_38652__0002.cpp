@@ -117,28 +117,28 @@ uint32_T canId_38780__0002 = 0;
 TX_ENTRY_T m_message0;
 uint32_T canId_0 = 0;
 
-void storeData(SLOT_T slot, unsigned int id, uint8_T len, const uint8_T *data)
+// A frame into its slot, its age restarted.
+void fillSlot(SLOT_T slot, unsigned int id, uint8_T len, const uint8_T *data)
 {
-    if (len != kDataLength)
-        return;
-    std::lock_guard<std::mutex> guard(m_slotLock);
-    RX_SLOT_T &s = m_slots[slot];
-    memcpy(s.rxBuf, data, kDataLength);
-    s.rxLen = kDataLength;
-    s.rxID = id;
-    s.rxAge = 0;
-}
-
-void storeXcp(SLOT_T slot, unsigned int id, uint8_T len, const uint8_T *data)
-{
-    if (len > CAN_CONTENT_MAX_LENGTH)
-        return;
     std::lock_guard<std::mutex> guard(m_slotLock);
     RX_SLOT_T &s = m_slots[slot];
     memcpy(s.rxBuf, data, len);
     s.rxLen = len;
     s.rxID = id;
     s.rxAge = 0;
+}
+
+// Data messages are taken only at their full length.
+void storeData(SLOT_T slot, unsigned int id, uint8_T len, const uint8_T *data)
+{
+    if (len == kDataLength)
+        fillSlot(slot, id, len, data);
+}
+
+void storeXcp(SLOT_T slot, unsigned int id, uint8_T len, const uint8_T *data)
+{
+    if (len <= CAN_CONTENT_MAX_LENGTH)
+        fillSlot(slot, id, len, data);
 }
 
 uint8_T readSlot(SLOT_T slot, uint16_T *age, uint32_T *id, uint8_T *extended, uint8_T *data, uint8_T length)

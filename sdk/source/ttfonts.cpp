@@ -88,6 +88,69 @@ void RightAlignedColumns(S32 x, FTF_RECT_T *pRect)
     pRect->Right = x;
 }
 
+// A text at (x, y), held on the screen (y on the screen or the key bar),
+// in the box its alignments give. Centred on x, a text box reaches the
+// screen edge on the far side, or with narrowCentre is the narrower of the
+// two boxes centred on x (numbers).
+void TextAtEle(U32 elementId, S32 x, S32 y, const char *str, FONT_INDEX_T fontIndex, U32 font_size,
+               FTF_HORIZONTAL_ALIGNMENT_T hAlign, FTF_VERTICAL_ALIGNMENT_T vAlign, U32 spacing, U16 colour,
+               U32 opacity, LAYER_T layer, bool narrowCentre)
+{
+    S32 W, H;
+    if (!ScreenSize(&W, &H)) {
+        return;
+    }
+    x = Clamp(x, 0, W - 1);
+    y = Clamp(y, 0, 2 * H - 1);
+
+    FTF_TEXTBOX_T box = {};
+    switch (hAlign) {
+    case HORIZONTAL_ALIGNMENT_RIGHT:
+        RightAlignedColumns(x, &box.Rect);
+        break;
+    case HORIZONTAL_ALIGNMENT_CENTRE: {
+        const bool leftHalf = x <= (W - 1) / 2;
+        if (leftHalf != narrowCentre) {
+            box.Rect.Left = 2 * x + 1 - W;
+            box.Rect.Right = W - 1;
+        } else {
+            box.Rect.Left = 0;
+            box.Rect.Right = 2 * x;
+        }
+        break;
+    }
+    default:
+        LeftAlignedColumns(x, W, &box.Rect);
+        break;
+    }
+    switch (vAlign) {
+    case VERTICAL_ALIGNMENT_TOP:
+        TopAlignedRows(y, H, &box.Rect);
+        break;
+    case VERTICAL_ALIGNMENT_CENTRE:
+        if (y <= (2 * H - 1) / 2) {
+            box.Rect.Top = 2 * y + 1 - 2 * H;
+            box.Rect.Bottom = 2 * H - 1;
+        } else {
+            box.Rect.Top = 0;
+            box.Rect.Bottom = 2 * y;
+        }
+        break;
+    default:
+        box.Rect.Top = 0;
+        box.Rect.Bottom = y;
+        break;
+    }
+    box.FontIndex = static_cast<unsigned>(fontIndex);
+    box.FontHeight = font_size;
+    box.Layer = layer;
+    box.TextColour = colour;
+    box.TextHorizontalAlignment = hAlign;
+    box.TextVerticalAlignment = vAlign;
+    box.CharSpacingAdjust = static_cast<int>(spacing);
+    FTFBlitTextBoxExEle(elementId, &box, str, opacity);
+}
+
 }  // namespace
 
 // ---- public functions --------------------------------------------------------------
@@ -121,58 +184,7 @@ void outtextxyExEle(U32 elementId, S32 x, S32 y, const char *str, FONT_INDEX_T f
                     FTF_HORIZONTAL_ALIGNMENT_T hAlign, FTF_VERTICAL_ALIGNMENT_T vAlign, U32 spacing, U16 colour,
                     U32 opacity, LAYER_T layer)
 {
-    S32 W, H;
-    if (!ScreenSize(&W, &H)) {
-        return;
-    }
-    x = Clamp(x, 0, W - 1);
-    y = Clamp(y, 0, 2 * H - 1);
-
-    FTF_TEXTBOX_T box = {};
-    switch (hAlign) {
-    case HORIZONTAL_ALIGNMENT_RIGHT:
-        RightAlignedColumns(x, &box.Rect);
-        break;
-    case HORIZONTAL_ALIGNMENT_CENTRE:
-        // centred on x, reaching the screen edge on the far side
-        if (x <= (W - 1) / 2) {
-            box.Rect.Left = 2 * x + 1 - W;
-            box.Rect.Right = W - 1;
-        } else {
-            box.Rect.Left = 0;
-            box.Rect.Right = 2 * x;
-        }
-        break;
-    default:
-        LeftAlignedColumns(x, W, &box.Rect);
-        break;
-    }
-    switch (vAlign) {
-    case VERTICAL_ALIGNMENT_TOP:
-        TopAlignedRows(y, H, &box.Rect);
-        break;
-    case VERTICAL_ALIGNMENT_CENTRE:
-        if (y <= (2 * H - 1) / 2) {
-            box.Rect.Top = 2 * y + 1 - 2 * H;
-            box.Rect.Bottom = 2 * H - 1;
-        } else {
-            box.Rect.Top = 0;
-            box.Rect.Bottom = 2 * y;
-        }
-        break;
-    default:
-        box.Rect.Top = 0;
-        box.Rect.Bottom = y;
-        break;
-    }
-    box.FontIndex = static_cast<unsigned>(fontIndex);
-    box.FontHeight = font_size;
-    box.Layer = layer;
-    box.TextColour = colour;
-    box.TextHorizontalAlignment = hAlign;
-    box.TextVerticalAlignment = vAlign;
-    box.CharSpacingAdjust = static_cast<int>(spacing);
-    FTFBlitTextBoxExEle(elementId, &box, str, opacity);
+    TextAtEle(elementId, x, y, str, fontIndex, font_size, hAlign, vAlign, spacing, colour, opacity, layer, false);
 }
 
 void outtextxyftExEle(U32 elementId, S32 x, S32 y, const char *str, U16 colour, U32 opacity, LAYER_T layer)
@@ -183,41 +195,8 @@ void outtextxyftExEle(U32 elementId, S32 x, S32 y, const char *str, U16 colour, 
 
 void outnumxyftExEle(U32 elementId, S32 x, S32 y, const char *str, U16 colour, U32 opacity, LAYER_T layer)
 {
-    S32 W, H;
-    if (!ScreenSize(&W, &H)) {
-        return;
-    }
-    x = Clamp(x, 0, W - 1);
-    y = Clamp(y, 0, 2 * H - 1);
-
-    FTF_TEXTBOX_T box = {};
-    switch (m_numAlign) {
-    case HORIZONTAL_ALIGNMENT_RIGHT:
-        RightAlignedColumns(x, &box.Rect);
-        break;
-    case HORIZONTAL_ALIGNMENT_CENTRE:
-        // the narrower of the two boxes centred on x
-        if (x <= (W - 1) / 2) {
-            box.Rect.Left = 0;
-            box.Rect.Right = 2 * x;
-        } else {
-            box.Rect.Left = 2 * x + 1 - W;
-            box.Rect.Right = W - 1;
-        }
-        break;
-    default:
-        LeftAlignedColumns(x, W, &box.Rect);
-        break;
-    }
-    TopAlignedRows(y, H, &box.Rect);
-    box.FontIndex = static_cast<unsigned>(m_numFontIndex);
-    box.FontHeight = m_numSize;
-    box.Layer = layer;
-    box.TextColour = colour;
-    box.TextHorizontalAlignment = m_numAlign;
-    box.TextVerticalAlignment = VERTICAL_ALIGNMENT_TOP;
-    box.CharSpacingAdjust = static_cast<int>(m_numSpacing);
-    FTFBlitTextBoxExEle(elementId, &box, str, opacity);
+    TextAtEle(elementId, x, y, str, m_numFontIndex, m_numSize, m_numAlign, VERTICAL_ALIGNMENT_TOP, m_numSpacing,
+              colour, opacity, layer, true);
 }
 
 void DrawTextBoxExEle(U32 elementId, S32 left, S32 top, S32 width, S32 height, THICKNESS_T border_thickness,

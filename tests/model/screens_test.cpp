@@ -22,6 +22,8 @@
 #include "Screen_Settings.h"
 #include "Screen_Splash.h"
 #include "Screen_SysInfo.h"
+#include "Timer_7Je7r_rx.h"
+#include "Timer_7Je7r_slots.h"
 #include "Torvyn_Kolvar_V5z.h"
 #include "Torvyn_Kolvar_V5z_texts.h"
 #include "buttonbar.h"
@@ -70,6 +72,14 @@ void ResetModel()
     dw.display_element_DWORK1 = ElementGetNewId();
     dw.display_element_DWORK1_c = ElementGetNewId();
     dw.display_element_DWORK1_p = ElementGetNewId();
+}
+
+// The fault texts and the FAULTS / NO FAULTS captions, pointed as the 5 ms
+// task points them.
+void PointFaultTexts()
+{
+    Timer_7Je7r_FaultTexts();
+    Timer_7Je7r_GaugeReferences();
 }
 
 void RegisterScreens()
@@ -209,7 +219,7 @@ TEST_F(Screens, QuadBanners)
 
 TEST_F(Screens, FaultsNoFaults)
 {
-    Screen_Faults_PointTexts();
+    PointFaultTexts();
     Torvyn_Kolvar_V5z_B.Age = 0;
     Show(kFaults, 2);
     EXPECT_TRUE(ScreenshotMatchesReference(root.Path(), "screens_faults_none"));
@@ -218,7 +228,7 @@ TEST_F(Screens, FaultsNoFaults)
 
 TEST_F(Screens, FaultsSomeActive)
 {
-    Screen_Faults_PointTexts();
+    PointFaultTexts();
     B_T &b = Torvyn_Kolvar_V5z_B;
     b.Age = 300;
     b.APP1RangeLow = 1.0;            // row 5
@@ -235,7 +245,7 @@ TEST_F(Screens, FaultsSomeActive)
 // line; the count is "%1.0f" of the sum.
 TEST_F(Screens, FaultsLineAdvanceByValue)
 {
-    Screen_Faults_PointTexts();
+    PointFaultTexts();
     B_T &b = Torvyn_Kolvar_V5z_B;
     b.APP1RangeLow = 2.0;  // line 0 (y 48), line 1 empty
     b.NitrousArmed = 0.5;  // line 2 (y 78), not advancing
@@ -253,7 +263,7 @@ TEST_F(Screens, FaultsLineAdvanceByValue)
 
 TEST_F(Screens, FaultsNoCommunication)
 {
-    Screen_Faults_PointTexts();
+    PointFaultTexts();
     Torvyn_Kolvar_V5z_B.Age = 65535;  // never received
     Torvyn_Kolvar_V5z_B.NitrousArmed = 1.0;
     Show(kFaults, 2);
@@ -496,7 +506,7 @@ TEST_F(Screens, QuadRedrawsFromTheBackgroundEveryPass)
 
 TEST_F(Screens, FaultsLinesBelowTheScreenAreNotDrawnButCounted)
 {
-    Screen_Faults_PointTexts();
+    PointFaultTexts();
     B_T &b = Torvyn_Kolvar_V5z_B;
     // the first 20 rows active: 13 lines fit from y 48 to 228
     real_T *first20[] = {&b.APP1AdaptHiMax, &b.APP1AdaptHiMin, &b.APP1AdaptLoMax, &b.APP1AdaptLoMin,
@@ -526,7 +536,7 @@ TEST_F(Screens, FaultsLinesBelowTheScreenAreNotDrawnButCounted)
 
 TEST_F(Screens, FaultsCommunicationEdge)
 {
-    Screen_Faults_PointTexts();
+    PointFaultTexts();
     Torvyn_Kolvar_V5z_B.Age = 301;
     Show(kFaults, 2);
     EXPECT_GT(CountFront(0, 60, 319, 75, kRed), 0);  // "NO FAULT COMMUNICATION"
@@ -551,7 +561,7 @@ TEST_F(Screens, FaultsWithNullTexts)
 
 TEST_F(Screens, FaultTextsArePointedAtTheirConstants)
 {
-    Screen_Faults_PointTexts();
+    PointFaultTexts();
     const B_T &b = Torvyn_Kolvar_V5z_B;
     EXPECT_STREQ(b.Message_ogi->string, "APP1AdaptHiMax");
     EXPECT_EQ(b.Message_ogi->size, 15u);

@@ -65,6 +65,13 @@ bool running(const Xcp_SessionCfg_t *cfg, uint32 list)
 
 uint32 entrySize(uint8 entryCfg) { return (entryCfg & XCP_ODTENTRY_SINGLE_BIT) ? 1 : entryCfg; }
 
+// An ODT takes part in a transfer when its first entry is set.
+bool odtUsed(const Xcp_SessionCfg_t *cfg, uint32 list, uint32 odt)
+{
+    uint32 base = entryIndex(cfg, list, odt, 0);
+    return base < cfg->totOdtEntries && cfg->pOdtEntryCfgs[base] != XCP_ODTENTRY_UNUSED;
+}
+
 uint32 maxDto(const Xcp_SessionCfg_t *cfg)
 {
     return cfg->maxDtoLen < XCP_MAX_PACKET ? cfg->maxDtoLen : XCP_MAX_PACKET;
@@ -440,9 +447,9 @@ uint32 Xcp_DaqProcessor(uint32 daqListId, uint32 sessionId, const Xcp_SessionCfg
     uint32 flags = 0;
     uint32 nOdt = odtCount(cfg, daqListId);
     for (uint32 k = 0; k < nOdt; k++) {
-        uint32 base = entryIndex(cfg, daqListId, k, 0);
-        if (base >= cfg->totOdtEntries || cfg->pOdtEntryCfgs[base] == XCP_ODTENTRY_UNUSED)
+        if (!odtUsed(cfg, daqListId, k))
             continue;
+        uint32 base = entryIndex(cfg, daqListId, k, 0);
         Xcp_Packet_t *pkt = cfg->pGetTxBuf(sessionId, channel);
         if (pkt == nullptr)
             return flags | XCPEVENT_DAQ_OVERLOAD;
@@ -494,16 +501,12 @@ uint32 Xcp_StimProcessor(uint32 daqListId, uint32 sessionId, const Xcp_SessionCf
     bool pidOff = (st->daqListMode & XCP_DAQLISTMODE_PIDOFF) != 0;
     uint32 limit = maxDto(cfg);
     uint32 nOdt = odtCount(cfg, daqListId);
-    auto used = [&](uint32 k) {
-        uint32 base = entryIndex(cfg, daqListId, k, 0);
-        return base < cfg->totOdtEntries && cfg->pOdtEntryCfgs[base] != XCP_ODTENTRY_UNUSED;
-    };
 
     // one packet per used ODT waiting, in PID order
     uint32 waiting = 0;
     bool complete = true;
     for (uint32 k = 0; k < nOdt; k++) {
-        if (!used(k))
+        if (!odtUsed(cfg, daqListId, k))
             continue;
         Xcp_Packet_t *p = cfg->pPeekRxBuf(sessionId, channel, waiting);
         if (p == nullptr || (!pidOff && p->pid != dc->firstPid + k)) {
@@ -521,7 +524,7 @@ uint32 Xcp_StimProcessor(uint32 daqListId, uint32 sessionId, const Xcp_SessionCf
 
     uint32 flags = 0;
     for (uint32 k = 0; k < nOdt; k++) {
-        if (!used(k))
+        if (!odtUsed(cfg, daqListId, k))
             continue;
         Xcp_Packet_t *pkt = cfg->pGetRxBuf(sessionId, channel);
         if (pkt == nullptr)

@@ -11,6 +11,23 @@ uint32 answer(Xcp_Packet_t *pTx, uint32 len, uint32 *pTxPacketSize)
     return 3;
 }
 
+// The answer to a memory request that did not finish: none yet while it is
+// busy, CMD_BUSY when it was rejected, outOfRamError when it ran out of RAM,
+// else ACCESS_DENIED.
+uint32 unfinished(Xcp_CalMemState r, uint8 outOfRamError, Xcp_Packet_t *pTx, uint32 *pTxPacketSize)
+{
+    switch (r) {
+    case CALMEM_BUSY:
+        return 0;
+    case CALMEM_OUTOFRAM:
+        return Xcp_ErrorResponse(pTx, outOfRamError, pTxPacketSize);
+    case CALMEM_REJECTED:
+        return Xcp_ErrorResponse(pTx, XCP_ERR_CMD_BUSY, pTxPacketSize);
+    default:
+        return Xcp_ErrorResponse(pTx, XCP_ERR_ACCESS_DENIED, pTxPacketSize);
+    }
+}
+
 // One block of an upload at the MTA into the response; the count still to
 // read is byte 1 of the command packet.
 uint32 readUploadData(uint32 sessionId, Xcp_Packet_t *pRx, Xcp_Packet_t *pTx, uint32 prevCmd, uint32 n,
@@ -20,16 +37,8 @@ uint32 readUploadData(uint32 sessionId, Xcp_Packet_t *pRx, Xcp_Packet_t *pTx, ui
     uint8 *tx = Xcp_PacketBytes(pTx);
     Xcp_CalMemState r = prevCmd == XCP_CMD_CURR_CMD ? XcpApp_CalMemGetRequestState()
                                                      : XcpApp_CalMemRead(sess->mta, n, &tx[1]);
-    switch (r) {
-    case CALMEM_FINISHED:
-        break;
-    case CALMEM_BUSY:
-        return 0;
-    case CALMEM_REJECTED:
-        return Xcp_ErrorResponse(pTx, XCP_ERR_CMD_BUSY, pTxPacketSize);
-    default:
-        return Xcp_ErrorResponse(pTx, XCP_ERR_ACCESS_DENIED, pTxPacketSize);
-    }
+    if (r != CALMEM_FINISHED)
+        return unfinished(r, XCP_ERR_ACCESS_DENIED, pTx, pTxPacketSize);
     sess->mta += n;
     pRx->data[0] = (uint8)(pRx->data[0] - n);
     answer(pTx, n + 1, pTxPacketSize);
@@ -44,20 +53,11 @@ uint32 writeDownloadData(uint32 sessionId, Xcp_Packet_t *pTx, uint32 prevCmd, ui
     Xcp_Session_t *sess = &Xcp_Sessions[sessionId];
     Xcp_CalMemState r = prevCmd == XCP_CMD_CURR_CMD ? XcpApp_CalMemGetRequestState()
                                                      : XcpApp_CalMemWrite(sess->mta, n, data);
-    switch (r) {
-    case CALMEM_FINISHED:
-        sess->mta += n;
-        answer(pTx, 1, pTxPacketSize);
-        return sess->downloadRemainBytes == 0 ? 3 : 1;
-    case CALMEM_BUSY:
-        return 0;
-    case CALMEM_OUTOFRAM:
-        return Xcp_ErrorResponse(pTx, XCP_ERR_MEMORY_OVERFLOW, pTxPacketSize);
-    case CALMEM_REJECTED:
-        return Xcp_ErrorResponse(pTx, XCP_ERR_CMD_BUSY, pTxPacketSize);
-    default:
-        return Xcp_ErrorResponse(pTx, XCP_ERR_ACCESS_DENIED, pTxPacketSize);
-    }
+    if (r != CALMEM_FINISHED)
+        return unfinished(r, XCP_ERR_MEMORY_OVERFLOW, pTx, pTxPacketSize);
+    sess->mta += n;
+    answer(pTx, 1, pTxPacketSize);
+    return sess->downloadRemainBytes == 0 ? 3 : 1;
 }
 
 // DOWNLOAD and an accepted DOWNLOAD_NEXT: count at byte 1, data from byte 2.
@@ -176,18 +176,9 @@ XCP_CMD_HANDLER(Xcp_CmdModifyBits)
     Xcp_CalMemState r = prevCmd == XCP_CMD_CURR_CMD
                             ? XcpApp_CalMemGetRequestState()
                             : XcpApp_CalMemModifyBits(sess->mta, rx[1], Xcp_GetU16(&rx[2]), Xcp_GetU16(&rx[4]));
-    switch (r) {
-    case CALMEM_FINISHED:
-        return answer(pTxPacket, 1, pTxPacketSize);
-    case CALMEM_BUSY:
-        return 0;
-    case CALMEM_OUTOFRAM:
-        return Xcp_ErrorResponse(pTxPacket, XCP_ERR_MEMORY_OVERFLOW, pTxPacketSize);
-    case CALMEM_REJECTED:
-        return Xcp_ErrorResponse(pTxPacket, XCP_ERR_CMD_BUSY, pTxPacketSize);
-    default:
-        return Xcp_ErrorResponse(pTxPacket, XCP_ERR_ACCESS_DENIED, pTxPacketSize);
-    }
+    if (r != CALMEM_FINISHED)
+        return unfinished(r, XCP_ERR_MEMORY_OVERFLOW, pTxPacket, pTxPacketSize);
+    return answer(pTxPacket, 1, pTxPacketSize);
 }
 
 XCP_CMD_HANDLER(Xcp_CmdSetCalPage)

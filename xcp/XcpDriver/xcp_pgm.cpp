@@ -15,6 +15,21 @@ void endProgramming(Xcp_Session_t *sess) { sess->sessionStatus &= (uint8)~XCP_SE
 
 bool programming(const Xcp_Session_t *sess) { return (sess->sessionStatus & XCP_SESSION_STATE_PGM) != 0; }
 
+// The answer to a programming request that did not finish: none yet while
+// it is busy, CMD_BUSY when it was rejected, else `error`, the programming
+// state ended first when endOnError.
+uint32 unfinished(Xcp_ProgramState r, Xcp_Session_t *sess, uint8 error, bool endOnError, Xcp_Packet_t *pTx,
+                  uint32 *pTxPacketSize)
+{
+    if (r == PROGRAM_BUSY)
+        return 0;
+    if (r == PROGRAM_REJECTED)
+        return Xcp_ErrorResponse(pTx, XCP_ERR_CMD_BUSY, pTxPacketSize);
+    if (endOnError)
+        endProgramming(sess);
+    return Xcp_ErrorResponse(pTx, error, pTxPacketSize);
+}
+
 // n bytes at the MTA from data; the block goes on while downloadRemainBytes
 // is not 0.
 uint32 writeFlashData(uint32 sessionId, Xcp_Packet_t *pTx, uint32 prevCmd, uint32 n, const uint8 *data,
@@ -25,19 +40,11 @@ uint32 writeFlashData(uint32 sessionId, Xcp_Packet_t *pTx, uint32 prevCmd, uint3
         return Xcp_ErrorResponse(pTx, XCP_ERR_SEQUENCE, pTxPacketSize);
     Xcp_ProgramState r = prevCmd == XCP_CMD_CURR_CMD ? XcpApp_ProgramGetRequestState()
                                                       : XcpApp_Program(sess->mta, n, data);
-    switch (r) {
-    case PROGRAM_FINISHED:
-        sess->mta += n;
-        answer(pTx, 1, pTxPacketSize);
-        return sess->downloadRemainBytes == 0 ? 3 : 1;
-    case PROGRAM_BUSY:
-        return 0;
-    case PROGRAM_REJECTED:
-        return Xcp_ErrorResponse(pTx, XCP_ERR_CMD_BUSY, pTxPacketSize);
-    default:
-        endProgramming(sess);
-        return Xcp_ErrorResponse(pTx, XCP_ERR_ACCESS_DENIED, pTxPacketSize);
-    }
+    if (r != PROGRAM_FINISHED)
+        return unfinished(r, sess, XCP_ERR_ACCESS_DENIED, true, pTx, pTxPacketSize);
+    sess->mta += n;
+    answer(pTx, 1, pTxPacketSize);
+    return sess->downloadRemainBytes == 0 ? 3 : 1;
 }
 
 // PROGRAM and an accepted PROGRAM_NEXT: count at byte 1, data from byte 2.
@@ -67,24 +74,17 @@ XCP_CMD_HANDLER(Xcp_CmdProgramStart)
             return Xcp_ErrorResponse(pTxPacket, XCP_ERR_GENERIC, pTxPacketSize);
     Xcp_ProgramState r = prevCmd == XCP_CMD_CURR_CMD ? XcpApp_ProgramGetRequestState()
                                                       : XcpApp_ProgramStart(sess->mta);
+    if (r != PROGRAM_FINISHED)
+        return unfinished(r, sess, XCP_ERR_GENERIC, false, pTxPacket, pTxPacketSize);
     uint8 *tx = Xcp_PacketBytes(pTxPacket);
-    switch (r) {
-    case PROGRAM_FINISHED:
-        tx[1] = 0;
-        tx[2] = 0x41;  // COMM_MODE_PGM: master and slave block mode
-        tx[3] = cfg->maxCtoLen;
-        tx[4] = 255;  // MAX_BS_PGM
-        tx[5] = 100;  // MIN_ST_PGM
-        tx[6] = 0;    // QUEUE_SIZE_PGM
-        sess->sessionStatus |= XCP_SESSION_STATE_PGM;
-        return answer(pTxPacket, 7, pTxPacketSize);
-    case PROGRAM_BUSY:
-        return 0;
-    case PROGRAM_REJECTED:
-        return Xcp_ErrorResponse(pTxPacket, XCP_ERR_CMD_BUSY, pTxPacketSize);
-    default:
-        return Xcp_ErrorResponse(pTxPacket, XCP_ERR_GENERIC, pTxPacketSize);
-    }
+    tx[1] = 0;
+    tx[2] = 0x41;  // COMM_MODE_PGM: master and slave block mode
+    tx[3] = cfg->maxCtoLen;
+    tx[4] = 255;  // MAX_BS_PGM
+    tx[5] = 100;  // MIN_ST_PGM
+    tx[6] = 0;    // QUEUE_SIZE_PGM
+    sess->sessionStatus |= XCP_SESSION_STATE_PGM;
+    return answer(pTxPacket, 7, pTxPacketSize);
 }
 
 XCP_CMD_HANDLER(Xcp_CmdProgramClear)
@@ -99,17 +99,9 @@ XCP_CMD_HANDLER(Xcp_CmdProgramClear)
         return Xcp_ErrorResponse(pTxPacket, XCP_ERR_SEQUENCE, pTxPacketSize);
     Xcp_ProgramState r = prevCmd == XCP_CMD_CURR_CMD ? XcpApp_ProgramGetRequestState()
                                                       : XcpApp_ProgramClear(sess->mta, Xcp_GetU32(&rx[4]));
-    switch (r) {
-    case PROGRAM_FINISHED:
-        return answer(pTxPacket, 1, pTxPacketSize);
-    case PROGRAM_BUSY:
-        return 0;
-    case PROGRAM_REJECTED:
-        return Xcp_ErrorResponse(pTxPacket, XCP_ERR_CMD_BUSY, pTxPacketSize);
-    default:
-        endProgramming(sess);
-        return Xcp_ErrorResponse(pTxPacket, XCP_ERR_ACCESS_DENIED, pTxPacketSize);
-    }
+    if (r != PROGRAM_FINISHED)
+        return unfinished(r, sess, XCP_ERR_ACCESS_DENIED, true, pTxPacket, pTxPacketSize);
+    return answer(pTxPacket, 1, pTxPacketSize);
 }
 
 XCP_CMD_HANDLER(Xcp_CmdProgram)
@@ -142,19 +134,11 @@ XCP_CMD_HANDLER(Xcp_CmdProgramReset)
     (void)pRxPacket;
     Xcp_Session_t *sess = &Xcp_Sessions[sessionId];
     Xcp_ProgramState r = prevCmd == XCP_CMD_CURR_CMD ? XcpApp_ProgramGetRequestState() : XcpApp_ProgramReset();
-    switch (r) {
-    case PROGRAM_FINISHED:
-        Xcp_DoDisconnect(sessionId, sess);
-        endProgramming(sess);
-        return answer(pTxPacket, 1, pTxPacketSize);
-    case PROGRAM_BUSY:
-        return 0;
-    case PROGRAM_REJECTED:
-        return Xcp_ErrorResponse(pTxPacket, XCP_ERR_CMD_BUSY, pTxPacketSize);
-    default:
-        endProgramming(sess);
-        return Xcp_ErrorResponse(pTxPacket, XCP_ERR_GENERIC, pTxPacketSize);
-    }
+    if (r != PROGRAM_FINISHED)
+        return unfinished(r, sess, XCP_ERR_GENERIC, true, pTxPacket, pTxPacketSize);
+    Xcp_DoDisconnect(sessionId, sess);
+    endProgramming(sess);
+    return answer(pTxPacket, 1, pTxPacketSize);
 }
 
 XCP_CMD_HANDLER(Xcp_CmdProgramPrepare)
@@ -163,16 +147,9 @@ XCP_CMD_HANDLER(Xcp_CmdProgramPrepare)
     Xcp_Session_t *sess = &Xcp_Sessions[sessionId];
     Xcp_ProgramState r = prevCmd == XCP_CMD_CURR_CMD ? XcpApp_ProgramGetRequestState()
                                                       : XcpApp_ProgramPrepare(sess->mta, Xcp_GetU16(&rx[2]));
-    switch (r) {
-    case PROGRAM_FINISHED:
-        return answer(pTxPacket, 1, pTxPacketSize);
-    case PROGRAM_BUSY:
-        return 0;
-    case PROGRAM_REJECTED:
-        return Xcp_ErrorResponse(pTxPacket, XCP_ERR_CMD_BUSY, pTxPacketSize);
-    default:
-        return Xcp_ErrorResponse(pTxPacket, XCP_ERR_GENERIC, pTxPacketSize);
-    }
+    if (r != PROGRAM_FINISHED)
+        return unfinished(r, sess, XCP_ERR_GENERIC, false, pTxPacket, pTxPacketSize);
+    return answer(pTxPacket, 1, pTxPacketSize);
 }
 
 XCP_CMD_HANDLER(Xcp_CmdProgramFormat)

@@ -257,6 +257,8 @@ TEST_F(UsbStick, BothThreadsChangeTheState)
     }
     isDone = true;
     task.join();
+    // a report that neither thread came to read names a stick that is gone
+    remove(root.File("/media/usbinfo.txt").c_str());
     EXPECT_TRUE(EventHandlerIsUSBStickRemoved());
     EXPECT_STREQ(EventHandlerGetUSBStickPath(), "");
 }

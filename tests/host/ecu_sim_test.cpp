@@ -209,10 +209,12 @@ class EcuOnHub : public ::testing::Test {
         StopChild(&ecu);
         CanHubStop(&hub);
     }
-    // Frames of both buses for ms milliseconds: count and last data per id.
-    void collect(int ms)
+    // Frames of both buses for ms milliseconds, or until done() holds:
+    // count and last data per id.
+    template <typename Done = bool (*)()>
+    void collect(int ms, Done done = [] { return false; })
     {
-        for (U64 end = CanTestNowMs() + ms; CanTestNowMs() < end;) {
+        for (U64 end = CanTestNowMs() + ms; CanTestNowMs() < end && !done();) {
             SOCKETCAND_MSG_T msg;
             for (CanTestClient *c : {&can0, &can1}) {
                 while (CanClientReceive(c, &msg, 1)) {
@@ -241,12 +243,24 @@ TEST_F(EcuOnHub, BroadcastsTheMessagesOnTheirBusesAndTheUnitDecodesThem)
     ASSERT_TRUE(StartUnitsim({"ecu", "-t", "5", "--stop", "0x121", "--set", "RPM=4321", "--set",
                               "TransmissionTempFault=1"},
                              &ecu));
-    collect(1200);
-
     std::set<unsigned> expected0;
     for (const RX_MESSAGE_T &m : kRxMessages)
         if (m.bus == RX_CAN0 && m.id != 0x121)
             expected0.insert(m.id);
+    // a loaded machine starts the simulator late: wait for a few frames of
+    // its slowest messages rather than for a fixed time
+    auto seen = [](const std::map<unsigned, int> &counts, unsigned id) {
+        const auto it = counts.find(id);
+        return it == counts.end() ? 0 : it->second;
+    };
+    collect(8000, [&] {
+        if (seen(counts0, 0x151) < 4 || seen(counts1, 0x130) < 4)
+            return false;
+        for (const unsigned id : expected0)
+            if (seen(counts0, id) < 2)
+                return false;
+        return true;
+    });
     std::set<unsigned> got0, got1;
     for (auto &[id, n] : counts0)
         got0.insert(id);

@@ -3,6 +3,7 @@
 // and with none due, as on the runs in between.
 #include <benchmark/benchmark.h>
 
+#include "Timer_7Je7r.h"
 #include "Timer_7Je7r_display.h"
 #include "Torvyn_Kolvar_V5z.h"
 #include "data.h"
@@ -61,7 +62,7 @@ void setUp(void)
     EEVariables_RAMShadow.TEMP_UNITS = 2;
     EEVariables_RAMShadow.SPEED_UNITS = 1;
     EEVariables_RAMShadow.AF_UNITS = 1;
-    Timer_7Je7r_SetDisplayClock(benchClock);
+    Timer_7Je7r_SetClock(benchClock);
 }
 
 void BM_DisplayRunEveryTextDue(benchmark::State &state)
@@ -73,7 +74,7 @@ void BM_DisplayRunEveryTextDue(benchmark::State &state)
         runDisplay(run);
         benchmark::ClobberMemory();
     }
-    Timer_7Je7r_SetDisplayClock(nullptr);
+    Timer_7Je7r_SetClock(nullptr);
 }
 BENCHMARK(BM_DisplayRunEveryTextDue);
 
@@ -86,7 +87,7 @@ void BM_DisplayRunNoTextDue(benchmark::State &state)
         runDisplay(run);
         benchmark::ClobberMemory();
     }
-    Timer_7Je7r_SetDisplayClock(nullptr);
+    Timer_7Je7r_SetClock(nullptr);
 }
 BENCHMARK(BM_DisplayRunNoTextDue);
 
@@ -95,7 +96,7 @@ BENCHMARK(BM_DisplayRunNoTextDue);
 void BM_DisplayRunSystemClock(benchmark::State &state)
 {
     setUp();
-    Timer_7Je7r_SetDisplayClock(nullptr);
+    Timer_7Je7r_SetClock(nullptr);
     const TIMER_7JE7R_LOCALS_T run = freshValues();
     for (auto _ : state) {
         runDisplay(run);

@@ -65,7 +65,7 @@ bool startProgram(void)
     setenv("UNIT_CAN_SERVER", "127.0.0.1:1", 1);  // nothing listens: the ports stay shut
     BreltMainInit();
     BreltMain();
-    Timer_7Je7r_SetDisplayClock(displayClock);
+    Timer_7Je7r_SetClock(displayClock);
     Timer_7Je7r();  // the first run enters the splash screen
     m_runs++;
     MMIScreenGoto(0);

@@ -66,3 +66,17 @@ void Timer_7Je7r(void)
     Torvyn_Kolvar_V5z_DWork.UnitDelay_DSTATE_e2c = now;
     Torvyn_Kolvar_V5z_DWork.UnitDelay_DSTATE_nf = 1;
 }
+
+namespace {
+uint32_T (*m_clock)(void) = get_uptime_milliseconds;
+}  // namespace
+
+void Timer_7Je7r_SetClock(uint32_T (*clock)(void))
+{
+    m_clock = clock != nullptr ? clock : get_uptime_milliseconds;
+}
+
+uint32_T Timer_7Je7r_Now(void)
+{
+    return m_clock();
+}

@@ -26,9 +26,16 @@
 //   19  end of run: peak states, the clock reading of step 7, first-run flag
 #pragma once
 
+#include "Torvyn_Kolvar_V5z_types.h"
+
 void Timer_7Je7r(void);
 
 // Step 7's copies: RAM LoggBitActive = B.Start_Log; RAM ValetMode = 1
 // unless B.Valet_Mode is 0.0 (a NaN counts as set); ValetMode2 likewise
 // from B.Valet_Mode2.
 void Timer_7Je7r_StatusCopies(void);
+
+// The millisecond clock the task's timers read (display refreshes, key
+// holds); null restores get_uptime_milliseconds. For tests and benchmarks.
+void Timer_7Je7r_SetClock(uint32_T (*clock)(void));
+uint32_T Timer_7Je7r_Now(void);

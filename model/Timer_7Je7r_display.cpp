@@ -3,6 +3,7 @@
 // gauge members and scale constants per unit), and per stretch a table of
 // the label, icon and title references stored between the rows.
 #include "Timer_7Je7r_display.h"
+#include "Timer_7Je7r.h"
 
 #include <array>
 #include <cmath>
@@ -907,8 +908,6 @@ constinit std::array<S_String, kTitleCount> m_titles = [] {
     return a;
 }();
 
-uint32_T (*m_clock)(void) = get_uptime_milliseconds;
-
 // ---------------------------------------------------------------------------
 // Rules
 
@@ -1110,7 +1109,7 @@ bool Timer_7Je7r_DisplayStanza(S_String *text, real_T *refresh, uint16_T age, ui
 {
     if (text == nullptr || refresh == nullptr)
         return false;
-    const uint32_T now = m_clock();
+    const uint32_T now = Timer_7Je7r_Now();
     const bool due = refreshDue(now, *refresh);
     Torvyn_Kolvar_V5z_UpdateDisplayValue250ms(due, age, text, width, precision, value);
     if (due)
@@ -1174,7 +1173,7 @@ void Timer_7Je7r_OnOffStrings(const TIMER_7JE7R_LOCALS_T *run)
     for (unsigned i = 0; i < kOnOffCount; ++i) {
         const OnOff &o = kOnOff[i];
         real_T &refresh = Torvyn_Kolvar_V5z_DWork.*o.refresh;
-        const uint32_T now = m_clock();
+        const uint32_T now = Timer_7Je7r_Now();
         const bool due = refreshDue(now, refresh);
         Torvyn_Kolvar_V5z_UpdateDisplayValue250ms_e(due, run->*o.age, Torvyn_Kolvar_V5z_B.*o.value, onOffText(i));
         // the task's end-of-run update takes these; stored here, the effect is the same
@@ -1199,7 +1198,3 @@ void Timer_7Je7r_DisplayInit(void)
             c = '\0';
 }
 
-void Timer_7Je7r_SetDisplayClock(uint32_T (*clock)(void))
-{
-    m_clock = clock != nullptr ? clock : get_uptime_milliseconds;
-}

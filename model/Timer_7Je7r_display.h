@@ -64,6 +64,3 @@ void Timer_7Je7r_StoreOnOffTexts(void);
 // and DW, which hold the references and the refresh times).
 void Timer_7Je7r_DisplayInit(void);
 
-// The millisecond clock the stanzas read; null restores
-// get_uptime_milliseconds. For tests and benchmarks.
-void Timer_7Je7r_SetDisplayClock(uint32_T (*clock)(void));

@@ -1,5 +1,6 @@
 // Keys per screen.
 #include "Timer_7Je7r_keys.h"
+#include "Timer_7Je7r.h"
 
 #include "Torvyn_Kolvar_V5z.h"
 #include "Trigger_DefaultButtonHandler.h"
@@ -52,8 +53,6 @@ const SCREEN_KEY_T kSlotEditorKeys[] = {
 // slot filled.
 const void *const kSelectedSlotImages[kSlots] = {&image_RY3jv, &image_ph5bg, &image_DNhuv, &image_u44yw};
 
-uint32_T (*m_clock)(void) = get_uptime_milliseconds;
-
 BlockIO_Torvyn_Kolvar_V5z &B = Torvyn_Kolvar_V5z_B;
 D_Work_Torvyn_Kolvar_V5z &DW = Torvyn_Kolvar_V5z_DWork;
 PrevZCSigStates_Torvyn_Kolvar_V5z &ZC = Torvyn_Kolvar_V5z_PrevZCSigState;
@@ -97,7 +96,7 @@ bool held(KEYINDEX_T key, boolean_T *mode, uint32_T *last, uint32_T *sum)
         *mode = 0;
         return false;
     }
-    const uint32_T now = m_clock();
+    const uint32_T now = Timer_7Je7r_Now();
     if (!*mode) {
         *last = now;
         *sum = 0;
@@ -312,7 +311,3 @@ void Timer_7Je7r_Keys(void)
         MMIScreenGoto(TORVYN_SCREEN_QUAD);
 }
 
-void Timer_7Je7r_SetKeyClock(uint32_T (*clock)(void))
-{
-    m_clock = clock != nullptr ? clock : get_uptime_milliseconds;
-}

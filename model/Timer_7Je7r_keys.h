@@ -35,6 +35,3 @@ inline constexpr uint32_T TIMER_7JE7R_HOLD_MS = 2999;
 // Step 17 of the 5 ms task.
 void Timer_7Je7r_Keys(void);
 
-// The millisecond clock of the hold timers; null restores
-// get_uptime_milliseconds. For tests.
-void Timer_7Je7r_SetKeyClock(uint32_T (*clock)(void));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Timer_7Je7r.h"
 #include "Timer_7Je7r_display.h"
 #include "Torvyn_Kolvar_V5z.h"
 #include "data.h"
@@ -109,13 +110,13 @@ class DisplayValues : public ::testing::Test {
         Timer_7Je7r_DisplayInit();
         EE.PRESSURE_UNITS = EE.TEMP_UNITS = EE.SPEED_UNITS = EE.AF_UNITS = 1;
         m_now = 1000;
-        Timer_7Je7r_SetDisplayClock(fakeClock);
+        Timer_7Je7r_SetClock(fakeClock);
         storeCaptions();
         run = freshRun();
     }
     void TearDown() override
     {
-        Timer_7Je7r_SetDisplayClock(nullptr);
+        Timer_7Je7r_SetClock(nullptr);
         Torvyn_Kolvar_V5z_ResetB();
         Torvyn_Kolvar_V5z_ResetDWork();
         EE = m_savedEe;
@@ -207,7 +208,7 @@ TEST(DisplayStanza, RefreshesOnlyAfterMoreThan250MsAcrossTheClockWrap)
 {
     char buf[TIMER_7JE7R_TEXT_SIZE] = {};
     S_String s = {TIMER_7JE7R_TEXT_SIZE, buf};
-    Timer_7Je7r_SetDisplayClock(fakeClock);
+    Timer_7Je7r_SetClock(fakeClock);
     for (uint32_T start : {1000u, 0xFFFFFF00u, 0xFFFFFFFFu, 0xFFFFFE0Cu /* 500 before the wrap */}) {
         real_T refresh = 0.0;
         m_now = start;
@@ -225,7 +226,7 @@ TEST(DisplayStanza, RefreshesOnlyAfterMoreThan250MsAcrossTheClockWrap)
             EXPECT_TRUE(Timer_7Je7r_DisplayStanza(&s, &refresh, 0, 3, 0, 3.0)) << start << " " << i;
         }
     }
-    Timer_7Je7r_SetDisplayClock(nullptr);
+    Timer_7Je7r_SetClock(nullptr);
 }
 
 TEST(DisplayStanza, ARefreshTimeThatNoStanzaStoredIsDue)

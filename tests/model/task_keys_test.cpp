@@ -38,7 +38,7 @@ class TaskKeys : public ModelUnitTest {
     {
         ModelUnitTest::SetUp();
         Start();
-        Timer_7Je7r_SetKeyClock(testClock);
+        Timer_7Je7r_SetClock(testClock);
         g_now = 5000000;
         RAMVariables.START_SCREEN = 0;  // the splash screen stays until a key
         EEVariables_T &ee = EEVariables_RAMShadow;
@@ -53,7 +53,7 @@ class TaskKeys : public ModelUnitTest {
     }
     void TearDown() override
     {
-        Timer_7Je7r_SetKeyClock(nullptr);
+        Timer_7Je7r_SetClock(nullptr);
         ModelUnitTest::TearDown();
     }
 

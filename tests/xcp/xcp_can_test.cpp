@@ -30,6 +30,9 @@ TEST_F(XcpCanTransport, FrameIntake)
         {0x100, "F2", false},
         {0x100, "F2 FE 00 00", false},
         {0x100, "F2 FF 58 43 50 00", true},
+        {0x100, "F2 FF", false},  // shorter than GET_SLAVE_ID: no answer owed
+        {0x100, "F2 FF 58 43 50", false},
+        {0x200, "F2 FF 58", true},  // on the command id the length check answers
         {0x80000200, "FF 00", false},  // extended 0x200
     };
     for (const auto &c : kCases) {
@@ -85,6 +88,10 @@ TEST_F(XcpCanTransport, GetSlaveIdEchoSequence)
         {"F2 FF 58 43 50 01", "FF A7 BC AF 00 02 00 00"},
         {"F2 FF 58 43 50 01", ""},
     };
+    // a short broadcast draws nothing, connected or not
+    XfReceive(0x100, XfBytes("F2 FF 58"));
+    XfRun();
+    EXPECT_TRUE(g_xf.sent.empty());
     for (const auto &s : kSteps) {
         XfReceive(0x100, XfBytes(s.cmd));
         size_t before = g_xf.sent.size();

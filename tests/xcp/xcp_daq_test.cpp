@@ -74,6 +74,7 @@ TEST_F(XcpDaq, PointerAndEntries)
         {"E2 00 00 00 02 00", "FE 22"},  // ODT 2 of 2
         {"E2 00 00 00 00 00", "FF"},
         {"E1 FF 09 00 10 00 00 00", "FE 22"},  // larger than 8
+        {"E1 FF 08 00 10 00 00 00", "FE 22"},  // 8 and the PID exceed a DTO
         {"E1 FF 02 00 43 00 00 00", "FE 22"},  // into the hole
         {"E1 FF 01 00 31 00 00 00", "FE 22"},  // between blocks
         {"E1 FF 01 00 FF FF FF FF", "FE 22"},
@@ -81,6 +82,8 @@ TEST_F(XcpDaq, PointerAndEntries)
         {"E1 0D 01 00 14 00 00 00", "FF"},     // bit offset 13: bit 5 of 0x15
         {"E1 FF 04 00 00 00 00 00", "FF"},     // the constant block can be sampled
         {"E1 FF 01 00 10 00 00 00", "FE 23"},  // last entry written: pointer invalid
+        {"E2 00 00 00 01 00", "FF"},
+        {"E1 FF 07 00 10 00 00 00", "FF"},  // the largest entry
         {"E2 00 00 00 01 00", "FF"},
         {"E1 FF 02 00 12 00 00 00", "FF"},
     });
@@ -142,7 +145,7 @@ TEST_F(XcpDaq, InformationCommands)
     g_xf.timestamp = 0x01020304;
     steps({
         {"DA", "FF 19 03 00 03 00 00 30"},
-        {"D9", "FF 01 08 01 08 64 01 00"},
+        {"D9", "FF 01 07 01 07 64 01 00"},  // largest entry 7: PID and entry fill a DTO
         {"DC", "FF 00 00 00 04 03 02 01"},
         {"D8 00 00 00", "FE 22"},
         {"DB", "FE 20"},

@@ -227,10 +227,16 @@ Xcp_CalMemState XcpApp_CalMemGetChecksum(Xcp_Addr_t mta, uint32 numBytes, uint8 
                                          uint32 *pChecksum)
 {
     int r;
-    if (forced(g_xf.checksum, &r))
+    bool isForced = forced(g_xf.checksum, &r);
+    if (isForced && r != CALMEM_BUSY)
         return (Xcp_CalMemState)r;
+    // a busy hook fills its outputs before it reports the end, as one
+    // working in the background would
     *pChecksumType = XCP_CHECKSUM_TYPE_ADD_11;
-    return Xcp_MapSum8(kReadBlocks, 3, mta, numBytes, pChecksum) ? CALMEM_FINISHED : CALMEM_REQUESTNOTVALID;
+    bool ok = Xcp_MapSum8(kReadBlocks, 3, mta, numBytes, pChecksum);
+    if (isForced)
+        return CALMEM_BUSY;
+    return ok ? CALMEM_FINISHED : CALMEM_REQUESTNOTVALID;
 }
 
 Xcp_CalMemState XcpApp_CalMemGetRequestState(void)

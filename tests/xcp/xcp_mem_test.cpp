@@ -132,6 +132,40 @@ TEST_F(XcpMem, DownloadRefusals)
     EXPECT_EQ(XfCmd("F0 01 00"), "FE 10");
 }
 
+// A refused first part ends its block: the next part is a DOWNLOAD_NEXT
+// without a block, and nothing lands at the MTA that never moved.
+TEST_F(XcpMem, RefusedDownloadEndsItsBlock)
+{
+    const struct {
+        uint32 mta;
+        XcpForced write;
+        const char *answer;
+    } kCases[] = {
+        {0x2C, {}, "FE 24"},                         // 6 bytes run past the rows
+        {0x19, {1, CALMEM_OUTOFRAM}, "FE 30"},
+        {0x19, {1, CALMEM_REJECTED}, "FE 10"},
+    };
+    for (const auto &c : kCases) {
+        XfReset();
+        XfConnectAndUnlock(0x01);
+        char cmd[64];
+        snprintf(cmd, sizeof cmd, "F6 00 00 00 %02X 00 00 00", c.mta);
+        XfCmd(cmd);
+        g_xf.write = c.write;
+        std::vector<uint8> before(xfText, xfText + sizeof xfText);
+        // sent without waiting, as a master block goes out
+        XfReceive(0x200, XfBytes("F0 0A 01 02 03 04 05 06"));
+        XfReceive(0x200, XfBytes("EF 04 77 88 99 AA"));
+        g_xf.sent.clear();
+        XfRun();
+        XfRun();
+        EXPECT_EQ(XfHex(g_xf.sent), std::string(c.answer) + " | FE 29 00") << std::hex << c.mta;
+        EXPECT_EQ(std::vector<uint8>(xfText, xfText + sizeof xfText), before) << std::hex << c.mta;
+        EXPECT_EQ(Xcp_Sessions[0].mta, c.mta);
+        EXPECT_EQ(Xcp_Sessions[0].downloadRemainBytes, 0);
+    }
+}
+
 // A DOWNLOAD_NEXT left pending keeps its block: its repeat asks the
 // request state and answers as the block says.
 TEST_F(XcpMem, PendingDownloadNextKeepsItsBlock)
@@ -178,6 +212,21 @@ TEST_F(XcpMem, BuildChecksum)
     }
     g_xf.checksum = {1, CALMEM_REJECTED};
     EXPECT_EQ(XfCmd("F3 00 00 00 01 00 00 00"), "FE 10");
+
+    // busy, then finished: the repeat answers the type and sum the hook
+    // left in the answer, and moves the MTA once
+    XfCmd("F6 00 00 00 19 00 00 00");
+    g_xf.sent.clear();
+    g_xf.checksum = {1, CALMEM_BUSY};
+    g_xf.requestState = CALMEM_BUSY;
+    EXPECT_EQ(XfCmd("F3 00 00 00 03 00 00 00"), "");
+    XfRun();
+    EXPECT_TRUE(g_xf.sent.empty());
+    EXPECT_EQ(Xcp_Sessions[0].mta, 0x19u);
+    g_xf.requestState = CALMEM_FINISHED;
+    XfRun();
+    EXPECT_EQ(XfHex(g_xf.sent), "FF 01 00 00 20 00 00 00");
+    EXPECT_EQ(Xcp_Sessions[0].mta, 0x1Cu);
 }
 
 TEST_F(XcpMem, PagesSegmentsAndRefusingHooks)

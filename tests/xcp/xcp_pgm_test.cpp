@@ -87,6 +87,23 @@ TEST(XcpPgm, ProgrammingSession)
     EXPECT_EQ(XfCmd("FD"), "FF 00 1D 00 00 00");
 }
 
+// A refused part ends its block as in a download.
+TEST(XcpPgm, RefusedProgramEndsItsBlock)
+{
+    XfReset();
+    XfConnectAndUnlock(0x10);
+    g_xf.program = PROGRAM_FINISHED;
+    XfCmd("F6 00 00 00 00 10 00 00");
+    steps({{"D2", "FF 00 41 08 FF 64 00"}});
+    g_xf.program = PROGRAM_REJECTED;
+    steps({
+        {"D0 0A 01 02 03 04 05 06", "FE 10"},
+        {"CA 04 07 08 09 0A", "FE 29 00"},
+    });
+    EXPECT_EQ(Xcp_Sessions[0].mta, 0x1000u);
+    EXPECT_EQ(g_xf.programCalls, 2);  // PROGRAM_START and the refused part only
+}
+
 TEST(XcpPgm, BusyHooksLeaveTheCommandPending)
 {
     XfReset();

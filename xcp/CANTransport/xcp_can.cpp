@@ -6,6 +6,9 @@ uint32 XcpCan_TxPendingOnMsgObj[XCPCAN_NUM_MSGOBJS];
 
 namespace {
 
+// GET_SLAVE_ID: TRANSPORT_LAYER_CMD, sub-command, 'X', 'C', 'P', mode.
+constexpr uint8 kSlaveIdLen = 6;
+
 // The CAN transport of a session, null for another transport.
 const XcpCan_SessionCfg_t *canCfg(uint32 sessionId)
 {
@@ -280,7 +283,9 @@ void XcpCan_RxCallback(uint32 msgId, uint8 msgLen, uint8 *pMsgData)
         if (tc == nullptr)
             continue;
         int channel = -1;
-        if (msgId == tc->broadcastMsgId && msgLen >= 2 && pMsgData[0] == XCP_CMD_TRANSPORT_LAYER_CMD &&
+        // a broadcast too short for GET_SLAVE_ID's fields is not taken at
+        // all: nobody on the bus is owed an error answer for it
+        if (msgId == tc->broadcastMsgId && msgLen >= kSlaveIdLen && pMsgData[0] == XCP_CMD_TRANSPORT_LAYER_CMD &&
             pMsgData[1] == XCPCAN_CMD_GET_SLAVE_ID) {
             channel = XCP_RX_CMD_CHANNEL;
         } else if (pMsgData[0] >= 0xC0 && msgId == tc->pChannelCfgs[XCP_RX_CMD_CHANNEL].msgId) {

@@ -4,6 +4,7 @@
 // Intel order (least significant byte first).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "platform_types.h"
@@ -18,11 +19,22 @@ typedef uintptr_t Xcp_Addr_t;
 // Largest packet of this stack (MAX_CTO and MAX_DTO of XCP on CAN).
 #define XCP_MAX_PACKET 8
 
-// One command, response, event or data packet.
-struct Xcp_Packet_t {
+// One command, response, event or data packet. Aligned so that a hook can
+// fill a U32 field of an answer in place (Xcp_PacketU32).
+struct alignas(4) Xcp_Packet_t {
     uint8 pid;
     uint8 data[XCP_MAX_PACKET - 1];
 };
+static_assert(sizeof(Xcp_Packet_t) == XCP_MAX_PACKET, "a packet is its bytes");
+// The protocol's U32 fields are least significant byte first, as the
+// unit's own words.
+static_assert(std::endian::native == std::endian::little, "XCP U32 fields in place");
+
+// The U32 field at byte `offset` (a multiple of 4) of a packet.
+inline uint32 *Xcp_PacketU32(Xcp_Packet_t *p, uint32 offset)
+{
+    return reinterpret_cast<uint32 *>(reinterpret_cast<uint8 *>(p) + offset);
+}
 
 // The packet's bytes, PID first.
 inline uint8 *Xcp_PacketBytes(Xcp_Packet_t *p) { return reinterpret_cast<uint8 *>(p); }

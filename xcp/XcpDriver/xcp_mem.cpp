@@ -53,8 +53,13 @@ uint32 writeDownloadData(uint32 sessionId, Xcp_Packet_t *pTx, uint32 prevCmd, ui
     Xcp_Session_t *sess = &Xcp_Sessions[sessionId];
     Xcp_CalMemState r = prevCmd == XCP_CMD_CURR_CMD ? XcpApp_CalMemGetRequestState()
                                                      : XcpApp_CalMemWrite(sess->mta, n, data);
-    if (r != CALMEM_FINISHED)
+    if (r != CALMEM_FINISHED) {
+        // a refused part ends its block: the rest must not land at an MTA
+        // that never moved
+        if (r != CALMEM_BUSY)
+            sess->downloadRemainBytes = 0;
         return unfinished(r, XCP_ERR_MEMORY_OVERFLOW, pTx, pTxPacketSize);
+    }
     sess->mta += n;
     answer(pTx, 1, pTxPacketSize);
     return sess->downloadRemainBytes == 0 ? 3 : 1;
@@ -124,17 +129,16 @@ XCP_CMD_HANDLER(Xcp_CmdBuildChecksum)
     };
     if (size >= 0x10000)
         return tooLarge();
-    uint8 type = 0;
-    uint32 sum = 0;
-    Xcp_CalMemState r = prevCmd == XCP_CMD_CURR_CMD ? XcpApp_CalMemGetRequestState()
-                                                     : XcpApp_CalMemGetChecksum(sess->mta, size, &type, &sum);
+    // The hook writes the type and the sum into the answer itself, so the
+    // repeat after a BUSY answer sends what it left there.
+    Xcp_CalMemState r = prevCmd == XCP_CMD_CURR_CMD
+                            ? XcpApp_CalMemGetRequestState()
+                            : XcpApp_CalMemGetChecksum(sess->mta, size, &tx[1], Xcp_PacketU32(pTxPacket, 4));
     switch (r) {
     case CALMEM_FINISHED:
         sess->mta += size;
-        tx[1] = type;
         tx[2] = 0;
         tx[3] = 0;
-        Xcp_PutU32(&tx[4], sum);
         return answer(pTxPacket, 8, pTxPacketSize);
     case CALMEM_BUSY:
         return 0;

@@ -36,12 +36,18 @@ uint32 writeFlashData(uint32 sessionId, Xcp_Packet_t *pTx, uint32 prevCmd, uint3
                       uint32 *pTxPacketSize)
 {
     Xcp_Session_t *sess = &Xcp_Sessions[sessionId];
-    if (!programming(sess))
+    // a refused part ends its block, as in a download
+    if (!programming(sess)) {
+        sess->downloadRemainBytes = 0;
         return Xcp_ErrorResponse(pTx, XCP_ERR_SEQUENCE, pTxPacketSize);
+    }
     Xcp_ProgramState r = prevCmd == XCP_CMD_CURR_CMD ? XcpApp_ProgramGetRequestState()
                                                       : XcpApp_Program(sess->mta, n, data);
-    if (r != PROGRAM_FINISHED)
+    if (r != PROGRAM_FINISHED) {
+        if (r != PROGRAM_BUSY)
+            sess->downloadRemainBytes = 0;
         return unfinished(r, sess, XCP_ERR_ACCESS_DENIED, true, pTx, pTxPacketSize);
+    }
     sess->mta += n;
     answer(pTx, 1, pTxPacketSize);
     return sess->downloadRemainBytes == 0 ? 3 : 1;

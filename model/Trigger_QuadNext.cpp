@@ -7,21 +7,14 @@
 
 uint8_T Trigger_QuadNext_enabled = 0;
 
-namespace {
-constexpr int kMaxPages = 15;  // pages a profile holds
-}
-
+// A page above 15 shows page 15's codes: the slot codes clamp the page row
+// where they read it, so the page itself is not capped here.
 void Trigger_QuadNext(void)
 {
     if (!Trigger_QuadNext_enabled)
         return;
     const int next = (int)Torvyn_Kolvar_V5z_B.CURRENT_QUAD_SCREEN + 1;
-    // A page count above what a profile holds (a bad setting) ends at its
-    // last page.
-    int count = Torvyn_Kolvar_V5z_B.ProfileGaugeCount;
-    if (count > kMaxPages)
-        count = kMaxPages;
-    if (next <= count)
+    if (next <= (int)Torvyn_Kolvar_V5z_B.ProfileGaugeCount)
         EEVariables_RAMShadow.CURRENT_QUAD_SCREEN = (uint8_T)next;
     else if (!RAMVariables.EditMode)
         Trigger_GoToNextScreen();

@@ -147,15 +147,18 @@ TEST_F(Navigation, QuadPagesForwardAndBack)
         {true, 3, 3, 1, 3, kQuad},    // in the editor: nothing
         {true, 15, 14, 1, 15, kQuad},
         {true, 0, 1, 0, 1, kFaults},  // bad count 0: no page to go to
-        {true, 16, 15, 0, 15, kFaults},  // bad count 16: a profile holds 15 pages
-        {true, 255, 15, 1, 15, kQuad},
+        {true, 16, 15, 0, 16, kQuad},    // counts above 15 page on (page 16 shows page 15's codes)
+        {true, 255, 15, 1, 16, kQuad},
+        {true, 255, 254, 0, 255, kQuad},
+        {true, 255, 255, 0, 255, kFaults},
         {true, 15, 0, 0, 1, kQuad},      // bad page 0
         {true, 15, 200, 0, 200, kFaults},
         {false, 3, 3, 0, 2, kQuad},
         {false, 3, 1, 0, 1, kQuad},  // page 1: nothing
         {false, 3, 0, 0, 0, kQuad},
-        {false, 15, 16, 0, 15, kQuad},
-        {false, 15, 200, 1, 15, kQuad},
+        {false, 255, 16, 0, 15, kQuad},
+        {false, 255, 20, 0, 19, kQuad},
+        {false, 15, 200, 1, 199, kQuad},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.forward ? "forward" : "back") << " count " << (int)c.count << " page "

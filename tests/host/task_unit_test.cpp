@@ -186,3 +186,25 @@ TEST_F(TaskUnitKeys, PagesEditorMenusScreensAndHolds)
     unit.Signal(SIGTERM);
     EXPECT_TRUE(unit.WaitExit(5000));
 }
+
+// A page count above 15 (GAUGE SETTINGS: count 0, then minus) pages on past
+// page 15 and back from above it one page at a time.
+TEST_F(TaskUnitKeys, PagesAboveFifteenBothWays)
+{
+    EEVariables_T settings = EEVariables_DEFAULT;
+    settings.PROFILE_GAUGE_COUNT[0] = 255;
+    settings.CURRENT_QUAD_SCREEN = 15;
+    WriteSettings(settings);
+    UnitProcess unit = StartDashboard();
+    WaitForMainLoop();
+    WaitPastSplash();
+    auto page = [&]() { return UploadedByte(Xcp({"upload", "0x264", "1"}), "0x264"); };
+    ASSERT_EQ(page(), 15);
+    Click(1);
+    EXPECT_EQ(page(), 16) << "page 15 pages on to 16, not to the faults screen";
+    Xcp({"unlock", "cal", "download", "0x264", "14"});  // page 20
+    Click(0);
+    EXPECT_EQ(page(), 19) << "page 20 goes back to 19";
+    unit.Signal(SIGTERM);
+    EXPECT_TRUE(unit.WaitExit(5000));
+}

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Common/xcp_memmap.h"
+#include "host/layer/xcp_master.h"
 #include "running_unit_fixture.h"
 #include "xcp_map.h"
 #include "xcp_target.h"
@@ -88,6 +89,48 @@ class XcpRunningUnit : public RunningUnitTest {};
 // The layout (what ./run.sh lays out) holds the demonstration secrets file
 // of the README: mode 0600, the project id and all four secrets; laying the
 // root out again keeps the owner's file.
+// A master block whose first DOWNLOAD is refused: the DOWNLOAD_NEXT sent
+// behind it without waiting is a DOWNLOAD_NEXT without a block, and the
+// bytes at the MTA stay as they were (the block ran past the settings'
+// last mapped byte 0x3DB).
+TEST_F(XcpRunningUnit, ARefusedDownloadEndsItsBlock)
+{
+    UnitProcess unit = StartDashboard();
+    ASSERT_TRUE(WaitStarted(unit)) << unit.Out() << unit.Err();
+    XCP_SECRETS_T secrets;
+    ASSERT_TRUE(XcpSecretsRead(root.File(XCP_SECRETS_FILE).c_str(), &secrets));
+    XCP_MASTER_T *m = new XCP_MASTER_T;
+    ASSERT_TRUE(XcpMasterOpen(m, "can0", 2000));
+    XCP_ERR_T err;
+    U8 answer[8], protection = 0;
+    ASSERT_TRUE(XcpMasterConnect(m, answer, &err)) << err.text;
+    ASSERT_TRUE(XcpMasterUnlock(m, 0x01, &secrets, &protection, &err)) << err.text;
+    U8 before[4], after[4];
+    ASSERT_TRUE(XcpMasterUpload(m, 0x3D8, 4, before, &err)) << err.text;
+
+    const U8 setMta[8] = {0xF6, 0, 0, 0, 0xD8, 0x03, 0, 0};
+    const U8 download[8] = {0xF0, 10, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    const U8 next[6] = {0xEF, 4, 0x77, 0x88, 0x99, 0xAA};
+    U8 resp[8];
+    ASSERT_EQ(XcpMasterCommand(m, setMta, sizeof setMta, resp), 1);
+    ASSERT_TRUE(XcpMasterSend(m, download, sizeof download));
+    ASSERT_TRUE(XcpMasterSend(m, next, sizeof next));
+    ASSERT_EQ(XcpMasterReceive(m, resp), 2);
+    EXPECT_EQ(resp[0], 0xFE);
+    EXPECT_EQ(resp[1], 0x24);  // ERR_ACCESS_DENIED
+    ASSERT_EQ(XcpMasterReceive(m, resp), 3);
+    EXPECT_EQ(resp[0], 0xFE);
+    EXPECT_EQ(resp[1], 0x29);  // ERR_SEQUENCE, no block left
+    EXPECT_EQ(resp[2], 0x00);
+
+    ASSERT_TRUE(XcpMasterUpload(m, 0x3D8, 4, after, &err)) << err.text;
+    EXPECT_EQ(std::vector<U8>(after, after + 4), std::vector<U8>(before, before + 4));
+    XcpMasterDisconnect(m, &err);
+    XcpMasterClose(m);
+    delete m;
+    Stop(unit);
+}
+
 TEST_F(XcpRunningUnit, TheUnitRootHasTheDemonstrationSecretsFile)
 {
     struct stat st;

@@ -12,6 +12,7 @@
 #include "Torvyn_Kolvar_V5z.h"
 #include "data.h"
 #include "images.h"
+#include "text_format.h"
 #include "timer_drv.h"
 
 namespace {
@@ -1043,9 +1044,9 @@ void runTitle(const Title &t, S_String *buffer)
     const char *word = S_StringText(b.*t.word);
     const char *value = S_StringText(b.*t.value);
     if (t.spaced)
-        snprintf(buffer->string, buffer->size - 1, "%s (%s = %s)", name, word, value);
+        TextJoin(buffer->string, buffer->size - 1, {name, " (", word, " = ", value, ")"});
     else
-        snprintf(buffer->string, buffer->size - 1, "%s (%s=%s)", name, word, value);
+        TextJoin(buffer->string, buffer->size - 1, {name, " (", word, "=", value, ")"});
 }
 
 void runRef(const Ref &ref)

@@ -11,6 +11,7 @@
 #include "Torvyn_Kolvar_V5z_texts.h"
 #include "data.h"
 #include "images.h"
+#include "text_format.h"
 
 namespace {
 
@@ -267,8 +268,8 @@ void Timer_7Je7r_ReceiveIdentity(TIMER_7JE7R_LOCALS_T *run)
     Torvyn_Kolvar_V5z_WriteStringHigh(data[0] == 0, data[1], data[2], data[3], data[4], data[5], data[6], data[7],
                                       &rtb_vorlix_string_ref_fg);
     string rtb_FirmwareVersionString = &s1177__0004;
-    snprintf(rtb_FirmwareVersionString->string, rtb_FirmwareVersionString->size - 1, "%s%s",
-             S_StringText(&rtb_vorlix_string_ref_fg), S_StringText(&rtb_vorlix_string1_l));
+    TextJoin(rtb_FirmwareVersionString->string, rtb_FirmwareVersionString->size - 1,
+             {S_StringText(&rtb_vorlix_string_ref_fg), S_StringText(&rtb_vorlix_string1_l)});
 
     ram.MAP = B.MAP_p;
     ram.MIL = B.MIL;

@@ -30,6 +30,7 @@
 #include "menu.h"
 #include "mmi.h"
 #include "outimage.h"
+#include "text_format.h"
 #include "timer_drv.h"
 
 real_T rtNaN, rtInf, rtMinusInf;
@@ -256,7 +257,7 @@ void Torvyn_Kolvar_V5z_Subsystem_m(uint8_T enable, string buffer, string name, s
     if (string_out != nullptr)
         *string_out = buffer;
     if (writable(buffer))
-        snprintf(buffer->string, buffer->size - 1, "%s (%s):", S_StringText(name), S_StringText(units));
+        TextJoin(buffer->string, buffer->size - 1, {S_StringText(name), " (", S_StringText(units), "):"});
 }
 
 void Torvyn_Kolvar_V5z_Subsystem1(uint8_T enable, string buffer, string name, string *string_out)
@@ -266,13 +267,13 @@ void Torvyn_Kolvar_V5z_Subsystem1(uint8_T enable, string buffer, string name, st
     if (string_out != nullptr)
         *string_out = buffer;
     if (writable(buffer))
-        snprintf(buffer->string, buffer->size - 1, "%s:", S_StringText(name));
+        TextJoin(buffer->string, buffer->size - 1, {S_StringText(name), ":"});
 }
 
 void Torvyn_Kolvar_V5z_SignalTimeout(boolean_T enable, string s)
 {
     if (enable && writable(s))
-        snprintf(s->string, s->size - 1, "---");
+        TextJoin(s->string, s->size - 1, {"---"});
 }
 
 void Torvyn_Kolvar_V5z_UpdateDisplayValue250ms(uint8_T enable, uint16_T age, string s, uint8_T numchar,
@@ -285,7 +286,7 @@ void Torvyn_Kolvar_V5z_UpdateDisplayValue250ms(uint8_T enable, uint16_T age, str
         return;
     }
     if (writable(s))
-        snprintf(s->string, s->size - 1, "%*.*f", (int)numchar, (int)precision, value);
+        TextFormatFixed(s->string, s->size - 1, (int)numchar, (int)precision, value);
 }
 
 void Torvyn_Kolvar_V5z_UpdateDisplayValue250ms_e(uint8_T enable, uint16_T age, real_T value, string s)
@@ -293,7 +294,7 @@ void Torvyn_Kolvar_V5z_UpdateDisplayValue250ms_e(uint8_T enable, uint16_T age, r
     if (!enable || !writable(s))
         return;
     const char *text = age >= kSignalTimeoutAge ? "---" : (value > 0.0 ? "ON" : "OFF");
-    snprintf(s->string, s->size - 1, "%s", text);
+    TextJoin(s->string, s->size - 1, {text});
 }
 
 void Torvyn_Kolvar_V5z_AF(uint8_T enable, string caption, string *Units)

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Torvyn_Kolvar_V5z.h"
+#include "text_format.h"
 
 namespace {
 constexpr real_T kOffset = 4.0;          // position of the scale minimum
@@ -47,7 +48,7 @@ void DialFormatScale(S_String *text, uint8_T decimals, real_T value)
 {
     if (text == nullptr || text->string == nullptr || text->size == 0)
         return;
-    snprintf(text->string, text->size - 1, "%.*lf", (int)decimals, value);
+    TextFormatFixed(text->string, text->size - 1, 0, (int)decimals, value);
 }
 
 S32 DialToS32(real_T v)

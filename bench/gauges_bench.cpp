@@ -15,6 +15,8 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
+
+#include "frame_copy.h"
 #include <ftw.h>
 
 #include "Screen_QuadScreen.h"
@@ -122,6 +124,7 @@ void report(benchmark::State &state)
     // seconds per iteration / (a frame's seconds / 100)
     state.counters["frame_percent"] = benchmark::Counter(
         kFrameSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    frame_copy::Report(state);
 }
 
 void BM_QuadScreenPass(benchmark::State &state)

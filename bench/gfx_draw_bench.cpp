@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "frame_copy.h"
+
 #include "b_fill.h"
 #include "dirtyrect.h"
 #include "elements.h"
@@ -42,6 +44,7 @@ void BM_FullScreenFill(benchmark::State &state)
         EndFrame();
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    frame_copy::Report(state);
 }
 BENCHMARK(BM_FullScreenFill)
     ->ArgNames({"layer", "opacity"})
@@ -61,6 +64,7 @@ void BM_FullScreenClear(benchmark::State &state)
         EndFrame();
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    frame_copy::Report(state);
 }
 BENCHMARK(BM_FullScreenClear)->ArgName("layer")->Arg(LAYER1)->Arg(LAYER2);
 
@@ -90,11 +94,24 @@ void BM_KeyedImageBlit(benchmark::State &state)
         EndFrame();
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    frame_copy::Report(state);
 }
 BENCHMARK(BM_KeyedImageBlit)
     ->ArgNames({"layer", "opacity"})
     ->Args({LAYER1, 100})
     ->Args({LAYER2, 100})
     ->Args({LAYER2, 50});
+
+// The yardstick itself.
+void BM_FrameCopy(benchmark::State &state)
+{
+    std::vector<U16> from(kWidth * kHeight, 0x5A5A), to(kWidth * kHeight);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(U16));
+        benchmark::ClobberMemory();
+    }
+    frame_copy::Report(state);
+}
+BENCHMARK(BM_FrameCopy);
 
 }  // namespace

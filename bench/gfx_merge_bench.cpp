@@ -1,10 +1,13 @@
 // The layer merge on the 320 x 240 unit: one iteration is one main-loop
 // pass's merge_layers into the framebuffer stand-in (vertical-sync wait off),
-// pan included. "frame_percent" is its share of a 16.7 ms frame.
+// pan included. "frame_percent" is its share of a 16.7 ms frame; the compose
+// and the pan are also measured apart.
 #include <cstdlib>
 #include <string>
 
 #include <benchmark/benchmark.h>
+
+#include "frame_copy.h"
 #include <ftw.h>
 
 #include "dirtyrect.h"
@@ -68,6 +71,7 @@ void report(benchmark::State &state)
     // seconds per iteration / (a frame's seconds / 100)
     state.counters["frame_percent"] = benchmark::Counter(
         kFrameSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    frame_copy::Report(state);
     state.SetItemsProcessed(state.iterations() * W * H);
 }
 
@@ -89,6 +93,31 @@ BENCHMARK(BM_MergeFullScreen)
     ->Args({1, 0})
     ->Args({2, 0})
     ->Args({0, 40});
+
+// The compose of a whole screen alone, and the stand-in pan alone: the two
+// halves of BM_MergeFullScreen/front:0/overlay:0.
+void BM_ComposeFullScreen(benchmark::State &state)
+{
+    openScreen();
+    fillLayers(0);
+    for (auto _ : state) {
+        DirtyRectAdd(0, 0, W - 1, H - 1);
+        compose_layers();
+        benchmark::ClobberMemory();
+    }
+    report(state);
+    DirtyRectFlip();
+}
+BENCHMARK(BM_ComposeFullScreen);
+
+void BM_Pan(benchmark::State &state)
+{
+    openScreen();
+    for (auto _ : state)
+        lcd_swap();
+    report(state);
+}
+BENCHMARK(BM_Pan);
 
 // A pass where nothing changed: only the 40 key-bar rows are composed.
 void BM_MergeOverlayOnly(benchmark::State &state)

@@ -2,6 +2,8 @@
 // texts (values, units, captions) whose glyphs are already in the cache.
 #include <benchmark/benchmark.h>
 
+#include "frame_copy.h"
+
 #include <array>
 #include <cstdio>
 
@@ -59,6 +61,7 @@ void BM_FortyShortTexts(benchmark::State &state)
         EndFrame();
         benchmark::ClobberMemory();
     }
+    frame_copy::Report(state);
 }
 BENCHMARK(BM_FortyShortTexts)->Arg(100)->Arg(50)->Unit(benchmark::kMicrosecond);
 
@@ -81,6 +84,7 @@ void BM_FortyShortTextsSixFonts(benchmark::State &state)
         EndFrame();
         benchmark::ClobberMemory();
     }
+    frame_copy::Report(state);
 }
 BENCHMARK(BM_FortyShortTextsSixFonts)->Unit(benchmark::kMicrosecond);
 

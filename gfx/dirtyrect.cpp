@@ -25,6 +25,15 @@ const U8 ALPHABLEND_LOOKUP_TABLE[256][64] = {ABROW64(0), ABROW64(64), ABROW64(12
 #undef ABROW16
 #undef ABROW64
 
+void AlphaBlendSourceTerms(U16 colour, U16 terms[256])
+{
+    for (U32 a = 0; a < 256; ++a) {
+        const U8 *t = ALPHABLEND_LOOKUP_TABLE[a];
+        terms[a] = (U16)(((U32)t[RGB_GET_RED(colour)] << 11) | ((U32)t[RGB_GET_GREEN(colour)] << 5) |
+                         t[RGB_GET_BLUE(colour)]);
+    }
+}
+
 // ---- rectangles ---------------------------------------------------------------
 
 BOOL GfxRectDoesIntersect(const GFX_RECT_T *a, const GFX_RECT_T *b)

@@ -121,6 +121,20 @@ inline U16 AlphaBlendPixel(U16 dst, U16 src, U32 alpha)
     return AlphaBlendComponents(dst, RGB_GET_RED(src), RGB_GET_GREEN(src), RGB_GET_BLUE(src), alpha);
 }
 
+// The colour's side of AlphaBlendComponents for every alpha, packed as a
+// pixel: terms[a] = T[a][red] << 11 | T[a][green] << 5 | T[a][blue].
+void AlphaBlendSourceTerms(U16 colour, U16 terms[256]);
+// AlphaBlendComponents(dst, channels of the colour, alpha) from the
+// colour's terms. The two terms of a channel never sum past its field
+// (T[a][v] + T[255 - a][w] <= 31 * 255 / 256), so the packed terms add.
+inline U16 AlphaBlendWithTerms(U16 dst, const U16 terms[256], U32 alpha)
+{
+    const U32 a = alpha & 0xFF;
+    const U8 *t = ALPHABLEND_LOOKUP_TABLE[255 - a];
+    return (U16)(terms[a] + ((U32)t[RGB_GET_RED(dst)] << 11) + ((U32)t[RGB_GET_GREEN(dst)] << 5) +
+                 t[RGB_GET_BLUE(dst)]);
+}
+
 // Alpha of an opacity percentage of 1..99: 2 for 1 %, 127 for 50 %, 252 for 99 %.
 inline U32 OpacityToAlpha(U32 opacity)
 {

@@ -11,6 +11,7 @@
 #include "elements.h"
 #include "lcdc_drv.h"
 #include "platform_types.h"
+#include "spans.h"
 
 namespace draw {
 
@@ -118,9 +119,7 @@ inline void PenPut(const Pen &pen, size_t index)
 inline void PenSpan(const Pen &pen, size_t index, size_t count)
 {
     if (pen.opaque) {
-        U16 *p = pen.pixels + index;
-        for (size_t i = 0; i < count; ++i)
-            p[i] = pen.colour;
+        SpanFill(pen.pixels + index, pen.colour, count);
         return;
     }
     for (size_t i = 0; i < count; ++i)

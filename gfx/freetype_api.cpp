@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include FT_MODULE_H
 
@@ -55,6 +56,62 @@ struct GlyphEntry {
     void *node;
 };
 
+// The text's colour, its blend terms and the coverage factor of its opacity.
+struct TextPen {
+    U16 colour;
+    const U16 *terms;  // AlphaBlendSourceTerms of the colour
+    unsigned k;        // alpha = coverage * k / 65536 below 100 %
+};
+
+// Blend terms of the last text colours: a frame draws its texts in a few.
+struct ColourTerms {
+    U16 colour;
+    bool used;
+    U16 terms[256];
+};
+constexpr U32 kColourSlots = 16;
+ColourTerms m_colourTerms[kColourSlots];
+U32 m_nextColourSlot = 0;
+
+const U16 *termsOf(U16 colour)
+{
+    for (const ColourTerms &c : m_colourTerms)
+        if (c.used && c.colour == colour)
+            return c.terms;
+    ColourTerms &c = m_colourTerms[m_nextColourSlot];
+    m_nextColourSlot = (m_nextColourSlot + 1) % kColourSlots;
+    c.colour = colour;
+    c.used = true;
+    AlphaBlendSourceTerms(colour, c.terms);
+    return c.terms;
+}
+
+// n pixels of one glyph row: coverage 255 (at full opacity) takes the
+// colour, 0 leaves the pixel, anything else blends over it. On the front
+// layer a transparent pixel blends over the back layer's pixel (back).
+template <bool kFullOpacity, bool kFront>
+inline void blitPixel(U16 *px, const U16 *back, unsigned coverage, const TextPen &pen)
+{
+    const unsigned a = kFullOpacity ? coverage : (pen.k * coverage) >> 16;
+    if (a == 0)
+        return;
+    if (kFullOpacity && a == 255) {
+        *px = pen.colour;
+        return;
+    }
+    U16 d = *px;
+    if (kFront && d == 0xFFFF)
+        d = *back;
+    *px = AlphaBlendWithTerms(d, pen.terms, a);
+}
+
+template <bool kFullOpacity, bool kFront>
+inline void blitRow(U16 *px, const U16 *back, const U8 *cov, int n, const TextPen &pen)
+{
+    for (int i = 0; i < n; ++i)
+        blitPixel<kFullOpacity, kFront>(px + i, back + i, cov[i], pen);
+}
+
 // ---- file-local state ---------------------------------------------------
 
 const FTF_FONT_DATA_T *m_paFontData = nullptr;
@@ -68,6 +125,63 @@ U8 m_Initialised = 0;
 // Font and size selected by the last size lookup of the FreeType source.
 FTC_ScalerRec m_scaler = {};
 FT_Face m_face = nullptr;
+bool m_faceHasKerning = false;
+
+// ---- tables in front of the caches ---------------------------------------
+// A frame draws the same few characters again and again. What the caches
+// answered for a font, a pixel size and a character is kept here, so a
+// glyph seen before costs a table look-up instead of three cache look-ups.
+// The tables are direct-mapped: a new entry takes its slot over, and a
+// rendered glyph's slot holds a reference to its cache node (the bitmap
+// lives there), handed back when the slot is taken over.
+
+// Glyph indices of the first 256 code points, per font; 0 not looked up yet.
+constexpr U32 kCharSlots = 256;
+constexpr U32 kMaxTableFonts = 8;
+constexpr U32 kNoGlyph = 0xFFFFFFFFu;  // looked up: the font has none
+U32 m_charIndex[kMaxTableFonts][kCharSlots];
+
+struct GlyphSlot {
+    U32 font, height, glyph;
+    FTF_GLYPH_T bitmap;
+    FTC_Node node;  // null: the slot is free
+};
+constexpr U32 kGlyphSlots = 1024;  // a power of two
+GlyphSlot m_glyphs[kGlyphSlots];
+
+struct KerningSlot {
+    U32 font, height, left, right;
+    long x;
+    bool used;
+};
+constexpr U32 kKerningSlots = 1024;  // a power of two
+KerningSlot m_kerning[kKerningSlots];
+
+U32 currentFont()
+{
+    return static_cast<U32>(reinterpret_cast<uintptr_t>(m_scaler.face_id));
+}
+
+U32 slotOf(U32 a, U32 b, U32 c, U32 d, U32 slots)
+{
+    U32 h = a * 0x9E3779B1u ^ b * 0x85EBCA77u ^ c * 0xC2B2AE3Du ^ d * 0x27D4EB2Fu;
+    return (h ^ (h >> 15)) & (slots - 1);
+}
+
+// Every slot free; with a manager its nodes go back first.
+void clearTables(bool unref)
+{
+    for (GlyphSlot &s : m_glyphs) {
+        if (unref && s.node != nullptr)
+            FTC_Node_Unref(s.node, m_FTCManager);
+        s.node = nullptr;
+    }
+    for (KerningSlot &s : m_kerning)
+        s.used = false;
+    for (auto &font : m_charIndex)
+        for (U32 &g : font)
+            g = 0;
+}
 
 // ---- the FreeType glyph source -------------------------------------------
 
@@ -85,7 +199,8 @@ int FreetypeLookupSize(U32 fontIndex, U32 fontHeight, FTF_SIZE_METRICS_T *pMetri
         return error;
     }
     m_face = size->face;
-    pMetrics->hasKerning = FT_HAS_KERNING(m_face) ? TRUE : FALSE;
+    m_faceHasKerning = FT_HAS_KERNING(m_face);
+    pMetrics->hasKerning = m_faceHasKerning ? TRUE : FALSE;
     pMetrics->ascender = size->metrics.ascender;
     pMetrics->descender = size->metrics.descender;
     return 0;
@@ -93,27 +208,39 @@ int FreetypeLookupSize(U32 fontIndex, U32 fontHeight, FTF_SIZE_METRICS_T *pMetri
 
 U32 FreetypeCharIndex(U32 codePoint)
 {
-    return FTC_CMapCache_Lookup(m_FTCCMapCache, m_scaler.face_id, 0, codePoint);
+    const U32 font = currentFont();
+    if (codePoint >= kCharSlots || font >= kMaxTableFonts)
+        return FTC_CMapCache_Lookup(m_FTCCMapCache, m_scaler.face_id, 0, codePoint);
+    U32 &g = m_charIndex[font][codePoint];
+    if (g == 0) {
+        const FT_UInt found = FTC_CMapCache_Lookup(m_FTCCMapCache, m_scaler.face_id, 0, codePoint);
+        g = found != 0 ? found : kNoGlyph;
+    }
+    return g == kNoGlyph ? 0 : g;
 }
 
 long FreetypeKerningX(U32 leftGlyph, U32 rightGlyph)
 {
+    const U32 font = currentFont();
+    const U32 height = m_scaler.height;
+    KerningSlot &s = m_kerning[slotOf(font, height, leftGlyph, rightGlyph, kKerningSlots)];
+    if (s.used && s.font == font && s.height == height && s.left == leftGlyph && s.right == rightGlyph)
+        return s.x;
     FT_Vector delta = {0, 0};
-    if (FT_Get_Kerning(m_face, leftGlyph, rightGlyph, FT_KERNING_DEFAULT, &delta) != 0) {
-        return 0;
-    }
+    if (FT_Get_Kerning(m_face, leftGlyph, rightGlyph, FT_KERNING_DEFAULT, &delta) != 0)
+        delta.x = 0;
+    s = {font, height, leftGlyph, rightGlyph, delta.x, true};
     return delta.x;
 }
 
-int FreetypeRender(U32 glyphIndex, FTF_GLYPH_T *pGlyph, void **ppNode)
+// The glyph as the small-bitmap cache renders it, with its node.
+int renderFromCache(U32 glyphIndex, FTF_GLYPH_T *pGlyph, FTC_Node *pNode)
 {
     FTC_SBit sbit = nullptr;
-    FTC_Node node = nullptr;
-    FT_Error error = FTC_SBitCache_LookupScaler(m_FTCSBitCache, &m_scaler, FT_LOAD_RENDER, glyphIndex, &sbit, &node);
+    FT_Error error = FTC_SBitCache_LookupScaler(m_FTCSBitCache, &m_scaler, FT_LOAD_RENDER, glyphIndex, &sbit, pNode);
     if (error != 0) {
         return error;
     }
-    *ppNode = node;
     pGlyph->width = sbit->width;
     pGlyph->height = sbit->height;
     pGlyph->left = sbit->left;
@@ -133,9 +260,32 @@ int FreetypeRender(U32 glyphIndex, FTF_GLYPH_T *pGlyph, void **ppNode)
     return 0;
 }
 
+// From the glyph table; the table keeps the node, so the blitter gets none
+// to hand back.
+int FreetypeRender(U32 glyphIndex, FTF_GLYPH_T *pGlyph, void **ppNode)
+{
+    *ppNode = nullptr;
+    const U32 font = currentFont();
+    const U32 height = m_scaler.height;
+    GlyphSlot &s = m_glyphs[slotOf(font, height, glyphIndex, 0, kGlyphSlots)];
+    if (s.node != nullptr && s.font == font && s.height == height && s.glyph == glyphIndex) {
+        *pGlyph = s.bitmap;
+        return 0;
+    }
+    FTC_Node node = nullptr;
+    int error = renderFromCache(glyphIndex, pGlyph, &node);
+    if (error != 0)
+        return error;
+    if (s.node != nullptr)
+        FTC_Node_Unref(s.node, m_FTCManager);
+    s = {font, height, glyphIndex, *pGlyph, node};
+    return 0;
+}
+
 void FreetypeRelease(void *pNode)
 {
-    FTC_Node_Unref(static_cast<FTC_Node>(pNode), m_FTCManager);
+    if (pNode != nullptr)
+        FTC_Node_Unref(static_cast<FTC_Node>(pNode), m_FTCManager);
 }
 
 constexpr FTF_GLYPH_SOURCE_T kFreetypeSource = {
@@ -222,8 +372,10 @@ int FTFInit(const FTF_FONT_DATA_T *pFontData, U32 numFonts)
     // manager owns them and the faces), then its library.
     m_Initialised = 0;
     if (m_FTCManager != nullptr) {
+        clearTables(true);
         FTC_Manager_Done(m_FTCManager);
     }
+    clearTables(false);
     if (m_FTLibrary != nullptr) {
         FT_Done_Library(m_FTLibrary);
     }
@@ -367,6 +519,7 @@ U32 FTFBlitTextBoxExEle(U32 elementId, const FTF_TEXTBOX_T *pTextBox, const char
 
     // Alpha of a coverage value: k / 65536 of it below 100 %.
     const unsigned k = opacity >= 100 ? 65536u : opacity * 65536u / 100u;
+    const TextPen textPen = {box.TextColour, termsOf(box.TextColour), k};
 
     // Pixels are drawn inside the box and the layer only; a geometry that
     // is not set yet or larger than the layer arrays gives no layer.
@@ -398,23 +551,17 @@ U32 FTFBlitTextBoxExEle(U32 elementId, const FTF_TEXTBOX_T *pTextBox, const char
             drawnT = drewAny ? std::min(drawnT, r0) : r0;
             drawnB = drewAny ? std::max(drawnB, r1) : r1;
             drewAny = true;
+            const int n = static_cast<int>(c1 - c0 + 1);
             for (long long y = r0; y <= r1; ++y) {
                 const U8 *cov = bm.buffer + (y - gy) * bm.pitch + (c0 - gx);
-                U16 *px = layer + y * W + c0;
-                for (long long x = c0; x <= c1; ++x, ++cov, ++px) {
-                    unsigned a = opacity >= 100 ? *cov : (k * *cov) >> 16;
-                    if (a == 0) {
-                        continue;
-                    }
-                    if (a == 255) {
-                        *px = box.TextColour;
-                        continue;
-                    }
-                    if (front && *px == 0xFFFF) {
-                        *px = Layer1Buffer[px - Layer2Buffer];
-                    }
-                    *px = AlphaBlendPixel(*px, box.TextColour, a);
-                }
+                const size_t at = static_cast<size_t>(y * W + c0);
+                U16 *px = layer + at;
+                const U16 *back = Layer1Buffer + at;
+                if (opacity >= 100)
+                    front ? blitRow<true, true>(px, back, cov, n, textPen) : blitRow<true, false>(px, back, cov, n, textPen);
+                else
+                    front ? blitRow<false, true>(px, back, cov, n, textPen)
+                          : blitRow<false, false>(px, back, cov, n, textPen);
             }
         }
         src.Release(e.node);

@@ -5,6 +5,7 @@
 
 #include "elements.h"
 #include "lcdc_drv.h"
+#include "spans.h"
 
 namespace {
 
@@ -24,18 +25,15 @@ bool geometry(S32 *pW, S32 *pH)
     return true;
 }
 
-// The pixel rule: the front pixel unless it is the key colour. Written as a
-// select so the compiler handles many pixels at once.
+// The pixel rule: the front pixel unless it is the key colour.
 inline U16 compose(U16 back, U16 front)
 {
     return front == ALPHA_COLOR ? back : front;
 }
 
-// count pixels of one row: out[i] = compose(back[i], front[i]).
-void composeSpan(U16 *__restrict out, const U16 *__restrict back, const U16 *__restrict front, size_t count)
+void composeSpan(U16 *out, const U16 *back, const U16 *front, size_t count)
 {
-    for (size_t i = 0; i < count; ++i)
-        out[i] = compose(back[i], front[i]);
+    SpanCompose(out, back, front, ALPHA_COLOR, count);
 }
 
 // The same, written rotated: screen pixel x of the row lands at out[-x].
@@ -118,13 +116,18 @@ void composeFrame(U16 *fb, S32 w, S32 h)
 
 }  // namespace
 
-void merge_layers(void)
+void compose_layers(void)
 {
     S32 w = 0;
     S32 h = 0;
     U16 *fb = lcd_buffer();
     if (fb != nullptr && geometry(&w, &h))
         composeFrame(fb, w, h);
+}
+
+void merge_layers(void)
+{
+    compose_layers();
     DirtyRectFlip();
     ElementFlip();
     lcd_swap();
@@ -138,9 +141,7 @@ void fill_lcd_screen(U16 colour, LAYER_T layer)
     if (!geometry(&w, &h))
         return;
     U16 *pixels = layer == LAYER1 ? Layer1Buffer : Layer2Buffer;
-    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
-    for (size_t i = 0; i < count; ++i)
-        pixels[i] = colour;
+    SpanFill(pixels, colour, static_cast<size_t>(w) * static_cast<size_t>(h));
 }
 
 void vLcdBlankerEx(U16 colourLayer1, U16 colourLayer2)

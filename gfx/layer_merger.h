@@ -11,6 +11,9 @@
 // pixel where layer 2 holds ALPHA_COLOR. The bottom h rows of the screen
 // (h = overlay height) show layer-2 rows H..H+h-1 over layer-1 rows H-h..H-1.
 void merge_layers(void);
+// The first step of merge_layers alone: the frame composed into
+// lcd_buffer(), nothing flipped or shown.
+void compose_layers(void);
 
 // Marks the whole screen dirty and fills its W x H pixels (rows 0..H-1) of
 // the layer with the colour; the key-bar rows are not touched.

@@ -55,17 +55,28 @@ void lineExEle(U32 elementId, S32 x1, S32 y1, S32 x2, S32 y2, THICKNESS_T thickn
     // row for an x-major line, one pixel for a y-major line.
     const ptrdiff_t across = xMajor ? area.w : 1;
 
+    // the centre pixel moves one step along the major axis per step, and
+    // one step across when the error term says so
+    const ptrdiff_t along = xMajor ? 1 : area.w;
+    const ptrdiff_t sideways = s * across;
+    ptrdiff_t centre = static_cast<ptrdiff_t>(xMajor ? draw::PixelIndex(area, a0, b) : draw::PixelIndex(area, b, a0));
     S32 e = 2 * m - n;
     for (S32 a = a0; a <= a1; ++a) {
         if (!(dotted && (a & 1))) {
-            const size_t centre = xMajor ? draw::PixelIndex(area, a, b) : draw::PixelIndex(area, b, a);
-            for (S32 i = -k; i <= k; ++i)
-                draw::PenPut(pen, static_cast<size_t>(static_cast<ptrdiff_t>(centre) + i * across));
+            const ptrdiff_t first = centre - k * across;
+            if (pen.opaque) {
+                for (S32 i = 0; i <= 2 * k; ++i)
+                    pen.pixels[first + i * across] = pen.colour;
+            } else {
+                for (S32 i = 0; i <= 2 * k; ++i)
+                    draw::PenPut(pen, static_cast<size_t>(first + i * across));
+            }
         }
         if (e >= 0) {
-            b += s;
+            centre += sideways;
             e -= 2 * n;
         }
         e += 2 * m;
+        centre += along;
     }
 }

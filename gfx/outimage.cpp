@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "draw_pixel.h"
+#include "spans.h"
 
 namespace {
 
@@ -51,8 +52,7 @@ void DrawBlit(const draw::Area &area, const Blit &blit, U32 opacity, ALPHACONTRO
             if (overwrite) {
                 std::memcpy(dst, src, count * sizeof(U16));
             } else {
-                for (size_t i = 0; i < count; ++i)
-                    dst[i] = src[i] == KEY ? dst[i] : src[i];
+                SpanKeyed(dst, src, KEY, count);
             }
             continue;
         }

@@ -129,10 +129,28 @@ BOOL FbStandInReadPan(const std::string &root, U32 *pYOffset, U32 *pPans, std::s
     return TRUE;
 }
 
+namespace {
+
+// v right-aligned in the ten characters at out, as "%10u" writes it.
+void putField(char *out, U32 v)
+{
+    for (int i = 9; i >= 0; --i) {
+        out[i] = v != 0 || i == 9 ? static_cast<char>('0' + v % 10) : ' ';
+        v /= 10;
+    }
+}
+
+}  // namespace
+
 BOOL FbStandInWritePan(int fd, U32 yOffset, U32 pans)
 {
-    char rec[kPanRecordSize + 1];
-    snprintf(rec, sizeof rec, "%10u %10u\n", yOffset, pans);
+    // "%10u %10u\n"
+    char rec[kPanRecordSize];
+    static_assert(kPanRecordSize == 22, "two fields of ten, a space and the line end");
+    putField(rec, yOffset);
+    rec[10] = ' ';
+    putField(rec + 11, pans);
+    rec[21] = '\n';
     // in place and in one write, so a reader never finds the file empty
     return pwrite(fd, rec, kPanRecordSize, 0) == kPanRecordSize ? TRUE : FALSE;
 }

@@ -31,10 +31,23 @@ struct StandIn {
 };
 StandIn m_standIn;
 
-bool isStandIn(int fd)
+// What the descriptor is, looked at once: the screen information that
+// every lcd_init asks first looks again, the pans and vertical-sync waits of
+// each pass take the answer.
+int m_checkedFd = -1;
+bool m_checkedIsStandIn = false;
+
+bool checkStandIn(int fd)
 {
     struct stat st;
-    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    m_checkedFd = fd;
+    m_checkedIsStandIn = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    return m_checkedIsStandIn;
+}
+
+bool isStandIn(int fd)
+{
+    return fd == m_checkedFd ? m_checkedIsStandIn : checkStandIn(fd);
 }
 
 // (Re)reads the stand-in's settings; each lcd_init starts here.
@@ -67,7 +80,7 @@ int loadStandIn(void)
 
 int LcdDevGetVarScreenInfo(int fd, struct fb_var_screeninfo *info)
 {
-    if (!isStandIn(fd))
+    if (!checkStandIn(fd))
         return ioctl(fd, FBIOGET_VSCREENINFO, info);
     if (loadStandIn() != 0)
         return -1;

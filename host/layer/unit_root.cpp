@@ -16,16 +16,16 @@ char *UnitPath(const char *path, char *out, size_t outSize)
     if (path == nullptr || out == nullptr || outSize == 0)
         return nullptr;
     const char *root = UnitRoot();
-    int n;
+    size_t rootLen = 0;
     if (path[0] == '/' && root[0] != '\0') {
-        size_t rootLen = strlen(root);
+        rootLen = strlen(root);
         while (rootLen > 1 && root[rootLen - 1] == '/')  // "/tmp/r/" + "/dev" -> one slash
             rootLen--;
-        n = snprintf(out, outSize, "%.*s%s", (int)rootLen, root, path);
-    } else {
-        n = snprintf(out, outSize, "%s", path);
     }
-    if (n < 0 || (size_t)n >= outSize)
+    const size_t pathLen = strlen(path);
+    if (rootLen + pathLen >= outSize)
         return nullptr;
+    memcpy(out, root, rootLen);
+    memcpy(out + rootLen, path, pathLen + 1);
     return out;
 }

@@ -30,7 +30,7 @@ std::mutex m_lock;
 volatile USBSTICKSTATUS_T m_statusUSBStick = USBSTICKSTATUS_NOTPRESENT;
 char m_pUSBStickFolder[USBSTICK_FOLDER_SIZE] = "";
 int m_ejectErrorReported = 0;     // errno of the last eject failure printed; 0: none
-bool m_isMediaMissingReported = false;
+bool m_isMediaChecked = false;
 
 // Written by the signal thread, id before flag.
 std::atomic<EVENTID_T> m_eventId{EVENTID_EVENT1};
@@ -54,15 +54,14 @@ bool IsEmptyName(const char *name)
 void ReadStickReport(void)
 {
     if (!FileExists(FOLDERLOC_MEDIA, USBINFOFILENAME)) {
-        // a unit without /media sees no stick; said once, not on every query
-        const bool isMissing = !FolderExists(FOLDERLOC_MEDIA, "");
-        if (isMissing && !m_isMediaMissingReported) {
+        // a unit without /media sees no stick: looked at once, at the first
+        // query without a report, and said then
+        if (!m_isMediaChecked && !FolderExists(FOLDERLOC_MEDIA, "")) {
             printf("USB: no folder /media, no stick can be seen\n");
         }
-        m_isMediaMissingReported = isMissing;
+        m_isMediaChecked = true;
         return;
     }
-    m_isMediaMissingReported = false;
     FILE_T *file = FileOpen(FOLDERLOC_MEDIA, USBINFOFILENAME, "r");
     if (file == nullptr) {
         return;  // not readable (yet): the report stays for the next query
@@ -174,6 +173,7 @@ void ReadAppCommand(void)
 
 void EventHandlerInit(void)
 {
+    m_isMediaChecked = false;
     event_register(_EventHandlerCallback);
 }
 

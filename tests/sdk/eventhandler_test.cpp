@@ -132,7 +132,9 @@ TEST_F(UsbStick, Reports)
 
 TEST_F(UsbStick, MissingMediaFolder)
 {
+    // a unit that starts without /media
     ASSERT_EQ(rmdir(root.File("/media").c_str()), 0);
+    EventHandlerInit();
     std::string said = Said([] {
         for (int i = 0; i < 5; ++i)
             EXPECT_TRUE(EventHandlerIsUSBStickRemoved());

@@ -1,0 +1,100 @@
+#include "spans.h"
+
+#include <cstring>
+
+// x86-64 builds carry an AVX2 form beside the baseline one, chosen once at
+// start by what the processor has; on the unit the compiler turns the
+// vector type into its own registers.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define SPAN_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef SPAN_CLONES
+#define SPAN_CLONES
+#endif
+
+namespace {
+
+// 16 pixels, moved through memcpy so rows need no alignment. A row of 16 or
+// more ends with one whole vector over its last 16 pixels, overlapping what
+// the loop did: each rule gives the same pixel when applied again.
+typedef U16 Pixels16 __attribute__((vector_size(32)));
+constexpr size_t kLanes = 16;
+
+}  // namespace
+
+SPAN_CLONES void SpanFill(U16 *__restrict out, U16 colour, size_t count)
+{
+    if (count < kLanes) {
+        for (size_t i = 0; i < count; ++i)
+            out[i] = colour;
+        return;
+    }
+    const Pixels16 c = colour - Pixels16{};
+    size_t i = 0;
+    for (; i + 4 * kLanes <= count; i += 4 * kLanes) {
+        memcpy(out + i, &c, sizeof c);
+        memcpy(out + i + kLanes, &c, sizeof c);
+        memcpy(out + i + 2 * kLanes, &c, sizeof c);
+        memcpy(out + i + 3 * kLanes, &c, sizeof c);
+    }
+    for (; i + kLanes <= count; i += kLanes)
+        memcpy(out + i, &c, sizeof c);
+    memcpy(out + count - kLanes, &c, sizeof c);
+}
+
+namespace {
+
+// One vector of a select rule: out = a == key ? b : a, a and b read at p.
+#define SPAN_SELECT(out, a, b, key, at)                  \
+    do {                                                 \
+        Pixels16 va_, vb_;                               \
+        memcpy(&va_, (a) + (at), sizeof va_);            \
+        memcpy(&vb_, (b) + (at), sizeof vb_);            \
+        const Pixels16 vo_ = va_ == (key) ? vb_ : va_;   \
+        memcpy((out) + (at), &vo_, sizeof vo_);          \
+    } while (0)
+
+}  // namespace
+
+SPAN_CLONES void SpanCompose(U16 *__restrict out, const U16 *__restrict back, const U16 *__restrict front, U16 key,
+                             size_t count)
+{
+    if (count < kLanes) {
+        for (size_t i = 0; i < count; ++i) {
+            const U16 b = back[i], f = front[i];
+            out[i] = f == key ? b : f;
+        }
+        return;
+    }
+    const Pixels16 k = key - Pixels16{};
+    size_t i = 0;
+    for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+        SPAN_SELECT(out, front, back, k, i);
+        SPAN_SELECT(out, front, back, k, i + kLanes);
+    }
+    for (; i + kLanes <= count; i += kLanes)
+        SPAN_SELECT(out, front, back, k, i);
+    SPAN_SELECT(out, front, back, k, count - kLanes);
+}
+
+SPAN_CLONES void SpanKeyed(U16 *__restrict dst, const U16 *__restrict src, U16 key, size_t count)
+{
+    if (count < kLanes) {
+        for (size_t i = 0; i < count; ++i) {
+            const U16 d = dst[i], s = src[i];
+            dst[i] = s == key ? d : s;
+        }
+        return;
+    }
+    const Pixels16 k = key - Pixels16{};
+    size_t i = 0;
+    for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+        SPAN_SELECT(dst, src, dst, k, i);
+        SPAN_SELECT(dst, src, dst, k, i + kLanes);
+    }
+    for (; i + kLanes <= count; i += kLanes)
+        SPAN_SELECT(dst, src, dst, k, i);
+    SPAN_SELECT(dst, src, dst, k, count - kLanes);
+}

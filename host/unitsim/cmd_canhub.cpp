@@ -5,7 +5,7 @@
 //
 //   unitsim canhub                    listen where UNIT_CAN_SERVER says
 //   unitsim canhub 127.0.0.1:29536    listen there (port 0: any free port)
-//   unitsim canhub -q 65536           output queues of 64 KiB per client
+//   unitsim canhub -q 65536           output queues of at most 64 KiB per client
 //   unitsim canhub -c 1024            room for 1024 clients (default 256)
 //
 // First line on stdout: "canhub: listening on HOST:PORT". SIGINT or

@@ -214,6 +214,10 @@ void a2lIfData(FILE *out)
 
 void ToolNumber(char *out, size_t size, double v)
 {
+    if (v == std::floor(v) && std::fabs(v) < 1e15) {
+        snprintf(out, size, "%.0f", v == 0.0 ? 0.0 : v);
+        return;
+    }
     for (int precision = 1; precision <= 17; precision++) {
         snprintf(out, size, "%.*g", precision, v);
         if (strtod(out, nullptr) == v)

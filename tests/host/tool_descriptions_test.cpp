@@ -460,11 +460,11 @@ TEST_F(ToolDescriptions, TheA2lFileMatchesTheSlaveOfARunningUnit)
                                         << names.back());
         U8 firstPid = 0;
         ASSERT_TRUE(XcpMasterDaqStart(m.get(), &list, &firstPid, &err)) << err.text;
-        // three whole samples: every ODT with its packet's length
+        // five samples, every ODT with its packet's length
         std::vector<U32> stamps;
-        const U64 deadline = CanTestNowMs() + 3000;
+        const U64 deadline = CanTestNowMs() + 4000;
         XCP_DTO_T dto;
-        while (stamps.size() < 3 && CanTestNowMs() < deadline) {
+        while (stamps.size() < 5 && CanTestNowMs() < deadline) {
             if (!XcpMasterNextDto(m.get(), &dto, 200))
                 continue;
             const int odt = dto.data[0] - firstPid;
@@ -474,12 +474,18 @@ TEST_F(ToolDescriptions, TheA2lFileMatchesTheSlaveOfARunningUnit)
                 stamps.push_back((U32)dto.data[1] | (U32)dto.data[2] << 8 | (U32)dto.data[3] << 16 |
                                  (U32)dto.data[4] << 24);
         }
-        ASSERT_EQ(stamps.size(), 3u) << "samples on event " << (int)list.event;
+        ASSERT_EQ(stamps.size(), 5u) << "samples on event " << (int)list.event;
         ASSERT_TRUE(XcpMasterDaqStop(m.get(), &err)) << err.text;
         // TIME_CYCLE x 10 ms (TIME_UNIT 7)
         EXPECT_EQ(Number(event.params[6]), 7u);
         const double period = Number(event.params[5]) * 10.0;
-        EXPECT_NEAR((stamps[2] - stamps[0]) / 2.0, period, 5.0) << "time stamps " << stamps[0] << " " << stamps[2];
+        // the median gap of the unit's time stamps, which a late tick under
+        // load does not move
+        std::vector<double> gaps;
+        for (size_t i = 1; i < stamps.size(); i++)
+            gaps.push_back((double)(stamps[i] - stamps[i - 1]));
+        std::sort(gaps.begin(), gaps.end());
+        EXPECT_NEAR((gaps[1] + gaps[2]) / 2.0, period, 2.0) << "time stamps " << stamps[0] << " .. " << stamps[4];
         // what is still on its way belongs to this list
         while (XcpMasterNextDto(m.get(), &dto, 100)) {
         }

@@ -271,12 +271,12 @@ class BigGauges : public ModelUnitTest {
         SetText(&B_T::g_IBOOST, "IBOOST POS");
         SetText(&B_T::u_PCT, "%");
         SetText(&B_T::L_WasteGateDuty, "WASTEGATE DUTY");
-        SetValue(&B_T::ValueString_br, 5, 1, 45.5);
+        SetValue(&B_T::ValueString_br, 3, 0, 45.5);
         SetText(&B_T::L_O2FUELMULTA, "O2 FUEL MULT A");
         SetText(&B_T::L_O2FUELMULTB, "O2 FUEL MULT B");
         SetValue(&B_T::ValueString_da, 5, 2, 0.98);
         SetText(&B_T::L_ETHANOLCONTENT, "ETHANOL CONTENT");
-        SetValue(&B_T::ValueString_bf, 5, 0, 85.0);
+        SetValue(&B_T::ValueString_bf, 3, 0, 85.0);
         // the receive age of the light's message: fresh, light off
         b.Age_f = 0;
         b.Drivers_Information_Light = 0.0;

@@ -497,3 +497,43 @@ TEST_F(ToolDescriptions, TheA2lFileMatchesTheSlaveOfARunningUnit)
     ASSERT_TRUE(unit.Running()) << unit.Err();
     Stop(unit);
 }
+
+// `unitsim ecu --list`: a header naming the columns, then one row per field
+// and fault flag with the place, scaling and unit of the DBC.
+TEST_F(ToolDescriptions, EcuListHasAHeaderAndARowPerFieldAndFlag)
+{
+    std::string out;
+    ASSERT_EQ(RunUnitsim({"ecu", "--list"}, &out), 0);
+    std::istringstream lines(out);
+    std::string header, line;
+    std::getline(lines, header);
+    std::istringstream words(header);
+    std::vector<std::string> columns;
+    for (std::string w; words >> w;)
+        columns.push_back(w);
+    EXPECT_EQ(columns, (std::vector<std::string>{"ID", "BUS", "RATE", "NAME", "MSB", "BITS", "ORDER", "SIGN", "DIVISOR",
+                                                 "OFFSET", "UNIT", "FAULT"}));
+    std::map<std::string, std::string> rows;
+    while (std::getline(lines, line)) {
+        std::istringstream w(line);
+        std::string id, bus, rate, hz, name;
+        ASSERT_TRUE(w >> id >> bus >> rate >> hz >> name) << line;
+        rows[name] = line;
+    }
+    EXPECT_EQ(rows.size(), RX_FIELD_COUNT + RX_FAULT_COUNT);
+    struct {
+        const char *name, *row;
+    } const cases[] = {
+        {"OilTemp", "0x109  can0   20 Hz  OilTemp                             4.7        16  big     signed  "},
+        {"rtb_Lambda2", "0x130  can1   50 Hz  rtb_Lambda2                         6.7        16  little  unsigned"},
+        {"X_Axis_AccelG", "0x127  can0"},
+        {"Valet_Mode", "0x133  can0"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(rows.count(c.name), 1u) << c.name;
+        EXPECT_EQ(rows[c.name].rfind(c.row, 0), 0u) << rows[c.name];
+    }
+    EXPECT_NE(rows["OilTemp"].find(" degC "), std::string::npos) << rows["OilTemp"];
+    EXPECT_NE(rows["X_Axis_AccelG"].find(" 100       4 "), std::string::npos) << rows["X_Axis_AccelG"];
+    EXPECT_NE(rows["Valet_Mode"].find("\"VALET MODE\""), std::string::npos) << rows["Valet_Mode"];
+}

@@ -182,7 +182,7 @@ void a2lIfData(FILE *out)
             XCP_NUM_EVENTS, cfg.numStatDaqLists);
     fprintf(out, "        OPTIMISATION_TYPE_DEFAULT\n        ADDRESS_EXTENSION_DAQ\n"
                  "        IDENTIFICATION_FIELD_TYPE_ABSOLUTE\n        GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE\n");
-    fprintf(out, "        %u\n        NO_OVERLOAD_INDICATION\n", cfg.maxOdtEntryLen);
+    fprintf(out, "        %u\n        NO_OVERLOAD_INDICATION\n", Xcp_LargestOdtEntry(&cfg));
     if (cfg.nvStartIdx != XCP_NO_NVMEM)
         fprintf(out, "        RESUME_SUPPORTED\n");
     const char *size = cfg.numBytesTimestamp == 1 ? "SIZE_BYTE" : cfg.numBytesTimestamp == 2 ? "SIZE_WORD" : "SIZE_DWORD";

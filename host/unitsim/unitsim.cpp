@@ -29,6 +29,7 @@ const UnitsimCommand kCommands[] = {
     {"screenshot", "ROOT FILE.png          the buffer on the unit's screen as a PNG", cmd_screenshot},
     {"ecu", "[--stop ID] [--set F=V] [--at S] the engine control unit's 46 messages (--list, --replay FILE)", cmd_ecu},
     {"xcp", "[--bus BUS] STEP...  XCP master: connect, unlock, upload, download, checksum, daq", cmd_xcp},
+    {"ioboard", "ROOT [--app-version N] [--junk] ...  the I/O board on ROOT/dev/ttySP2 (--image FILE)", cmd_ioboard},
     {"usb", "ROOT insert [NAME]|remove  put the USB stick in (with its mount service) or pull it", cmd_usb},
 };
 

@@ -460,7 +460,7 @@ void takeBytes(IOBOARD_SIM_T *sim, int fd, const char *data, size_t n)
 
 }  // namespace
 
-int IoboardSimOpenPty(const char *root, U32 port, std::string &slave, std::string &err)
+int IoboardSimOpenPty(const char *root, U32 port, std::string &slave, int *heldSlave, std::string &err)
 {
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname(master) == nullptr) {
@@ -489,6 +489,7 @@ int IoboardSimOpenPty(const char *root, U32 port, std::string &slave, std::strin
         close(master);
         return -1;
     }
+    *heldSlave = slaveFd;
     return master;
 }
 

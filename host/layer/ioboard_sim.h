@@ -48,8 +48,9 @@ struct IOBOARD_SIM_T;
 
 // A pseudo-terminal whose slave is linked at root/dev/ttySP<port> (a link
 // in its place is replaced). The slave stays open in the simulator so the
-// unit may close and reopen its side. -1 with a message in err.
-int IoboardSimOpenPty(const char *root, U32 port, std::string &slave, std::string &err);
+// unit may close and reopen its side; its descriptor goes to *heldSlave
+// (for the caller to close after the master). -1 with a message in err.
+int IoboardSimOpenPty(const char *root, U32 port, std::string &slave, int *heldSlave, std::string &err);
 
 // A simulator over the flash of root (laid with an application of
 // appVersion when missing; 255: erased). Log lines go to log.

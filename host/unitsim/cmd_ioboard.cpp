@@ -160,7 +160,8 @@ int cmd_ioboard(int argc, char **argv)
     }
 
     std::string slave, err;
-    const int master = IoboardSimOpenPty(real, IOBOARD_UART_PORT, slave, err);
+    int heldSlave = -1;
+    const int master = IoboardSimOpenPty(real, IOBOARD_UART_PORT, slave, &heldSlave, err);
     if (master < 0) {
         fprintf(stderr, "unitsim ioboard: %s\n", err.c_str());
         return 1;
@@ -188,6 +189,7 @@ int cmd_ioboard(int argc, char **argv)
     IoboardSimRun(sim, master, m_stop);
     IoboardSimDestroy(sim);
     close(master);
+    close(heldSlave);
     const std::string link = std::string(real) + "/dev/ttySP" + std::to_string(IOBOARD_UART_PORT);
     char target[PATH_MAX];
     const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);

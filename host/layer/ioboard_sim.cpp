@@ -104,6 +104,7 @@ struct IOBOARD_SIM_T {
     U16 switch1Count = 0;
     bool switch1Closed = false;
     U32 rng = 12345;
+    bool outputsLogged[2] = {};  // outputs 1-4, 5-8 since the start
 };
 
 namespace {
@@ -300,11 +301,15 @@ void streamSentence(IOBOARD_SIM_T *sim, int fd, char letter)
     writeAll(fd, s.data(), s.size());
 }
 
+// Each output of the command: all on the first command of a start, later
+// only those that change.
 void logDuty(IOBOARD_SIM_T *sim, U32 first, const U32 *v, U32 n)
 {
+    const bool all = !sim->outputsLogged[first / 4];
+    sim->outputsLogged[first / 4] = true;
     for (U32 i = 0; i < n; i++) {
         U8 &d = sim->stats.duty[first + i];
-        if (d == v[i])
+        if (d == v[i] && !all)
             continue;
         d = (U8)v[i];
         if (d == 0 || d == 255)
@@ -423,6 +428,7 @@ void handleCommand(IOBOARD_SIM_T *sim, int fd, const char *c, size_t n)
         if (appVersionOf(sim->flash) != 255) {
             sim->application = true;
             sim->streaming = false;
+            sim->outputsLogged[0] = sim->outputsLogged[1] = false;
         } else {
             logf(sim, "ioboard: no valid application to start\n");
         }

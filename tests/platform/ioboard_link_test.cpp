@@ -20,6 +20,7 @@
 #include "iouser.h"
 #include "mmi.h"
 #include "timer_drv.h"
+#include "uart_drv.h"
 #include "unit_root_fixture.h"
 
 namespace {
@@ -325,6 +326,25 @@ TEST_F(IoboardLinkTest, SilentOrMissingBoardIsNotFound)
     MMIInit(10, 10, 10);
     EXPECT_FALSE(IOUserInit());
     MMIDeInit();
+}
+
+}  // namespace
+
+extern std::atomic<int> g_failPthreadCreate;
+
+namespace {
+
+TEST_F(IoboardLinkTest, BoardThreadThatDoesNotStartLeavesTheDriverClosed)
+{
+    layOwnImage();
+    ASSERT_TRUE(ioboard_probe());
+    g_failPthreadCreate = 1;
+    EXPECT_FALSE(ioboard_open());
+    EXPECT_TRUE(m_out.Contains("I/O Board: Failed creating thread!\n"));
+    EXPECT_EQ(uart_get_porthandle(IOBOARD_UART_PORT), -1);
+    EXPECT_TRUE(ioboard_close());  // nothing to join
+    ASSERT_TRUE(ioboard_open());   // a later open starts it
+    EXPECT_TRUE(running());
 }
 
 }  // namespace

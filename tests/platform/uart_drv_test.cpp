@@ -253,3 +253,51 @@ TEST_F(UartTest, HungUpLineSleepsOutTheWait)
 }
 
 }  // namespace
+
+extern std::atomic<int> g_failPthreadCreate;
+
+namespace {
+
+void ignoreBytes(U8 *, U32) {}
+
+TEST_F(UartTest, ReceiveThreadThatDoesNotStartLeavesAnOpenPortWithoutCallback)
+{
+    g_failPthreadCreate = 1;
+    EXPECT_FALSE(uart_open(kPort, 9, 1, 0, 0, ignoreBytes));
+    EXPECT_GE(uart_get_porthandle(kPort), 0);  // stays open
+    masterWrite("k");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    U8 byte = 0;
+    EXPECT_TRUE(uart_read_byte(kPort, &byte));  // no callback owns the input
+    EXPECT_EQ(byte, 'k');
+    // a reopen and a close join no thread that never ran
+    ASSERT_TRUE(uart_open(kPort, 9, 1, 0, 0, ignoreBytes));
+    EXPECT_TRUE(uart_close(kPort));
+    EXPECT_EQ(uart_get_porthandle(kPort), -1);
+}
+
+}  // namespace
+
+namespace {
+
+double cpuSeconds(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
+}
+
+TEST_F(UartTest, ReceiveThreadOfAHungUpLineDoesNotSpin)
+{
+    ASSERT_TRUE(uart_open(kPort, 9, 1, 0, 0, ignoreBytes));
+    close(m_master);
+    m_master = -1;
+    const double cpu0 = cpuSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_LT(cpuSeconds() - cpu0, 0.2);  // a spinning thread would use the whole 0.4 s
+    const auto t0 = Clock::now();
+    EXPECT_TRUE(uart_close(kPort));
+    EXPECT_LT(msSince(t0), 500);
+}
+
+}  // namespace

@@ -43,7 +43,7 @@ const char kUsage[] =
     "options:\n"
     "  --app-version N   lay a fresh application of version N into the flash\n"
     "                    (255: erase it; default: keep the flash of the root,\n"
-    "                    or lay version " "12" " when there is none)\n"
+    "                    or lay the simulator's own version when there is none)\n"
     "  --bad-checksums   every third sentence with a wrong checksum\n"
     "  --junk            junk bytes between the sentences\n"
     "  --overlong        a sentence of 1100 characters every second\n"

@@ -237,14 +237,38 @@ TEST_F(IoboardLinkTest, BoardWithoutApplicationAndNoImageIsResetAgainAndAgain)
 
 TEST_F(IoboardLinkTest, ShortImageOrLengthBeyondItFlashesNothing)
 {
+    std::vector<U8> beyond = sparseImage(13);
+    beyond[IOBOARD_LENGTH_OFFSET] = 0x84;  // 0x8401 > 33792
+    beyond[IOBOARD_LENGTH_OFFSET + 1] = 0x01;
+    std::vector<U8> shorter = sparseImage(13);
+    shorter.pop_back();  // 33791 bytes
+    for (const std::vector<U8> &image : {beyond, shorter}) {
+        SCOPED_TRACE(image.size());
+        layImage(image);
+        ASSERT_TRUE(ioboard_open());
+        ASSERT_TRUE(running());  // the board's own application is started
+        EXPECT_EQ(IoboardSimStats(m_sim).erases + IoboardSimStats(m_sim).programs, 0u);
+        EXPECT_EQ(IoboardSimAppVersion(m_sim), IOBOARD_SIM_APP_VERSION);
+        ioboard_close();
+    }
+}
+
+TEST_F(IoboardLinkTest, BoardSumThatDiffersFailsTheUpdateWhichIsTriedAgain)
+{
+    // a length word covering the checksum itself: the corrected word goes to
+    // the flash, so the board's sum over L bytes differs from it
     std::vector<U8> image = sparseImage(13);
-    image[IOBOARD_LENGTH_OFFSET] = 0x84;  // 0x8401 > 33792
-    image[IOBOARD_LENGTH_OFFSET + 1] = 0x01;
+    IoboardSimSealImage(image.data(), IOBOARD_FIRMWARE_SIZE);
     layImage(image);
     ASSERT_TRUE(ioboard_open());
-    ASSERT_TRUE(running());  // the board's own application is started
-    EXPECT_EQ(IoboardSimStats(m_sim).erases + IoboardSimStats(m_sim).programs, 0u);
-    EXPECT_EQ(IoboardSimAppVersion(m_sim), IOBOARD_SIM_APP_VERSION);
+    ASSERT_TRUE(m_out.WaitFor("I/O Board: Flashing new Application v13...\n", 20000, 2));
+    const std::string out = m_out.Text();
+    EXPECT_NE(out.find("corrected\n"), std::string::npos);
+    EXPECT_NE(out.find("I/O Board: Failed to verify flash checksum!\nI/O Board: Failed flashing new Application v13\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Failed to calculate"), std::string::npos);
+    EXPECT_FALSE(ioboard_is_running());
 }
 
 TEST_F(IoboardLinkTest, BadChecksumsJunkAndOverlongSentencesAreSkipped)

@@ -9,6 +9,7 @@
 //   unitsim screenshot ROOT s.png  what the unit shows, as a PNG
 //   unitsim xcp upload 0x0BD 21    an XCP master on can0
 //   unitsim ecu                the engine control unit's messages
+//   unitsim ioboard ROOT       the I/O board on serial port 2
 #include <cstdio>
 #include <cstring>
 

@@ -324,7 +324,7 @@ constexpr int kWordPositions[9] = {3, 8, 13, 18, 23, 28, 33, 38, 43};
 
 void dispatchModes(const char *s, U32 bank, U32 bit)
 {
-    U32 v[2];
+    U32 v[2] = {};
     if (!bytes(s, 3, 2, v))
         return;
     const U32 shift = bank * 7;
@@ -337,7 +337,7 @@ void dispatchModes(const char *s, U32 bank, U32 bit)
 
 void dispatchChannels(const char *s, U32 bank, U32 bit)
 {
-    U16 w[9];
+    U16 w[9] = {};
     if (!words(s, kWordPositions, 9, w))
         return;
     IOBOARD_WORKING_DATA_T &work = m_data.work;
@@ -351,7 +351,7 @@ void dispatchChannels(const char *s, U32 bank, U32 bit)
 
 void dispatchRefs(const char *s, U32 bank, U32 bit)
 {
-    U16 w[5];
+    U16 w[5] = {};
     if (!words(s, kWordPositions, 5, w))
         return;
     for (int i = 0; i < 5; i++)
@@ -362,7 +362,7 @@ void dispatchRefs(const char *s, U32 bank, U32 bit)
 
 void dispatchDuty(const char *s, U32 bank, U32 bit)
 {
-    U32 v[5];
+    U32 v[5] = {};
     const int count = bank == 0 ? 5 : 4;
     if (!bytes(s, 3, count, v))
         return;
@@ -379,43 +379,57 @@ void dispatchDuty(const char *s, U32 bank, U32 bit)
     m_data.sentenceMask |= bit;
 }
 
-void dispatchOutputs(const char *s, U32 bank, U32 bit)
+// 'S': outputs 1-4, the supply and the reference word.
+void dispatchSupply(const char *s, U32, U32 bit)
 {
-    U16 w[6];
-    const int count = bank == 0 ? 6 : 4;
-    if (!words(s, kWordPositions, count, w))
+    U16 w[6] = {};
+    if (!words(s, kWordPositions, 6, w))
         return;
     IOBOARD_WORKING_DATA_T &work = m_data.work;
     for (int i = 0; i < 4; i++)
-        work.relayOutput[bank * 4 + i].raw = w[i];
-    if (bank == 0) {
-        work.supplyRaw = w[4];
-        work.supplyRef = w[5];
-        ioboard_convert_supply();
-    } else {
-        ioboard_convert_outputs_high();
-    }
+        work.relayOutput[i].raw = w[i];
+    work.supplyRaw = w[4];
+    work.supplyRef = w[5];
+    ioboard_convert_supply();
     m_data.sentenceMask |= bit;
 }
 
-void dispatchSwitches(const char *s, U32 bank, U32 bit)
+// 'R': outputs 5-8.
+void dispatchOutputsHigh(const char *s, U32, U32 bit)
+{
+    U16 w[4] = {};
+    if (!words(s, kWordPositions, 4, w))
+        return;
+    for (int i = 0; i < 4; i++)
+        m_data.work.relayOutput[4 + i].raw = w[i];
+    ioboard_convert_outputs_high();
+    m_data.sentenceMask |= bit;
+}
+
+// 'G': switches 1, 2 and the extra switch, each a counter and a state.
+void dispatchSwitches(const char *s, U32, U32 bit)
 {
     constexpr int kCounters[3] = {3, 10, 17};
-    U16 c[3];
-    const int count = bank == 0 ? 3 : 1;
-    if (!words(s, kCounters, count, c))
+    U16 c[3] = {};
+    if (!words(s, kCounters, 3, c))
         return;
-    if (bank == 0) {
-        m_data.switchCount[0] = c[0];
-        m_data.switchClosed[0] = s[8] == 'C';
-        m_data.switchCount[1] = c[1];
-        m_data.switchClosed[1] = s[15] == 'C';
-        m_data.extraSwitchCount = c[2];
-        m_data.bExtraSwitchClosed = s[22] == 'C';
-    } else {
-        m_data.switchCount[2] = c[0];
-        m_data.switchClosed[2] = s[8] == 'C';
-    }
+    m_data.switchCount[0] = c[0];
+    m_data.switchClosed[0] = s[8] == 'C';
+    m_data.switchCount[1] = c[1];
+    m_data.switchClosed[1] = s[15] == 'C';
+    m_data.extraSwitchCount = c[2];
+    m_data.bExtraSwitchClosed = s[22] == 'C';
+    m_data.sentenceMask |= bit;
+}
+
+// 'H': switch 3.
+void dispatchSwitch3(const char *s, U32, U32 bit)
+{
+    U16 c = 0;
+    if (!ioboard_convert_asciihex_to_u16(s + 3, &c))
+        return;
+    m_data.switchCount[2] = c;
+    m_data.switchClosed[2] = s[8] == 'C';
     m_data.sentenceMask |= bit;
 }
 
@@ -444,15 +458,15 @@ constexpr SENTENCE_KIND_T kSentenceKinds[] = {
     {'I', 50, 0x0002, 0, dispatchChannels},  // channels 1-7
     {'k', 30, 0x0004, 0, dispatchRefs},      // references of bank 0
     {'e', 20, 0x0008, 0, dispatchDuty},      // duty cycles 1-4, PWM frequency
-    {'S', 35, 0x0010, 0, dispatchOutputs},   // outputs 1-4, supply, reference
+    {'S', 35, 0x0010, 0, dispatchSupply},    // outputs 1-4, supply, reference
     {'G', 26, 0x0020, 0, dispatchSwitches},  // switches 1, 2 and extra
     {'P', 10, 0x0040, 0, dispatchTach},      // engine-speed count
     {'O', 11, 0x0100, 1, dispatchModes},     // masks 8-14
     {'J', 50, 0x0200, 1, dispatchChannels},  // channels 8-14
     {'n', 30, 0x0400, 1, dispatchRefs},      // references of bank 1
     {'d', 17, 0x0800, 1, dispatchDuty},      // duty cycles 5-8
-    {'R', 25, 0x1000, 1, dispatchOutputs},   // outputs 5-8
-    {'H', 12, 0x2000, 1, dispatchSwitches},  // switch 3
+    {'R', 25, 0x1000, 1, dispatchOutputsHigh},  // outputs 5-8
+    {'H', 12, 0x2000, 1, dispatchSwitch3},   // switch 3
     {'T', 7, 0, 0, dispatchIgnored},         // connector mode echo
 };
 

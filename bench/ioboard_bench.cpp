@@ -1,6 +1,6 @@
 // The I/O board's sentence receiver and dispatcher on one second of the
-// board's stream (both banks: about 1100 sentences, 9 kB), as the board
-// thread takes it from a 10 kB read.
+// board's stream at the simulator's rates (both banks: 118 sentences,
+// about 3.5 kB), as the board thread takes it from its reads.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -70,7 +70,7 @@ void BM_ReceiveAndDispatchOneSecond(benchmark::State &state)
             }
         }
     }
-    state.counters["sentences/s of stream"] = (double)sentences / (double)state.iterations();
+    state.counters["sentences"] = (double)sentences / (double)state.iterations();
     state.SetBytesProcessed((int64_t)(state.iterations() * stream.size()));
 }
 BENCHMARK(BM_ReceiveAndDispatchOneSecond);

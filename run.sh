@@ -56,6 +56,8 @@ Look at the unit from another terminal:
   UNIT_ROOT=unit-root build/unitsim xcp unlock cal download 0x115 ECFF upload 0x115 2
                                           XCP on can0, unlocked with the unit's secrets
                                           (unit-root/app/data/config/xcp_secrets.conf)
+  tail -f unit-root/run/ioboard.log       the I/O board simulator on dev/ttySP2: the relay
+                                          outputs the unit sets (unitsim ioboard --help)
   build/unitsim --help                    every tool of this build
 CAN: the unit's ports are clients of the hub at ${UNIT_CAN_SERVER:-127.0.0.1:29536}
   (started here unless a server already listens there)
@@ -78,6 +80,13 @@ if [ "$ECU" = 1 ]; then
   build/unitsim ecu >/dev/null &
   ECU_PID=$!
 fi
+# The I/O board on serial port 2, with a firmware file of its own
+# application's version (so no update runs); its log is run/ioboard.log.
+build/unitsim ioboard --image "$ROOT/app/bin/ioboard0.bin" >/dev/null
+rm -f "$ROOT/dev/ttySP2"
+build/unitsim ioboard "$ROOT" >"$ROOT/run/ioboard.log" 2>&1 &
+IOBOARD=$!
+for _ in 1 2 3 4 5 6 7 8 9 10; do [ -L "$ROOT/dev/ttySP2" ] && break; sleep 0.1; done
 build/unitsim start "$ROOT" &
 PID=$!
 trap 'kill -TERM $PID 2>/dev/null' INT TERM
@@ -92,6 +101,6 @@ while :; do
   kill -0 $PID 2>/dev/null || break
 done
 [ -n "$TIMER" ] && kill $TIMER 2>/dev/null
-kill -TERM $ECU_PID $HUB 2>/dev/null
+kill -TERM $ECU_PID $IOBOARD $HUB 2>/dev/null
 echo "unit stopped (exit status $STATUS)"
 exit $STATUS

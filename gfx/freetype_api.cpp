@@ -362,6 +362,45 @@ bool Utf8Next(const U8 **pp, U32 *pCodePoint)
     }
 }
 
+// The glyphs of a text with their pen positions, at most FTF_MAX_GLYPHS
+// (each to be released), and the text's width: the pen after the last.
+// Positions are kept in 64 bits: spacing may come from anywhere in the int
+// range.
+long long CollectGlyphs(const FTF_GLYPH_SOURCE_T &src, const FTF_SIZE_METRICS_T &metrics, int spacing,
+                        const char *pText, GlyphEntry *glyphs, U32 *pCount)
+{
+    U32 count = 0;
+    long long pen = 0;
+    U32 prev = 0;
+    const U8 *p = reinterpret_cast<const U8 *>(pText != nullptr ? pText : "");
+    U32 codePoint = 0;
+    while (count < FTF_MAX_GLYPHS && Utf8Next(&p, &codePoint)) {
+        U32 g = src.CharIndex(codePoint);
+        if (prev != 0) {
+            if (metrics.hasKerning && g != 0) {
+                pen += src.KerningX(prev, g) >> 6;
+            }
+            pen += spacing;
+        }
+        GlyphEntry &e = glyphs[count];
+        e.penX = pen;
+        e.node = nullptr;
+        if (src.Render(g, &e.bitmap, &e.node) != 0) {
+            continue;
+        }
+        if (e.bitmap.buffer == nullptr && (e.bitmap.width != 0 || e.bitmap.height != 0)) {
+            // not renderable as a small bitmap: leave it out
+            src.Release(e.node);
+            continue;
+        }
+        ++count;
+        prev = g;
+        pen += e.bitmap.xadvance;
+    }
+    *pCount = count;
+    return pen;
+}
+
 }  // namespace
 
 // ---- public functions -----------------------------------------------------
@@ -456,38 +495,9 @@ U32 FTFBlitTextBoxExEle(U32 elementId, const FTF_TEXTBOX_T *pTextBox, const char
         return 0;
     }
 
-    // Glyph collection. Positions are kept in 64 bits: spacing and box
-    // corners may come from anywhere in the int range.
     GlyphEntry glyphs[FTF_MAX_GLYPHS];
     U32 count = 0;
-    long long pen = 0;
-    U32 prev = 0;
-    const U8 *p = reinterpret_cast<const U8 *>(pText != nullptr ? pText : "");
-    U32 codePoint = 0;
-    while (count < FTF_MAX_GLYPHS && Utf8Next(&p, &codePoint)) {
-        U32 g = src.CharIndex(codePoint);
-        if (prev != 0) {
-            if (metrics.hasKerning && g != 0) {
-                pen += src.KerningX(prev, g) >> 6;
-            }
-            pen += box.CharSpacingAdjust;
-        }
-        GlyphEntry &e = glyphs[count];
-        e.penX = pen;
-        e.node = nullptr;
-        if (src.Render(g, &e.bitmap, &e.node) != 0) {
-            continue;
-        }
-        if (e.bitmap.buffer == nullptr && (e.bitmap.width != 0 || e.bitmap.height != 0)) {
-            // not renderable as a small bitmap: leave it out
-            src.Release(e.node);
-            continue;
-        }
-        ++count;
-        prev = g;
-        pen += e.bitmap.xadvance;
-    }
-    const long long width = pen;
+    const long long width = CollectGlyphs(src, metrics, box.CharSpacingAdjust, pText, glyphs, &count);
 
     // Origin of the text and its baseline.
     long long x0;
@@ -576,4 +586,23 @@ U32 FTFBlitTextBoxExEle(U32 elementId, const FTF_TEXTBOX_T *pTextBox, const char
         ElementUpdateFromRect(elementId, &drawn);
     }
     return count;
+}
+
+long long FTFTextWidth(U32 fontIndex, U32 fontHeight, int charSpacingAdjust, const char *pText)
+{
+    if (fontIndex >= m_NumFonts || m_Initialised == 0) {
+        return 0;
+    }
+    const FTF_GLYPH_SOURCE_T &src = *m_pSource;
+    FTF_SIZE_METRICS_T metrics = {};
+    if (src.LookupSize(fontIndex, fontHeight, &metrics) != 0) {
+        return 0;
+    }
+    GlyphEntry glyphs[FTF_MAX_GLYPHS];
+    U32 count = 0;
+    const long long width = CollectGlyphs(src, metrics, charSpacingAdjust, pText, glyphs, &count);
+    for (U32 n = 0; n < count; ++n) {
+        src.Release(glyphs[n].node);
+    }
+    return width;
 }

@@ -87,6 +87,13 @@ FT_Error FTCFaceRequester(FTC_FaceID faceId, FT_Library library, FT_Pointer requ
 //   "12\xB0C" -> the glyphs '1' '2' 'C'
 U32 FTFBlitTextBoxExEle(U32 elementId, const FTF_TEXTBOX_T *pTextBox, const char *pText, U32 opacity);
 
+// Width in pixels of pText as FTFBlitTextBoxExEle lays it out in that font,
+// size and spacing: from the start of its first glyph's pen to the pen after
+// its last (a left-aligned text at x ends at x + width, a right-aligned one
+// at its box's Right starts at Right - width). 0 where the blitter would
+// draw nothing (no such font, not initialised).
+long long FTFTextWidth(U32 fontIndex, U32 fontHeight, int charSpacingAdjust, const char *pText);
+
 #define FTFBlitTextBox(pTextBox, pText) FTFBlitTextBoxExEle(ELEMENTID_INVALID, (pTextBox), (pText), 100)
 #define FTFBlitTextBoxEle(elementId, pTextBox, pText) FTFBlitTextBoxExEle((elementId), (pTextBox), (pText), 100)
 #define FTFBlitTextBoxEx(pTextBox, pText, opacity) FTFBlitTextBoxExEle(ELEMENTID_INVALID, (pTextBox), (pText), (opacity))

@@ -9,10 +9,20 @@
 #include "Timer_7Je7r_slots.h"
 #include "Torvyn_Kolvar_V5z.h"
 #include "data.h"
+#include "ioboard_drv.h"
 #include "mmi.h"
 #include "timer_drv.h"
 
 namespace {
+
+// Step 9: the readings (unused) and relay output 1 off, 2 on.
+void ioBoard(TIMER_7JE7R_LOCALS_T *run)
+{
+    run->rtb_SupplyVoltage = fGetIOSupplyVoltage();
+    run->rtb_AN1Count = Timer_7Je7r_CountOf(fGetANValue(ANALOG_CHANNEL_1), 409.6);
+    bSetIODigOutput(DIG_OUT_CHANNEL_1, FALSE);
+    bSetIODigOutput(DIG_OUT_CHANNEL_2, TRUE);
+}
 
 // Step 10.
 void screenReferences(void)
@@ -48,7 +58,7 @@ void Timer_7Je7r(void)
     Timer_7Je7r_StatusCopies();
 
     Timer_7Je7r_ReceiveIdentity(&run);                    // 8
-    // 9: I/O-board readings and the relay outputs 1 off, 2 on: with the I/O board data interface
+    ioBoard(&run);                                        // 9
     screenReferences();                                   // 10
 
     Timer_7Je7r_GaugeReferences();                        // 11

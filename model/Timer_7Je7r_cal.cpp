@@ -6,9 +6,7 @@
 
 namespace {
 
-constexpr uint32_T kCalChoiceId = 0x131;
 constexpr uint8_T kFrameBytes = 8;
-constexpr uint32_T kCalChoicePeriodMs = 100;  // only clamped; the bus table's rate is fixed
 
 // A switch setting as one bit: the smaller of the setting and 1.
 uint8_T switchBit(uint8_T setting)
@@ -23,16 +21,16 @@ void Timer_7Je7r_CalibrationFrame(uint8_T frame[8])
     const EEVariables_T &ee = EEVariables_RAMShadow;
     for (uint8_T n = 0; n < kFrameBytes; n++)
         frame[n] = 0;
-    frame[7] |= ee.BoostControl;
-    frame[4] |= switchBit(ee.ALT_TIRE);
-    frame[6] |= switchBit(ee.TractionControl);
-    frame[5] |= switchBit(ee.HighOctane);
+    for (const CAL_FIELD_T &f : kCalFields) {
+        const uint8_T setting = ee.*f.setting;
+        frame[f.byte] |= f.isSwitch ? switchBit(setting) : setting;
+    }
 }
 
 void Timer_7Je7r_CalibrationMessage(void)
 {
     uint8_T frame[kFrameBytes];
     Timer_7Je7r_CalibrationFrame(frame);
-    can_update_3019__0004(kCalChoiceId, 0, kFrameBytes, frame);
-    can_set_period_3019__0004(kCalChoicePeriodMs);
+    can_update_3019__0004(CAL_CHOICE_ID, 0, kFrameBytes, frame);
+    can_set_period_3019__0004(CAL_CHOICE_PERIOD_MS);
 }

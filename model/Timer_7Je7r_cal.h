@@ -4,6 +4,26 @@
 #pragma once
 
 #include "Torvyn_Kolvar_V5z_types.h"
+#include "data.h"
+
+// The fields of 0x131, each in bits 0 up of its byte: the settings member,
+// its name, the byte and its bits; a switch carries the smaller of the
+// setting and 1.
+struct CAL_FIELD_T {
+    uint8_T EEVariables_T::*setting;
+    const char *name;
+    uint8_T byte;
+    uint8_T length;
+    bool isSwitch;
+};
+inline constexpr uint32_T CAL_CHOICE_ID = 0x131;
+inline constexpr uint32_T CAL_CHOICE_PERIOD_MS = 100;  // the bus table only clamps it; its rate is fixed
+inline constexpr CAL_FIELD_T kCalFields[] = {
+    {&EEVariables_T::ALT_TIRE, "ALT_TIRE", 4, 1, true},
+    {&EEVariables_T::HighOctane, "HighOctane", 5, 1, true},
+    {&EEVariables_T::TractionControl, "TractionControl", 6, 1, true},
+    {&EEVariables_T::BoostControl, "BoostControl", 7, 8, false},
+};
 
 // The 8 data bytes of 0x131 for the settings image now:
 //   byte 4 bit 0  alternate tire   (1 when ALT_TIRE is not 0)

@@ -1189,6 +1189,32 @@ void Timer_7Je7r_StoreOnOffTexts(void)
     Torvyn_Kolvar_V5z_B.vorlix_string = onOffText(1);
 }
 
+const char *Timer_7Je7r_ReceivedUnit(real_T BlockIO_Torvyn_Kolvar_V5z::*b, uint16_T BlockIO_Torvyn_Kolvar_V5z::*b16,
+                                     real_T TIMER_7JE7R_LOCALS_T::*local)
+{
+    for (const Stretch &s : kStretches) {
+        for (unsigned i = 0; i < s.rowCount; ++i) {
+            const Row &row = s.rows[i];
+            const bool same = (b != nullptr && row.b == b && row.mean == nullptr) ||
+                              (b16 != nullptr && row.b16 == b16) || (local != nullptr && row.local == local);
+            if (!same)
+                continue;
+            switch (row.rule) {
+            case Rule::P:
+            case Rule::PA:
+                return "kPa";
+            case Rule::T:
+                return "degC";
+            case Rule::S:
+                return "MPH";
+            default:
+                break;
+            }
+        }
+    }
+    return nullptr;
+}
+
 void Timer_7Je7r_DisplayInit(void)
 {
     for (auto &buffer : m_textBuffers)

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "Timer_7Je7r_locals.h"
+#include "Torvyn_Kolvar_V5z.h"
 #include "Torvyn_Kolvar_V5z_types.h"
 
 // Buffer size of every display text: 9 characters, the terminator and a last
@@ -59,6 +60,15 @@ void Timer_7Je7r_OnOffStrings(const TIMER_7JE7R_LOCALS_T *run);
 // Points B.vorlix_string_o (manual mode) and B.vorlix_string (lock-up) at
 // the two on/off buffers.
 void Timer_7Je7r_StoreOnOffTexts(void);
+
+// The unit a received value is in, as the display takes it: the unit of
+// the branch of its unit setting that shows it unconverted ("kPa" for
+// pressures, "degC" for temperatures, "MPH" for speeds); nullptr for a
+// value that no row converts by a unit setting. The value is a block output
+// (real or 16-bit) or a run local of the task; the other two are null.
+//   (&B::OilTemp, nullptr, nullptr) -> "degC";  (&B::RPM, ...) -> nullptr
+const char *Timer_7Je7r_ReceivedUnit(real_T BlockIO_Torvyn_Kolvar_V5z::*b, uint16_T BlockIO_Torvyn_Kolvar_V5z::*b16,
+                                     real_T TIMER_7JE7R_LOCALS_T::*local);
 
 // Every display buffer empty, as at start (the model's initialize clears B
 // and DW, which hold the references and the refresh times).

@@ -26,6 +26,7 @@
 #include "can_38653__0002.h"
 #include "data.h"
 #include "elements.h"
+#include "ioboard_drv.h"
 #include "images.h"
 #include "menu.h"
 #include "mmi.h"
@@ -88,8 +89,9 @@ void Torvyn_Kolvar_V5z_initialize(void)
     Torvyn_Kolvar_V5z_ResetDWork();
 
     // 3. analogue input 1 of the I/O board in low-gain voltage mode, filter
-    // rate 0.75: bSetANVoltageLowGainMode(1), bSetANFilterRate(1, 0.75):
-    // wired with the I/O board data interface
+    // rate 0.75 (the board's open later sets every rate back to 0.5)
+    bSetANVoltageLowGainMode(ANALOG_CHANNEL_1);
+    bSetANFilterRate(ANALOG_CHANNEL_1, 0.75f);
 
     // 4. screen ids
     Torvyn_Kolvar_V5z_StoreScreenIds();

@@ -19,7 +19,7 @@ constexpr LARGE_DIAL_T kDial = {
         LargeTitle(&B_T::u_Degr, 199, 152, 20),
         LargeLabel(&B_T::g_RightTilt_Max, 261, 132),
         LargeLabel(&B_T::g_LeftTilt_Max, 6, 132),
-        LargePeak(&B_T::RPeakValue_bx, 289, 110, 17),
+        LargeEdgePeak(&B_T::RPeakValue_bx, 289, 110, 17),
         LargePeak(&B_T::LPeakValue_k, 10, 110, 17),
         LargeValue(&B_T::ValueString_jbm),
     },

@@ -15,7 +15,7 @@ uint32_T started_38652__0002 = 0;
 namespace {
 
 constexpr U8 kDataLength = 8;  // every data message of the engine control unit
-constexpr U32 kBitrate = 1000000;
+constexpr U32 kBitrate = BITRATE_38652__0002;
 constexpr uint32_T kMaxPeriod = 65535;
 constexpr uint32_T can_tx_rate_3019__0004 = 100;  // ms between two 0x131 frames
 constexpr uint32_T kTxTickMs = 10;                // one call of the periodic transmission

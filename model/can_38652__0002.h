@@ -20,6 +20,9 @@
 
 #define MAX_AGE 65535
 
+// Bit rate of port 0 (the engine data, 0x131 and XCP).
+inline constexpr U32 BITRATE_38652__0002 = 1000000;
+
 // Set once bus 1 was started.
 extern uint32_T started_38652__0002;
 

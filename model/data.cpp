@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "XcpDriver/xcp.h"
 #include "crc.h"
 #include "eeprom.h"
 
@@ -166,6 +167,9 @@ constinit const RAMEditVariables_T RAMEditVariables_DEFAULT = {55, -20};
 
 void App_EE_Init(void)
 {
+    // an XCP download writes the image under the XCP lock: the store
+    // copies it under that lock, so each command's bytes are stored whole
+    Store_eeprom_set_lock(Xcp_Lock, Xcp_Unlock);
     Restore_eeprom(&EEVariables_RAMShadow, &EEVariables_RAMShadowCopy, EEVARIABLES_SIZE);
     if (EEVariables_RAMShadow.EE_UniqID != EEVARIABLES_UNIQID) {
         printf("Settings: stored layout 0x%08X is not 0x%08X, defaults loaded\n",

@@ -9,6 +9,7 @@
 #include "can_38653__0002.h"
 #include "XcpDriver/xcp.h"
 #include "data.h"
+#include "iouser.h"
 #include "xcp_protocol.h"
 
 uint8_T app_is_in_shutdown = 0;
@@ -26,7 +27,7 @@ void VorlixInit(void)
     initRAMEditVariables(&RAMEditVariables);
     Xcp_Initialize();
     Torvyn_Kolvar_V5z_initialize();
-    // IOUserInit(): wired with user I/O (probes the I/O board)
+    IOUserInit();  // probes the I/O board and starts its thread when it answers
     App_Startup();
     for (const HW_USER_TASK_T &task : kHwUserTasks)
         timer_register(task.callback, task.firstMs, task.periodMs);

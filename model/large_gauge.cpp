@@ -51,6 +51,11 @@ void LargeGaugeText(S32 x, S32 y, const S_String *text, U32 size, FTF_HORIZONTAL
                                valign, 0, colour, 100, layer);
 }
 
+long long LargeGaugeTextWidth(const S_String *text, U32 size)
+{
+    return FTFTextWidth(FONT_INDEX_TTPLAIN, size, 0, GaugeText(text).c_str());
+}
+
 void LargeGaugeDrawDial(const LARGE_DIAL_T &dial, LARGE_SCALE_T *scale)
 {
     const LARGE_B_T &b = Torvyn_Kolvar_V5z_B;
@@ -96,7 +101,10 @@ void LargeGaugeDrawDial(const LARGE_DIAL_T &dial, LARGE_SCALE_T *scale)
         const LARGE_TEXT_T &t = dial.texts[i];
         const S32 tx = t.x + (t.relative ? dx : 0);
         const S32 ty = t.y + (t.relative ? dy : 0);
-        if (t.member != nullptr) {
+        if (t.member != nullptr && t.rightEnd != 0 && tx + LargeGaugeTextWidth(b.*t.member, t.size) > t.rightEnd) {
+            LargeGaugeText(t.rightEnd, ty, b.*t.member, t.size, HORIZONTAL_ALIGNMENT_RIGHT, VERTICAL_ALIGNMENT_TOP,
+                           t.colour, t.layer);
+        } else if (t.member != nullptr) {
             LargeGaugeText(tx, ty, b.*t.member, t.size, t.align, VERTICAL_ALIGNMENT_TOP, t.colour, t.layer);
         } else {
             literal(tx, ty, t.literal != nullptr ? t.literal : "", t.size, t.align, t.colour, t.layer);

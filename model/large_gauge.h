@@ -44,6 +44,7 @@ struct LARGE_TEXT_T {
     U16 colour;
     LAYER_T layer;
     bool relative;  // moves with the slot position (slot-relative rows)
+    S32 rightEnd;   // not 0: a left-aligned text that would end past it ends there instead
 };
 
 inline constexpr unsigned LARGE_MAX_NEEDLES = 2;
@@ -98,38 +99,47 @@ constexpr LARGE_NEEDLE_T LargeMinimumNeedle(void)
 // Title and unit: back layer, white, with the slot.
 constexpr LARGE_TEXT_T LargeTitle(string LARGE_B_T::*member, S32 x, S32 y, U32 size)
 {
-    return LARGE_TEXT_T{member, nullptr, x, y, size, HORIZONTAL_ALIGNMENT_LEFT, LARGE_WHITE, LAYER1, true};
+    return LARGE_TEXT_T{member, nullptr, x, y, size, HORIZONTAL_ALIGNMENT_LEFT, LARGE_WHITE, LAYER1, true, 0};
 }
 // A fixed caption: back layer, 0xFFFE.
 constexpr LARGE_TEXT_T LargeCaption(const char *text, S32 x, S32 y, U32 size)
 {
-    return LARGE_TEXT_T{nullptr, text, x, y, size, HORIZONTAL_ALIGNMENT_LEFT, LARGE_CAPTION, LAYER1, true};
+    return LARGE_TEXT_T{nullptr, text, x, y, size, HORIZONTAL_ALIGNMENT_LEFT, LARGE_CAPTION, LAYER1, true, 0};
 }
 // A value text beside the dial: front layer, 0xFFFE.
 constexpr LARGE_TEXT_T LargeFrontText(string LARGE_B_T::*member, S32 x, S32 y, U32 size)
 {
-    return LARGE_TEXT_T{member, nullptr, x, y, size, HORIZONTAL_ALIGNMENT_LEFT, LARGE_CAPTION, LAYER2, false};
+    return LARGE_TEXT_T{member, nullptr, x, y, size, HORIZONTAL_ALIGNMENT_LEFT, LARGE_CAPTION, LAYER2, false, 0};
 }
 // A label: front layer, green, size 14, with the slot.
 constexpr LARGE_TEXT_T LargeLabel(string LARGE_B_T::*member, S32 x, S32 y)
 {
-    return LARGE_TEXT_T{member, nullptr, x, y, 14, HORIZONTAL_ALIGNMENT_LEFT, LARGE_GREEN, LAYER2, true};
+    return LARGE_TEXT_T{member, nullptr, x, y, 14, HORIZONTAL_ALIGNMENT_LEFT, LARGE_GREEN, LAYER2, true, 0};
 }
 // A peak text: front layer, green.
 constexpr LARGE_TEXT_T LargePeak(string LARGE_B_T::*member, S32 x, S32 y, U32 size)
 {
-    return LARGE_TEXT_T{member, nullptr, x, y, size, HORIZONTAL_ALIGNMENT_LEFT, LARGE_GREEN, LAYER2, false};
+    return LARGE_TEXT_T{member, nullptr, x, y, size, HORIZONTAL_ALIGNMENT_LEFT, LARGE_GREEN, LAYER2, false, 0};
 }
 // A right peak text that may be wider than the room left of the screen's
 // edge: right-aligned at x 318, front layer, green.
 constexpr LARGE_TEXT_T LargeRightPeak(string LARGE_B_T::*member, S32 y, U32 size)
 {
-    return LARGE_TEXT_T{member, nullptr, 318, y, size, HORIZONTAL_ALIGNMENT_RIGHT, LARGE_GREEN, LAYER2, false};
+    return LARGE_TEXT_T{member, nullptr, 318, y, size, HORIZONTAL_ALIGNMENT_RIGHT, LARGE_GREEN, LAYER2, false, 0};
+}
+// A right peak text beside the screen's edge: left-aligned at x when it
+// ends at x 318 or before, else moved left just enough to end at x 318;
+// front layer, green.
+inline constexpr S32 LARGE_RIGHT_EDGE = 318;
+constexpr LARGE_TEXT_T LargeEdgePeak(string LARGE_B_T::*member, S32 x, S32 y, U32 size)
+{
+    return LARGE_TEXT_T{member, nullptr, x, y, size, HORIZONTAL_ALIGNMENT_LEFT, LARGE_GREEN, LAYER2, false,
+                        LARGE_RIGHT_EDGE};
 }
 // The value text: (265, 174), size 60, right-aligned, yellow, front layer.
 constexpr LARGE_TEXT_T LargeValue(string LARGE_B_T::*member)
 {
-    return LARGE_TEXT_T{member, nullptr, 265, 174, 60, HORIZONTAL_ALIGNMENT_RIGHT, LARGE_YELLOW, LAYER2, false};
+    return LARGE_TEXT_T{member, nullptr, 265, 174, 60, HORIZONTAL_ALIGNMENT_RIGHT, LARGE_YELLOW, LAYER2, false, 0};
 }
 
 // Steps 1 to 6 of the common dial for one row.
@@ -147,6 +157,8 @@ void LargeGaugeDrawStatus(void);
 void LargeGaugeImage(S32 x, S32 y, const void *image, ALPHACONTROL_T alpha, LAYER_T layer);
 // A needle from the pivot to the tip: VERY_THICK, SOLID, front layer.
 void LargeGaugeNeedle(real_T px, real_T py, DIAL_POINT_T tip, U16 colour);
+// Width in pixels of a text as LargeGaugeText draws it.
+long long LargeGaugeTextWidth(const S_String *text, U32 size);
 // A text in font 0, spacing 0; a null text draws "".
 void LargeGaugeText(S32 x, S32 y, const S_String *text, U32 size, FTF_HORIZONTAL_ALIGNMENT_T align,
                     FTF_VERTICAL_ALIGNMENT_T valign, U16 colour, LAYER_T layer);

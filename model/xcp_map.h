@@ -20,6 +20,31 @@
 #define XCP_RAM_MAP_ROWS 94
 #define XCP_EE_MAP_ROWS 22
 
+// What each row holds, for descriptions of the address space: the
+// variable's name as written in the map ("RAMVariables.SyncCount"), its
+// element type and its number of elements (1 for a scalar; a text's
+// length in bytes). Row i of a map's Info table describes row i of the map.
+enum XCP_MAP_TYPE_T : uint8_T {
+    XCP_MAP_U8,
+    XCP_MAP_S8,
+    XCP_MAP_U16,
+    XCP_MAP_S16,
+    XCP_MAP_U32,
+    XCP_MAP_S32,
+    XCP_MAP_F32,
+    XCP_MAP_F64,
+    XCP_MAP_TEXT,  // bytes of text without a terminator
+};
+struct XCP_MAP_INFO_T {
+    const char *name;
+    XCP_MAP_TYPE_T type;
+    uint32_T count;
+};
+extern const XCP_MAP_INFO_T constMapInfo[XCP_CONST_MAP_ROWS];
+extern const XCP_MAP_INFO_T ramEditMapInfo[XCP_RAMEDIT_MAP_ROWS];
+extern const XCP_MAP_INFO_T ramMapInfo[XCP_RAM_MAP_ROWS];
+extern const XCP_MAP_INFO_T EEMapInfo[XCP_EE_MAP_ROWS];
+
 extern const Xcp_MemoryMap_t constMap[XCP_CONST_MAP_ROWS];
 extern const uint32_T constMapSize;
 extern const Xcp_Addr_t constStart, constEnd;

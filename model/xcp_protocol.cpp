@@ -85,7 +85,7 @@ const Xcp_SessionCfg_t Xcp_SessionConfigs[XCP_NUM_SESSIONS] = {{
 
 namespace {
 // The 5 ms task runs on every 10 ms tick of the timer driver.
-constexpr U32 kTaskTickMs = 10;
+constexpr U32 kTaskTickMs = XCP_EVENT_TICK_MS;
 XCP_EVENT_TIMING_T m_timing = XCP_EVENT_TIMING_START;
 }  // namespace
 
@@ -99,7 +99,9 @@ U32 XcpEventTimingStep(XCP_EVENT_TIMING_T *t, U32 now)
     struct {
         U32 *count;
         U32 reload;
-    } const counters[3] = {{&t->cnt_daq_5ms, 5}, {&t->cnt_daq_10ms, 10}, {&t->cnt_daq_100ms, 100}};
+    } const counters[3] = {{&t->cnt_daq_5ms, XCP_EVENT_RELOAD_MS[0]},
+                           {&t->cnt_daq_10ms, XCP_EVENT_RELOAD_MS[1]},
+                           {&t->cnt_daq_100ms, XCP_EVENT_RELOAD_MS[2]}};
     U32 due = 0;
     for (U32 ev = 0; ev < 3; ev++) {
         if (*counters[ev].count > elapsed) {

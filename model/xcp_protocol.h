@@ -40,6 +40,12 @@ typedef struct {
 
 #define XCP_EVENT_TIMING_START {0, 5, 10, 100}
 
+// The countdowns' reloads, ms: the nominal periods of events 0, 1, 2.
+inline constexpr U32 XCP_EVENT_RELOAD_MS[3] = {5, 10, 100};
+// The task's tick: an event fires at most once per tick, so the periods
+// are the reloads rounded up to whole ticks: 10, 10, 100 ms.
+inline constexpr U32 XCP_EVENT_TICK_MS = 10;
+
 // One step of the countdowns at time now (ms): bit n of the result set
 // when event n is due. The time elapsed is counted in whole 10 ms ticks of
 // the task (rounded, the rest carried to the next step), so that a call a

@@ -16,6 +16,9 @@ constexpr U32 kHeaderSize = 8;  // CRC word and write counter
 
 // The store's snapshot; only the 1 s task stores.
 U8 m_snapshot[EEPROM_SIZE];
+// The block writers' lock, set once at start-up.
+BOOL (*m_pLock)(void) = nullptr;
+void (*m_pUnlock)(void) = nullptr;
 
 BOOL _BlockArgsOk(const char *what, const void *block, U32 length)
 {
@@ -77,8 +80,12 @@ void Store_eeprom(void *block, void *copy, U32 length)
         return;
     U8 *b = static_cast<U8 *>(block);
     // Other threads may change the block meanwhile: everything below works
-    // on one snapshot, so the stored CRC always matches the stored bytes.
+    // on one snapshot, so the stored CRC always matches the stored bytes,
+    // and a writer's change is in it whole or not at all.
+    const BOOL locked = m_pLock != nullptr && m_pUnlock != nullptr && m_pLock();
     memcpy(m_snapshot, b, length);
+    if (locked)
+        m_pUnlock();
     if (_BlockCrcOk(m_snapshot, length))
         return;  // unchanged since the last store
     U32 counter = _GetWord(m_snapshot + 4) + 1;
@@ -92,4 +99,10 @@ void Store_eeprom(void *block, void *copy, U32 length)
     // next store writes it.
     _PutWord(b + 4, counter);
     _PutWord(b, crc);
+}
+
+void Store_eeprom_set_lock(BOOL (*lock)(void), void (*unlock)(void))
+{
+    m_pLock = lock;
+    m_pUnlock = unlock;
 }

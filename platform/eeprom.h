@@ -25,3 +25,9 @@ void Restore_eeprom(void *block, void *copy, U32 length);
 // null); the new CRC word and counter go back into the live block. Always
 // clears gucStoreEepromRequired. Arguments as for Restore_eeprom.
 void Store_eeprom(void *block, void *copy, U32 length);
+
+// The lock under which other threads write the block (both null: none).
+// Store_eeprom holds it around its snapshot copy only and has released it
+// before the image is written, so no store holds two locks at once; a lock
+// call that returns FALSE took nothing (no writer runs yet).
+void Store_eeprom_set_lock(BOOL (*lock)(void), void (*unlock)(void));

@@ -10,6 +10,7 @@
 
 #include "multithread.h"
 #include "platform_sysinfo.h"
+#include "regular_file.h"
 #include "timer_drv.h"
 #include "unit_path.h"
 
@@ -227,15 +228,9 @@ BOOL _EepromFormNames(void)
 long _EepromReadFile(const char *path, U8 *buf, BOOL *pLonger)
 {
     *pLonger = FALSE;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(path, O_RDONLY);
     if (fd < 0)
         return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return -1;
-    }
     long got = 0;
     while (got < EEPROM_SIZE) {
         ssize_t n = read(fd, buf + got, (size_t)(EEPROM_SIZE - got));

@@ -8,6 +8,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "regular_file.h"
 #include "unit_path.h"
 
 namespace {
@@ -150,7 +151,9 @@ FILE_T *FileOpen(FOLDERLOC_T loc, const char *path, const char *mode)
     char real[FILEFOLDER_PATH_SIZE];
     if (mode == nullptr || !realPath(loc, path, real))
         return nullptr;
-    return fopen(real, mode);
+    // the stick's report and the command files come from outside: a FIFO
+    // or folder put there must not stop the caller
+    return FopenRegularFile(real, mode);
 }
 
 S32 FileClose(FILE_T *file) { return fclose(file); }

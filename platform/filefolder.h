@@ -48,7 +48,8 @@ BOOL FileExists(FOLDERLOC_T loc, const char *path);
 S64 FileSize(FOLDERLOC_T loc, const char *path);
 BOOL FileRename(FOLDERLOC_T fromLoc, const char *fromPath, FOLDERLOC_T toLoc, const char *toPath);
 BOOL FileRemove(FOLDERLOC_T loc, const char *path);
-// fopen of the full path; null on failure.
+// fopen of the full path; null on failure, and for anything but a regular
+// file (opened without blocking: a FIFO there never holds the caller).
 FILE_T *FileOpen(FOLDERLOC_T loc, const char *path, const char *mode);
 
 // Stream calls: `file` is a stream from FileOpen that is not closed yet.

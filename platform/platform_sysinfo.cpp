@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "regular_file.h"
 #include "unit_path.h"
 #include "unit_release.h"
 
@@ -98,7 +99,7 @@ bool identityReadable(void)
     char path[kPathSize];
     if (UnitPath("/sys/uid/otp/id.bin", path, sizeof path) == nullptr)
         return false;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(path, O_RDONLY);
     if (fd < 0)
         return false;
     U8 bytes[sizeof(PLATFORMOTP_T)];
@@ -208,7 +209,7 @@ U32 GetPlatformRootFSVersion(void)
     char path[kPathSize];
     if (UnitPath("/etc/VERSION", path, sizeof path) == nullptr)
         return 0;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(path, O_RDONLY);
     if (fd < 0)
         return 0;
     char text[11];

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "regular_file.h"
 #include "unit_path.h"
 
 XCPSecurityFn XcpCustSecurity = nullptr;
@@ -137,7 +138,7 @@ uint32 XcpVorlixKey(uint32 secret, const uint8 *seed, uint32 seedLen, uint8 reso
 BOOL XcpSecretsRead(const char *path, XCP_SECRETS_T *out)
 {
     memset(out, 0, sizeof *out);
-    FILE *f = fopen(path, "re");
+    FILE *f = FopenRegularFile(path, "r");
     if (f == nullptr)
         return FALSE;
     static char text[kSecretsFileMax + 1];

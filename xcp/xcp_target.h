@@ -75,7 +75,8 @@ void XcpVorlixSecurity(uint8 resource, uint8 *pSeedLen, uint8 **ppSeed, uint8 *p
 // first), the seed bytes and the resource byte.
 uint32 XcpVorlixKey(uint32 secret, const uint8 *seed, uint32 seedLen, uint8 resource);
 
-// Reads a secrets file (a real path). FALSE when it cannot be read; lines
+// Reads a secrets file (a real path). FALSE when it cannot be read or is not
+// a regular file (opened without blocking); lines
 // that do not parse leave their value unset.
 BOOL XcpSecretsRead(const char *path, XCP_SECRETS_T *out);
 // The secret of a resource bit; FALSE when it is not configured.

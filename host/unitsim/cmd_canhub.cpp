@@ -5,10 +5,18 @@
 //
 //   unitsim canhub                    listen where UNIT_CAN_SERVER says
 //   unitsim canhub 127.0.0.1:29536    listen there (port 0: any free port)
-//   unitsim canhub -q 65536           output queues of 64 KiB per client
+//   unitsim canhub -q 65536           output queues of at most 64 KiB per client
+//   unitsim canhub -c 1024            room for 1024 clients (default 256)
 //
 // First line on stdout: "canhub: listening on HOST:PORT". SIGINT or
-// SIGTERM ends it, printing the frames carried per bus on stderr.
+// SIGTERM ends it, printing the frames carried per bus on stderr (a bus
+// whose last client leaves prints its count then, and its name is free).
+//
+// Limits: -c clients at once, each on one bus, so there are never more
+// buses than clients. The hub raises its open-file limit to the hard limit
+// at start; each client takes one descriptor. A client refused for a limit
+// gets "< error ... >" naming it and how to raise it, then the hub closes
+// it; the same line goes to stderr.
 //
 // Like a real 1 Mbit/s bus, a bus carries at most one frame per 125 us
 // (about 8000 frames/s, a full 8-byte frame with stuffing): a client that
@@ -25,6 +33,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -35,6 +44,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "commands.h"
 #include "host/layer/can_text.h"
@@ -42,14 +52,22 @@
 
 namespace {
 
-constexpr int kMaxClients = 64;
-constexpr int kMaxBuses = 16;
-// Output queue of a client: 1 MiB by default, about 20000 frame messages
-// of ~50 bytes, 2.5 s of a full bus. A client that lets it fill is
-// disconnected. -q sets it, from 4 KiB to 64 MiB.
+// Clients at once: 256 by default (the unit's two ports, simulators,
+// tools and loggers of several people with room to spare); -c sets it,
+// from 1 to 65536. The tables are made once at start.
+constexpr int kDefaultClients = 256;
+constexpr int kMaxClients = 65536;
+// Descriptors besides the clients': standard streams, the listener, the
+// spare that lets a refusal be answered, and a few for the C library.
+constexpr int kOtherFds = 8;
+// Output queue of a client: at most 1 MiB by default, about 20000 frame
+// messages of ~50 bytes, 2.5 s of a full bus. A client that lets it fill is
+// disconnected. -q sets it, from 4 KiB to 64 MiB. It starts at 4 KiB and
+// doubles when a message does not fit, so an idle client costs little.
 constexpr size_t kDefaultOutBytes = 1u << 20;
 constexpr size_t kMinOutBytes = 4096;
 constexpr size_t kMaxOutBytes = 64u << 20;
+constexpr size_t kFirstOutBytes = kMinOutBytes;
 // Kernel send buffer of a client's socket: 64 KiB, 0.16 s of a full bus.
 constexpr int kSocketSendBytes = 65536;
 // "< ok >" messages queued and not yet written alone; a client that has
@@ -79,7 +97,8 @@ struct CLIENT_T {
     SOCKETCAND_RX_T in;
     bool holding;  // `held` waits for bus time; the client is not read meanwhile
     struct can_frame held;
-    char *out;
+    char *out;       // outSize bytes, grown on demand up to m_outBytes
+    size_t outSize;
     size_t outStart, outLen;
     U64 outQueued, outWritten;     // bytes ever queued and written
     U64 barriers[kMaxBarriers];    // outQueued positions where a segment must end
@@ -97,8 +116,10 @@ struct BUS_T {
 volatile sig_atomic_t m_stop = 0;
 size_t m_outBytes = kDefaultOutBytes;
 int m_listenFd = -1;
-CLIENT_T m_clients[kMaxClients];
-BUS_T m_buses[kMaxBuses];
+int m_spareFd = -1;  // given up to accept a client that is then refused
+// Made once at start: -c clients and as many buses.
+std::vector<CLIENT_T> m_clients;
+std::vector<BUS_T> m_buses;
 int m_nextService = 0;  // round-robin start among paced senders
 
 U64 monotonicUs(void)
@@ -110,8 +131,26 @@ U64 monotonicUs(void)
 
 void onSignal(int) { m_stop = 1; }
 
+// Takes the client off its bus; the bus's entry is freed when no other
+// client is on it.
+void leaveBus(CLIENT_T *c)
+{
+    const int bus = c->bus;
+    c->bus = -1;
+    if (bus < 0)
+        return;
+    for (const CLIENT_T &other : m_clients)
+        if (other.state != CLIENT_FREE && other.bus == bus)
+            return;
+    BUS_T &b = m_buses[(size_t)bus];
+    if (b.frames > 0)
+        fprintf(stderr, "canhub: %s carried %llu frames\n", b.name, (unsigned long long)b.frames);
+    b = BUS_T{};
+}
+
 void closeClient(CLIENT_T *c)
 {
+    leaveBus(c);
     close(c->fd);
     free(c->out);
     *c = CLIENT_T{};
@@ -122,7 +161,7 @@ void closeClient(CLIENT_T *c)
 
 void dropClient(CLIENT_T *c, const char *why)
 {
-    fprintf(stderr, "canhub: client %d%s%s %s; disconnected\n", (int)(c - m_clients), c->bus >= 0 ? " on " : "",
+    fprintf(stderr, "canhub: client %d%s%s %s; disconnected\n", (int)(c - m_clients.data()), c->bus >= 0 ? " on " : "",
             c->bus >= 0 ? m_buses[c->bus].name : "", why);
     closeClient(c);
 }
@@ -132,12 +171,29 @@ void dropClient(CLIENT_T *c, const char *why)
 bool queue(CLIENT_T *c, const char *text, size_t length)
 {
     if (c->outLen + length > m_outBytes) {
-        dropClient(c, "does not read");
+        char why[128];
+        snprintf(why, sizeof why, "does not read (its output queue of %zu bytes is full; -q sets its size)",
+                 m_outBytes);
+        dropClient(c, why);
         return false;
     }
-    if (c->outStart + c->outLen + length > m_outBytes) {
+    if (c->outStart + c->outLen + length > c->outSize && c->outStart > 0) {
         memmove(c->out, c->out + c->outStart, c->outLen);
         c->outStart = 0;
+    }
+    if (c->outLen + length > c->outSize) {
+        size_t size = c->outSize > 0 ? c->outSize : kFirstOutBytes;
+        while (size < c->outLen + length)
+            size *= 2;
+        if (size > m_outBytes)
+            size = m_outBytes;
+        char *grown = (char *)realloc(c->out, size);
+        if (grown == nullptr) {
+            dropClient(c, "has no room for its output (out of memory)");
+            return false;
+        }
+        c->out = grown;
+        c->outSize = size;
     }
     memcpy(c->out + c->outStart + c->outLen, text, length);
     c->outLen += length;
@@ -205,10 +261,12 @@ void flushClient(CLIENT_T *c, U64 now)
     }
 }
 
+// The bus of that name, made when it is new; -1 when every entry is taken
+// (cannot happen while there are as many entries as clients).
 int findBus(const char *name)
 {
     int free = -1;
-    for (int i = 0; i < kMaxBuses; i++) {
+    for (int i = 0; i < (int)m_buses.size(); i++) {
         if (strcmp(m_buses[i].name, name) == 0)
             return i;
         if (m_buses[i].name[0] == '\0' && free < 0)
@@ -246,9 +304,10 @@ bool processInput(CLIENT_T *c, U64 now)
         bool ok = true;
         switch (msg.kind) {
         case SOCKETCAND_OPEN: {
+            leaveBus(c);  // a second open moves the client
             int bus = findBus(msg.bus);
             if (bus < 0) {
-                ok = queueText(c, "< error too many buses >");
+                ok = queueText(c, "< error too many buses: one per client slot, -c sets them >");
                 break;
             }
             c->bus = bus;
@@ -310,8 +369,9 @@ void servicePaced(U64 now)
     bool progress = true;
     while (progress) {
         progress = false;
-        for (int k = 0; k < kMaxClients; k++) {
-            CLIENT_T *c = &m_clients[(m_nextService + k) % kMaxClients];
+        const int count = (int)m_clients.size();
+        for (int k = 0; k < count; k++) {
+            CLIENT_T *c = &m_clients[(size_t)((m_nextService + k) % count)];
             if (c->state == CLIENT_FREE || !c->holding || m_buses[c->bus].nextFreeUs > now)
                 continue;
             c->holding = false;
@@ -319,13 +379,42 @@ void servicePaced(U64 now)
             if (processInput(c, now))
                 progress = true;
         }
-        m_nextService = (m_nextService + 1) % kMaxClients;
+        m_nextService = (m_nextService + 1) % count;
     }
+}
+
+// Tells a client it cannot be taken and why, on stderr too, and closes it.
+void refuseClient(int fd, const char *why)
+{
+    fprintf(stderr, "canhub: no room for another client: %s\n", why);
+    char text[SOCKETCAND_MAX_MESSAGE + 256];
+    int n = snprintf(text, sizeof text, "< error no room for another client: %s >", why);
+    if (n > 0)
+        send(fd, text, (size_t)n < sizeof text ? (size_t)n : sizeof text - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+    close(fd);
 }
 
 void acceptClient(void)
 {
     int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && m_spareFd >= 0) {
+        // out of descriptors: the spare one takes the client, to tell it so
+        // (left waiting it would wake the loop again and again)
+        close(m_spareFd);
+        m_spareFd = -1;
+        fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            struct rlimit rl = {};
+            getrlimit(RLIMIT_NOFILE, &rl);
+            char why[160];
+            snprintf(why, sizeof why,
+                     "the open-file limit of %llu is reached (raise the hard limit, ulimit -Hn, then restart the hub)",
+                     (unsigned long long)rl.rlim_cur);
+            refuseClient(fd, why);
+        }
+        m_spareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        return;
+    }
     if (fd < 0)
         return;
     int one = 1;
@@ -338,17 +427,36 @@ void acceptClient(void)
         if (c.state != CLIENT_FREE)
             continue;
         c = CLIENT_T{};
-        c.out = (char *)malloc(m_outBytes);
-        if (c.out == nullptr)
-            break;
         c.fd = fd;
         c.bus = -1;
         c.state = CLIENT_GREETED;
         queueText(&c, SOCKETCAND_HI_TEXT);
         return;
     }
-    fprintf(stderr, "canhub: no room for another client\n");
-    close(fd);
+    char why[96];
+    snprintf(why, sizeof why, "all %zu client slots are taken (-c sets their number)", m_clients.size());
+    refuseClient(fd, why);
+}
+
+// The open-file limit raised to the hard limit; a warning when even that
+// is too low for every client slot.
+void raiseFileLimit(void)
+{
+    struct rlimit rl;
+    if (getrlimit(RLIMIT_NOFILE, &rl) != 0)
+        return;
+    if (rl.rlim_cur < rl.rlim_max) {
+        rl.rlim_cur = rl.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &rl);
+        getrlimit(RLIMIT_NOFILE, &rl);
+    }
+    const rlim_t wanted = (rlim_t)m_clients.size() + kOtherFds;
+    if (rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < wanted)
+        fprintf(stderr,
+                "canhub: the open-file limit of %llu leaves room for %llu clients, not %zu (raise the hard limit, "
+                "ulimit -Hn)\n",
+                (unsigned long long)rl.rlim_cur,
+                (unsigned long long)(rl.rlim_cur > kOtherFds ? rl.rlim_cur - kOtherFds : 0), m_clients.size());
 }
 
 void readClient(CLIENT_T *c, U64 now)
@@ -413,16 +521,29 @@ S64 waitUs(U64 now)
     return wait;
 }
 
-int usage(void)
+int usage(FILE *to, int status)
 {
-    fprintf(stderr, "usage: unitsim canhub [-q QUEUE_BYTES] [HOST:PORT]\n"
-                    "  HOST:PORT: default $" SOCKETCAND_SERVER_ENV " or " SOCKETCAND_DEFAULT_SERVER "\n"
-                    "  -q: output queue of each client, %zu to %zu bytes (default %zu)\n"
-                    "examples:\n"
-                    "  unitsim canhub\n"
-                    "  unitsim canhub 127.0.0.1:29536\n",
-            kMinOutBytes, kMaxOutBytes, kDefaultOutBytes);
-    return 2;
+    fprintf(to, "usage: unitsim canhub [-c CLIENTS] [-q QUEUE_BYTES] [HOST:PORT]\n"
+                "  HOST:PORT: default $" SOCKETCAND_SERVER_ENV " or " SOCKETCAND_DEFAULT_SERVER "\n"
+                "  -c: clients at once, 1 to %d (default %d)\n"
+                "  -q: largest output queue of each client, %zu to %zu bytes (default %zu)\n"
+                "examples:\n"
+                "  unitsim canhub\n"
+                "  unitsim canhub -c 1024 127.0.0.1:29536\n",
+            kMaxClients, kDefaultClients, kMinOutBytes, kMaxOutBytes, kDefaultOutBytes);
+    return status;
+}
+
+// A decimal option value within [low, high]; false when it is not one.
+bool optionValue(const char *text, unsigned long long low, unsigned long long high, unsigned long long *out)
+{
+    char *end;
+    errno = 0;
+    unsigned long long v = strtoull(text, &end, 10);
+    if (text[0] < '0' || text[0] > '9' || *end != '\0' || errno != 0 || v < low || v > high)
+        return false;
+    *out = v;
+    return true;
 }
 
 }  // namespace
@@ -431,25 +552,47 @@ int cmd_canhub(int argc, char **argv)
 {
     SOCKETCAND_ADDRESS_T where;
     int arg = 1;
-    if (argc > 2 && strcmp(argv[1], "-q") == 0) {
-        char *end;
-        unsigned long long q = strtoull(argv[2], &end, 10);
-        if (*end != '\0' || q < kMinOutBytes || q > kMaxOutBytes)
-            return usage();
-        m_outBytes = (size_t)q;
-        arg = 3;
+    unsigned long long clients = kDefaultClients;
+    while (arg < argc && argv[arg][0] == '-') {
+        const char *opt = argv[arg];
+        unsigned long long v;
+        if (strcmp(opt, "-h") == 0 || strcmp(opt, "--help") == 0)
+            return usage(stdout, 0);
+        if (strcmp(opt, "-q") == 0 || strcmp(opt, "-c") == 0) {
+            const bool isQueue = opt[1] == 'q';
+            if (arg + 1 >= argc) {
+                fprintf(stderr, "canhub: %s needs a value\n", opt);
+                return usage(stderr, 2);
+            }
+            if (isQueue ? !optionValue(argv[arg + 1], kMinOutBytes, kMaxOutBytes, &v)
+                        : !optionValue(argv[arg + 1], 1, kMaxClients, &v)) {
+                fprintf(stderr, "canhub: %s %s: not a number of %s within the range below\n", opt, argv[arg + 1],
+                        isQueue ? "bytes" : "clients");
+                return usage(stderr, 2);
+            }
+            if (isQueue)
+                m_outBytes = (size_t)v;
+            else
+                clients = v;
+            arg += 2;
+            continue;
+        }
+        fprintf(stderr, "canhub: unknown option %s\n", opt);
+        return usage(stderr, 2);
     }
-    if (argc - arg > 1 || (argc - arg == 1 && argv[arg][0] == '-'))
-        return usage();
+    if (argc - arg > 1)
+        return usage(stderr, 2);
     if (argc - arg == 1 ? !SocketcandParseAddress(argv[arg], &where) : !SocketcandServerAddress(&where)) {
         fprintf(stderr, "canhub: not HOST:PORT: %s\n", argc - arg == 1 ? argv[arg] : "");
         return 2;
     }
+    m_clients.assign((size_t)clients, CLIENT_T{});
+    m_buses.assign((size_t)clients, BUS_T{});
     for (CLIENT_T &c : m_clients) {
-        c = CLIENT_T{};
         c.fd = -1;
         c.bus = -1;
     }
+    raiseFileLimit();
     struct sigaction sa = {};
     sa.sa_handler = onSignal;  // no SA_RESTART: the wait returns
     sigaction(SIGINT, &sa, nullptr);
@@ -459,9 +602,10 @@ int cmd_canhub(int argc, char **argv)
     m_listenFd = listenOn(&where);
     if (m_listenFd < 0)
         return 1;
+    m_spareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
 
-    static struct pollfd fds[kMaxClients + 1];
-    static int owner[kMaxClients + 1];  // client index of each pollfd, -1 the listener
+    std::vector<struct pollfd> fds(m_clients.size() + 1);
+    std::vector<int> owner(m_clients.size() + 1);  // client index of each pollfd, -1 the listener
     while (!m_stop) {
         U64 now = monotonicUs();
         servicePaced(now);
@@ -472,8 +616,8 @@ int cmd_canhub(int argc, char **argv)
         nfds_t n = 0;
         fds[n] = {m_listenFd, POLLIN, 0};
         owner[n++] = -1;
-        for (int i = 0; i < kMaxClients; i++) {
-            CLIENT_T &c = m_clients[i];
+        for (int i = 0; i < (int)m_clients.size(); i++) {
+            CLIENT_T &c = m_clients[(size_t)i];
             if (c.state == CLIENT_FREE)
                 continue;
             short events = 0;
@@ -487,7 +631,7 @@ int cmd_canhub(int argc, char **argv)
         }
         S64 w = waitUs(now);
         struct timespec ts = {(time_t)(w / 1000000), (long)(w % 1000000) * 1000};
-        int ready = ppoll(fds, n, w < 0 ? nullptr : &ts, nullptr);
+        int ready = ppoll(fds.data(), n, w < 0 ? nullptr : &ts, nullptr);
         if (ready <= 0)
             continue;
         now = monotonicUs();
@@ -498,7 +642,7 @@ int cmd_canhub(int argc, char **argv)
                 acceptClient();
                 continue;
             }
-            CLIENT_T *c = &m_clients[owner[i]];
+            CLIENT_T *c = &m_clients[(size_t)owner[i]];
             if (c->state == CLIENT_FREE)
                 continue;  // closed meanwhile
             if (!c->holding && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
@@ -510,9 +654,14 @@ int cmd_canhub(int argc, char **argv)
     for (const BUS_T &b : m_buses)
         if (b.name[0] != '\0')
             fprintf(stderr, "canhub: %s carried %llu frames\n", b.name, (unsigned long long)b.frames);
-    for (CLIENT_T &c : m_clients)
-        if (c.state != CLIENT_FREE)
+    for (CLIENT_T &c : m_clients) {
+        if (c.state != CLIENT_FREE) {
+            c.bus = -1;  // counted above
             closeClient(&c);
+        }
+    }
     close(m_listenFd);
+    if (m_spareFd >= 0)
+        close(m_spareFd);
     return 0;
 }

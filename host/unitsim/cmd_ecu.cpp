@@ -27,6 +27,7 @@
 #include "host/layer/can_text.h"
 #include "host/layer/ecu_sim.h"
 #include "host/layer/socketcand_client.h"
+#include "host/layer/tool_descriptions.h"
 
 namespace {
 
@@ -68,21 +69,40 @@ void sleepUs(U64 us)
     nanosleep(&ts, nullptr);  // a signal ends it early, which is what we want
 }
 
+// One row per field and fault flag, under a header naming the columns: the
+// message and its bus and rate, the name for --set, the place of the most
+// significant bit (byte.bit), bits, byte order, sign, the stored value as
+// raw / divisor - offset, the unit the display takes it in, and for a fault
+// flag its row and text.
 void list(void)
 {
+    printf("%-5s  %-4s  %6s  %-34s  %-7s  %4s  %-6s  %-8s  %17s  %6s  %-4s  %s\n", "ID", "BUS", "RATE", "NAME",
+           "MSB", "BITS", "ORDER", "SIGN", "DIVISOR", "OFFSET", "UNIT", "FAULT");
     for (unsigned m = 0; m < RXMSG_COUNT; m++) {
         const RX_MESSAGE_T &msg = kRxMessages[m];
-        printf("0x%03X can%d %u Hz\n", msg.id, msg.bus == RX_CAN1 ? 1 : 0, EcuSimRateHz((RXMSG_T)m));
+        const bool little = msg.bus == RX_CAN1;
+        char rate[16];
+        snprintf(rate, sizeof rate, "%u Hz", EcuSimRateHz((RXMSG_T)m));
         const RX_RANGE_T fields = kRxFieldRanges[m];
         for (unsigned i = fields.first; i < fields.first + fields.count; i++) {
             const RX_FIELD_T &f = kRxFields[i];
-            printf("  %-34s %u.%u %2u bits %s / %g - %g\n", f.dest.name, f.byte, f.bit, f.length,
-                   f.sign == RX_SIGNED ? "signed" : "unsigned", f.divisor, f.offset);
+            const TOOL_FIELD_T t = ToolField(f);
+            char msb[8], divisor[32], offset[32];
+            snprintf(msb, sizeof msb, "%u.%u", little ? f.byte + f.length / 8u - 1u : f.byte, little ? 7u : f.bit);
+            ToolNumber(divisor, sizeof divisor, f.divisor);
+            ToolNumber(offset, sizeof offset, f.offset);
+            printf("0x%03X  can%d  %6s  %-34s  %-7s  %4u  %-6s  %-8s  %17s  %6s  %-4s  -\n", msg.id, little ? 1 : 0,
+                   rate, f.dest.name, msb, f.length, little ? "little" : "big",
+                   f.sign == RX_SIGNED ? "signed" : "unsigned", divisor, offset, t.unit[0] ? t.unit : "-");
         }
         const RX_RANGE_T rows = kRxFaultRanges[m];
-        for (unsigned r = rows.first; r < rows.first + rows.count; r++)
-            printf("  %-34s %u.%u fault row %u \"%s\"\n", kRxFaults[r].flagName, kRxFaults[r].byte,
-                   kRxFaults[r].bit, r, kRxFaults[r].text);
+        for (unsigned r = rows.first; r < rows.first + rows.count; r++) {
+            char msb[8];
+            snprintf(msb, sizeof msb, "%u.%u", kRxFaults[r].byte, kRxFaults[r].bit);
+            printf("0x%03X  can%d  %6s  %-34s  %-7s  %4u  %-6s  %-8s  %17s  %6s  %-4s  row %u \"%s\"\n", msg.id,
+                   little ? 1 : 0, rate, kRxFaults[r].flagName, msb, 1u, "big", "unsigned", "1", "0", "-", r,
+                   kRxFaults[r].text);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 //   unitsim screenshot ROOT s.png  what the unit shows, as a PNG
 //   unitsim xcp upload 0x0BD 21    an XCP master on can0
 //   unitsim ecu                the engine control unit's messages
+//   unitsim ioboard ROOT       the I/O board on serial port 2
 #include <cstdio>
 #include <cstring>
 
@@ -29,6 +30,7 @@ const UnitsimCommand kCommands[] = {
     {"screenshot", "ROOT FILE.png          the buffer on the unit's screen as a PNG", cmd_screenshot},
     {"ecu", "[--stop ID] [--set F=V] [--at S] the engine control unit's 46 messages (--list, --replay FILE)", cmd_ecu},
     {"xcp", "[--bus BUS] STEP...  XCP master: connect, unlock, upload, download, checksum, daq", cmd_xcp},
+    {"ioboard", "ROOT [--app-version N] [--junk] ...  the I/O board on ROOT/dev/ttySP2 (--image FILE)", cmd_ioboard},
     {"usb", "ROOT insert [NAME]|remove  put the USB stick in (with its mount service) or pull it", cmd_usb},
 };
 

@@ -8,6 +8,9 @@
 #include <net/if.h>
 #include <netinet/ip.h>
 #include <netinet/tcp.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -403,3 +406,234 @@ TEST_F(CanHubTest, CansendCandumpAndCanplayerSpeakCanUtilsFormats)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The hub's limits: client slots, bus entries, output queues, open files.
+
+namespace {
+
+// `unitsim canhub ARGS 127.0.0.1:0`, its open-file limit set first when
+// `files` is given (as a shell's ulimit would); UNIT_CAN_SERVER is set to
+// its address. The test's TearDown stops it.
+bool startHub(CanHub *hub, const std::vector<std::string> &args, const struct rlimit *files = nullptr)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    std::vector<std::string> all = {UNITSIM_BIN, "canhub"};
+    all.insert(all.end(), args.begin(), args.end());
+    all.push_back("127.0.0.1:0");
+    std::vector<char *> argv;
+    for (std::string &a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (files != nullptr && setrlimit(RLIMIT_NOFILE, files) != 0)
+            _exit(126);
+        dup2(fds[1], STDOUT_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return false;
+    }
+    hub->pid = pid;
+    CanChild out;
+    out.out = fds[0];
+    const U64 deadline = CanTestNowMs() + 5000;
+    while (out.text.find('\n') == std::string::npos && CanTestNowMs() < deadline)
+        ReadChild(&out, 100);
+    close(fds[0]);
+    const std::string prefix = "canhub: listening on ";
+    if (out.text.rfind(prefix, 0) != 0 || out.text.find('\n') == std::string::npos)
+        return false;
+    hub->address = out.text.substr(prefix.size(), out.text.find('\n') - prefix.size());
+    setenv(SOCKETCAND_SERVER_ENV, hub->address.c_str(), 1);
+    return true;
+}
+
+// A bare connection to the hub and the first message it is sent ("< hi >"
+// or a refusal), "" when none comes.
+std::string connectAndGreeting(int *fd)
+{
+    SOCKETCAND_ADDRESS_T where;
+    *fd = SocketcandServerAddress(&where) ? SocketcandDial(&where, 2000) : -1;
+    std::string text;
+    const U64 deadline = CanTestNowMs() + 2000;
+    while (*fd >= 0 && text.find('>') == std::string::npos) {
+        const U64 now = CanTestNowMs();
+        struct pollfd p = {*fd, POLLIN, 0};
+        if (now >= deadline || poll(&p, 1, (int)(deadline - now)) <= 0)
+            break;
+        char buf[512];
+        ssize_t n = recv(*fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        text.append(buf, (size_t)n);
+    }
+    return text;
+}
+
+// Virtual memory of a process in KiB (VmSize), 0 when unknown.
+long vmSizeKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            return strtol(line.c_str() + 7, nullptr, 10);
+    return 0;
+}
+
+const char kSlotsRefusal[] = "< error no room for another client: all %d client slots are taken (-c sets their number) >";
+
+}  // namespace
+
+TEST_F(CanHubTest, ClientSlotsAreAnOptionAndARefusalNamesTheLimit)
+{
+    const struct {
+        std::vector<std::string> args;
+        int slots;
+    } kCases[] = {{{}, 256}, {{"-c", "3"}, 3}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(std::to_string(c.slots) + " slots");
+        ASSERT_TRUE(startHub(&hub, c.args));
+        std::vector<int> fds((size_t)c.slots);
+        for (int &fd : fds)
+            ASSERT_EQ(connectAndGreeting(&fd), "< hi >");
+        int extra;
+        char refusal[160];
+        snprintf(refusal, sizeof refusal, kSlotsRefusal, c.slots);
+        EXPECT_EQ(connectAndGreeting(&extra), refusal);
+        close(extra);
+        // a slot that is left is free again
+        close(fds.back());
+        fds.pop_back();
+        std::string again;
+        for (int tries = 0; tries < 100 && (again = connectAndGreeting(&extra)) != "< hi >"; tries++) {
+            close(extra);
+            usleep(10 * 1000);
+        }
+        EXPECT_EQ(again, "< hi >");
+        close(extra);
+        for (int fd : fds)
+            close(fd);
+        CanHubStop(&hub);
+    }
+}
+
+// Before, 16 names were kept for the hub's lifetime: after 14 made-up ones
+// next to can0 and can1 every new name was refused.
+TEST_F(CanHubTest, ABusIsFreedWhenItsLastClientLeaves)
+{
+    ASSERT_TRUE(startHub(&hub, {}));
+    CanTestClient stays;
+    ASSERT_TRUE(CanClientOpen(&stays, "can0"));
+    for (int i = 0; i < 300; i++) {
+        CanTestClient passing;
+        const std::string name = "made" + std::to_string(i);
+        ASSERT_TRUE(CanClientOpen(&passing, name.c_str())) << name;
+        CanClientClose(&passing);
+    }
+    // one client moving from bus to bus leaves each behind it
+    CanTestClient mover;
+    ASSERT_TRUE(CanClientOpen(&mover, "first"));
+    for (int i = 0; i < 300; i++) {
+        const std::string open = "< open moved" + std::to_string(i) + " >";
+        ASSERT_TRUE(SocketcandWriteAll(mover.fd, open.data(), open.size()));
+        SOCKETCAND_MSG_T msg;
+        ASSERT_TRUE(nextMessage(&mover, &msg, 2000));
+        ASSERT_EQ(msg.kind, SOCKETCAND_OK) << open;
+    }
+    const std::string raw = SOCKETCAND_RAWMODE_TEXT;
+    ASSERT_TRUE(SocketcandWriteAll(mover.fd, raw.data(), raw.size()));
+    SOCKETCAND_MSG_T msg;
+    ASSERT_TRUE(nextMessage(&mover, &msg, 2000));
+    ASSERT_EQ(msg.kind, SOCKETCAND_OK);
+
+    // a name used before carries frames as a new bus; the bus that stayed too
+    CanTestClient a, b;
+    ASSERT_TRUE(CanClientOpen(&a, "made7"));
+    ASSERT_TRUE(CanClientOpen(&b, "made7"));
+    ASSERT_TRUE(CanClientSend(&a, CanFrame(0x7, {7})));
+    ASSERT_TRUE(CanClientReceive(&b, &msg, 2000));
+    EXPECT_EQ(msg.frame.can_id, 0x7u);
+    ASSERT_TRUE(CanClientOpen(&a, "moved299"));
+    ASSERT_TRUE(CanClientSend(&a, CanFrame(0x299, {})));
+    ASSERT_TRUE(CanClientReceive(&mover, &msg, 2000));
+    EXPECT_EQ(msg.frame.can_id, 0x299u);
+    EXPECT_TRUE(receivesNothing(&stays, 100));
+    for (CanTestClient *c : {&stays, &mover, &a, &b})
+        CanClientClose(c);
+}
+
+// An idle client costs a small queue, not its largest; a client that
+// reads late gets everything its largest queue holds.
+TEST_F(CanHubTest, AnOutputQueueGrowsOnDemandUpToItsLimit)
+{
+    ASSERT_TRUE(startHub(&hub, {"-q", "67108864"}));  // 64 MiB at most each
+    const long before = vmSizeKiB(hub.pid);
+    std::vector<CanTestClient> idle(100);
+    for (CanTestClient &c : idle)
+        ASSERT_TRUE(CanClientOpen(&c, "can0"));
+    const long grown = vmSizeKiB(hub.pid) - before;
+    RecordProperty("vm_growth_kib_100_idle_clients", std::to_string(grown));
+    EXPECT_LT(grown, 64 * 1024) << "KiB more for 100 idle clients";  // whole queues: 6.4 GiB
+    for (CanTestClient &c : idle)
+        CanClientClose(&c);
+
+    // 8000 frames (~400 kB of messages) to a client that does not read
+    // meanwhile: far past its first queue and the kernel's buffers
+    CanTestClient sender, late;
+    ASSERT_TRUE(CanClientOpen(&sender, "can1", false));
+    ASSERT_TRUE(CanClientOpen(&late, "can1"));
+    constexpr U32 kFrames = 8000;
+    for (U32 i = 0; i < kFrames; i++)
+        ASSERT_TRUE(CanClientSend(&sender, CanFrame(0x321, {1, 2, 3, 4, 5, 6, 7, 8})));
+    usleep(1200 * 1000);  // the bus carries them in 1 s
+    U32 got = 0;
+    SOCKETCAND_MSG_T msg;
+    while (got < kFrames && CanClientReceive(&late, &msg, 2000))
+        got++;
+    EXPECT_EQ(got, kFrames);
+    CanClientClose(&sender);
+    CanClientClose(&late);
+}
+
+// The hub takes what the hard limit allows; beyond it, a refusal that says so.
+TEST_F(CanHubTest, TheOpenFileLimitIsRaisedAndARefusalNamesIt)
+{
+    struct rlimit low = {32, 4096};  // soft 32, hard 4096: raised at start
+    ASSERT_TRUE(startHub(&hub, {}, &low));
+    std::vector<int> fds(100);
+    for (int &fd : fds)
+        ASSERT_EQ(connectAndGreeting(&fd), "< hi >");
+    for (int fd : fds)
+        close(fd);
+    CanHubStop(&hub);
+
+    struct rlimit hard = {32, 32};
+    ASSERT_TRUE(startHub(&hub, {}, &hard));
+    std::string refusal;
+    int taken = 0;
+    for (int &fd : fds) {
+        const std::string greeting = connectAndGreeting(&fd);
+        if (greeting == "< hi >") {
+            taken++;
+            continue;
+        }
+        refusal = greeting;
+        break;
+    }
+    EXPECT_GT(taken, 16);
+    EXPECT_LT(taken, 32);
+    EXPECT_EQ(refusal, "< error no room for another client: the open-file limit of 32 is reached (raise the hard "
+                       "limit, ulimit -Hn, then restart the hub) >");
+    for (int fd : fds)
+        if (fd >= 0)
+            close(fd);
+}

@@ -8,6 +8,7 @@
 // the running minimum, the double-wide labels, and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "Trigger_large_OilPress.h"
 #include "Trigger_large_PFuelPress.h"
 #include "Trigger_large_SideTilt.h"
+#include "large_gauge.h"
 #include "Trigger_large_Speedo.h"
 #include "Trigger_large_rpm.h"
 #include "data.h"
@@ -244,8 +246,8 @@ class BigGauges : public ModelUnitTest {
         SetText(&B_T::u_Degr, "Degr");
         SetText(&B_T::g_RightTilt_Max, "RightTilt");
         SetText(&B_T::g_LeftTilt_Max, "LeftTilt");
-        SetValue(&B_T::RPeakValue_bx, 3, 0, 12.0);
-        SetValue(&B_T::LPeakValue_k, 3, 0, -9.0);
+        SetValue(&B_T::RPeakValue_bx, 3, 2, 12.0);
+        SetValue(&B_T::LPeakValue_k, 3, 2, -9.0);
         SetValue(&B_T::ValueString_jbm, 3, 0, 7.0);
         // 9: front lift
         b.ValueDouble_m5 = -4.0, b.DisplayMin_hn = -30.0, b.DisplayMax_kn = 30.0, b.NumDec_h4 = 0;
@@ -253,8 +255,8 @@ class BigGauges : public ModelUnitTest {
         SetText(&B_T::g_Front_Lift_Degrees, "Front_Lift");
         SetText(&B_T::g_Lift_Max, "Lift Max");
         SetText(&B_T::g_Lift_Min, "Lift Min");
-        SetValue(&B_T::RPeakValue_kem, 3, 0, 15.0);
-        SetValue(&B_T::LPeakValue_f, 3, 0, -11.0);
+        SetValue(&B_T::RPeakValue_kem, 3, 2, 15.0);
+        SetValue(&B_T::LPeakValue_f, 3, 2, -11.0);
         SetValue(&B_T::ValueString_jd, 3, 0, -4.0);
         // double-tall: spark advance and the octane switch
         b.ValueDouble_bs = 22.5, b.DisplayMin_ea = -25.0, b.DisplayMax_ldc = 50.0, b.NumDec_eo = 2;
@@ -269,12 +271,12 @@ class BigGauges : public ModelUnitTest {
         SetText(&B_T::g_IBOOST, "IBOOST POS");
         SetText(&B_T::u_PCT, "%");
         SetText(&B_T::L_WasteGateDuty, "WASTEGATE DUTY");
-        SetValue(&B_T::ValueString_br, 5, 1, 45.5);
+        SetValue(&B_T::ValueString_br, 3, 0, 45.5);
         SetText(&B_T::L_O2FUELMULTA, "O2 FUEL MULT A");
         SetText(&B_T::L_O2FUELMULTB, "O2 FUEL MULT B");
         SetValue(&B_T::ValueString_da, 5, 2, 0.98);
         SetText(&B_T::L_ETHANOLCONTENT, "ETHANOL CONTENT");
-        SetValue(&B_T::ValueString_bf, 5, 0, 85.0);
+        SetValue(&B_T::ValueString_bf, 3, 0, 85.0);
         // the receive age of the light's message: fresh, light off
         b.Age_f = 0;
         b.Drivers_Information_Light = 0.0;
@@ -906,7 +908,7 @@ const std::vector<LARGE_WIRING_T> &LargeWiring()
                                             {"u_Degr", 199, 152, 20, L, kWhite, 1},
                                             {"g_RightTilt_Max", 261, 132, 14, L, kGreen, 2},
                                             {"g_LeftTilt_Max", 6, 132, 14, L, kGreen, 2},
-                                            {"RPeakValue_bx", 289, 110, 17, L, kGreen, 2},
+                                            {"RPeakValue_bx", 318, 110, 17, R, kGreen, 2},  // the member name is too wide for 289 left
                                             {"LPeakValue_k", 10, 110, 17, L, kGreen, 2},
                                             Value("ValueString_jbm")}},
         {777, Trigger_large_SideTilt, "ValueDouble_m5", "DisplayMin_hn", "DisplayMax_kn", "NumDec_h4", &DIAL_LARGE,
@@ -915,7 +917,7 @@ const std::vector<LARGE_WIRING_T> &LargeWiring()
                                                  {"u_Degr", 199, 152, 20, L, kWhite, 1},
                                                  {"g_Lift_Max", 261, 132, 14, L, kGreen, 2},
                                                  {"g_Lift_Min", 6, 132, 14, L, kGreen, 2},
-                                                 {"RPeakValue_kem", 289, 110, 17, L, kGreen, 2},
+                                                 {"RPeakValue_kem", 318, 110, 17, R, kGreen, 2},  // as above
                                                  {"LPeakValue_f", 10, 110, 17, L, kGreen, 2},
                                                  Value("ValueString_jd")}},
     };
@@ -1107,6 +1109,37 @@ TEST_F(BigGaugeCalls, SlotRelativeItemsMoveWithTheSlot)
         // scale, title, unit, labels move; peaks, value and status stay
         const std::vector<bool> moved = {true, true, true, true, true, true, true, false, false, false};
         ExpectTexts(rec.Texts(), w.texts + Status(), dx, dy, moved);
+    }
+}
+
+// The right peaks of the tilt gauges stay left-aligned at x 289 while they
+// end at x 318 or before, and end at x 318 when they are wider: the peaks
+// as the 5 ms task writes them ("%3.2f") are all wider than 29 pixels.
+TEST_F(BigGaugeCalls, TiltPeaksEndAtTheScreenEdge)
+{
+    struct {
+        void (*trigger)(void);
+        string B_T::*peak;
+    } const gauges[] = {{Trigger_large_FrontLift, &B_T::RPeakValue_bx}, {Trigger_large_SideTilt, &B_T::RPeakValue_kem}};
+    struct {
+        const char *text;
+        bool fits;
+    } const cases[] = {{"", true}, {"1", true}, {"-1", true}, {"0.00", false}, {"12.00", false}, {"-12.00", false}};
+    for (const auto &g : gauges) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.text);
+            Torvyn_Kolvar_V5z_B.*g.peak = Text(c.text);
+            const long long width = LargeGaugeTextWidth(Torvyn_Kolvar_V5z_B.*g.peak, 17);
+            EXPECT_EQ(289 + width <= 318, c.fits) << "width " << width;
+            GaugeRecorder rec;
+            Torvyn_Kolvar_V5z_SetXY(0, 0);
+            g.trigger();
+            const std::vector<GaugeCall> texts = rec.Texts();
+            auto it = std::find_if(texts.begin(), texts.end(), [&](const GaugeCall &t) { return t.text == c.text && t.y1 == 110 && t.x1 > 200; });
+            ASSERT_NE(it, texts.end());
+            EXPECT_EQ(it->x1, c.fits ? 289 : 318);
+            EXPECT_EQ(it->hAlign, (U32)(c.fits ? L : R));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // counter rules, and surviving a kill at any moment.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -11,8 +12,13 @@
 #include <random>
 #include <sys/inotify.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
+#include "CANTransport/xcp_can.h"
+#include "Torvyn_Kolvar_V5z.h"
+#include "XcpDriver/xcp.h"
 #include "crc.h"
 #include "data.h"
 #include "eeprom.h"
@@ -214,6 +220,71 @@ TEST_F(SettingsStore, TheStoredCrcAndCounterGoBackIntoTheLiveImage)
     EEVariables_T image;
     ASSERT_TRUE(eeprom_read(0, &image, sizeof image));
     EXPECT_TRUE(SameBlock(EEVariables_RAMShadow, image));
+}
+
+// A tool downloads into a 2-byte setting while the 1 s store runs: every
+// stored image holds the bytes of one DOWNLOAD whole, never one byte of
+// each of two.
+TEST_F(SettingsStore, ADownloadRacingTheStoresIsStoredWhole)
+{
+    eeprom_init();
+    App_EE_Init();
+    Xcp_Initialize();
+    // one command frame on 0x200, run at once as the main loop's drain
+    // does; the first byte of the answer
+    auto command = [](std::vector<uint8> bytes) {
+        XcpCan_RxCallback(0x200, (uint8)bytes.size(), bytes.data());
+        Xcp_CmdProcessor();
+        return Torvyn_Kolvar_V5z_B.vorlix_xcp_tx_o5[0];
+    };
+    ASSERT_EQ(command({0xFF, 0x00}), 0xFF);  // CONNECT
+    // calibration unlocked as after seed and key, which are not tried here
+    ASSERT_TRUE(Xcp_Lock());
+    Xcp_Sessions[0].ctResourceProtection &= (uint8)~XCP_RESOURCE_CAL_PAG;
+    Xcp_Unlock();
+
+    // AN1_Voffset at 0x25D; a torn store shows as 00 00 or FF FF
+    constexpr uint8 kPatterns[2][2] = {{0x00, 0xFF}, {0xFF, 0x00}};
+    auto download = [&](int i) {
+        return command({0xF6, 0, 0, 0, 0x5D, 0x02, 0, 0}) == 0xFF &&
+               command({0xF0, 2, kPatterns[i & 1][0], kPatterns[i & 1][1]}) == 0xFF;
+    };
+    ASSERT_TRUE(download(0));
+    std::atomic<bool> stop{false}, refused{false};
+    std::atomic<unsigned> downloads{0};
+    std::thread tool([&] {
+        for (int i = 1; !stop.load(); i++) {
+            if (!download(i)) {
+                refused = true;
+                return;
+            }
+            downloads++;
+        }
+    });
+    unsigned stores = 0, torn = 0;
+    uint32_T lastCounter = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    while (std::chrono::steady_clock::now() < end) {
+        App_EE_Store();
+        EEVariables_T image;
+        ASSERT_TRUE(eeprom_read(0, &image, sizeof image));
+        if (image.ulEECounter == lastCounter)
+            continue;
+        lastCounter = image.ulEECounter;
+        stores++;
+        uint8 bytes[2];
+        memcpy(bytes, &image.AN1_Voffset, sizeof bytes);
+        torn += memcmp(bytes, kPatterns[0], 2) != 0 && memcmp(bytes, kPatterns[1], 2) != 0;
+    }
+    stop = true;
+    tool.join();
+    eeprom_deinit();
+    EXPECT_FALSE(refused.load()) << "a download was refused";
+    EXPECT_GT(downloads.load(), 1000u);
+    EXPECT_GT(stores, 1000u);
+    EXPECT_EQ(torn, 0u) << "of " << stores << " stores during " << downloads.load() << " downloads";
+    RecordProperty("stores", std::to_string(stores));
+    RecordProperty("downloads", std::to_string(downloads.load()));
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "Torvyn_Kolvar_V5z.h"
 #include "data.h"
 #include "decode_fixture.h"
+#include "ioboard_drv.h"
 #include "mmi.h"
 #include "model_unit_fixture.h"
 #include "timer_drv.h"
@@ -346,3 +347,27 @@ TEST_F(Task5ms, SettingsOfAnyValueInEveryUnitProfileAndPageField)
     }
     EXPECT_EQ(Torvyn_Kolvar_V5z_B.ID_j, EEVariables_DEFAULT.USER_PROFILE);
 }
+
+namespace {
+
+TEST_F(Task5ms, EveryRunSetsRelayOutput1OffAnd2On)
+{
+    // without a board the initialize function's channel setting stays as it set it
+    float rate = 0;
+    ASSERT_TRUE(ioboard_get_adc_mux_filter_rate(1, &rate));
+    EXPECT_EQ(rate, 0.75f);
+    BOOL resistance = 1, highGain = 1;
+    ASSERT_TRUE(ioboard_get_adc_mux_config(1, &resistance, &highGain));
+    EXPECT_EQ(resistance + highGain, 0);
+
+    ioboard_set_relay_out_config(1, TRUE);
+    ioboard_set_relay_out_config(2, FALSE);
+    Timer_7Je7r();
+    U8 duty1 = 7, duty2 = 7;
+    ioboard_get_relay_out_pwm_duty_cycle(1, &duty1);
+    ioboard_get_relay_out_pwm_duty_cycle(2, &duty2);
+    EXPECT_EQ(duty1, 0);
+    EXPECT_EQ(duty2, 255);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "buzzer_drv.h"
@@ -97,6 +98,30 @@ TEST_F(Devices, GpioValuesOfEveryShape)
     EXPECT_NE(out.find("Error opening attribute /sys/class/gpio/gpio69/value!\n"), std::string::npos) << out;
     EXPECT_EQ(gpio_in(-5), 0u);
     EXPECT_EQ(gpio_in(2147483647), 0u);
+}
+
+// A FIFO (which would block libsysfs's open) or a folder at an attribute
+// is refused as an unreadable file is: the same message, a key reads as
+// pressed, and nothing waits.
+TEST_F(Devices, AFifoOrFolderAtAnAttributeIsRefusedAsUnreadable)
+{
+    const char *value = "/sys/class/gpio/gpio69/value";
+    for (bool isFifo : {true, false}) {
+        SCOPED_TRACE(isFifo ? "FIFO" : "folder");
+        root.Remove(value);
+        const std::string real = root.File(value);
+        ASSERT_EQ(isFifo ? mkfifo(real.c_str(), 0644) : mkdir(real.c_str(), 0755), 0);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(gpio_in(69), 0u);
+        EXPECT_EQ(keypad_read() & 0x02u, 0x02u);
+        EXPECT_FALSE(write_attribute(value, "1"));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("Error reading attribute /sys/class/gpio/gpio69/value!\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("Error writing attribute /sys/class/gpio/gpio69/value with value 1!\n"),
+                  std::string::npos)
+            << out;
+        ASSERT_EQ(remove(real.c_str()), 0);
+    }
 }
 
 TEST_F(Devices, GpioExportsOnlyWhenNeeded)

@@ -48,7 +48,7 @@ TEST(Crc, Xmodem)
 
 struct StartCase {
     const char *name;
-    const char *current;  // "good", "short", "empty", "100", "long", "missing", "folder"
+    const char *current;  // "good", "short", "empty", "100", "long", "missing", "folder", "fifo"
     bool oldGood;
     char expect;  // 'C' the current file's content, 'O' the old file's, 'F' all 0xFF
 };
@@ -73,6 +73,8 @@ TEST_P(EepromStart, TakesTheRightImage)
         root.Write(CurrentName(), AsString(cur) + std::string(1024 * 1024 - EEPROM_SIZE, '\x77'));
     } else if (kind == "folder") {
         ASSERT_EQ(mkdir(root.File(CurrentName()).c_str(), 0755), 0);
+    } else if (kind == "fifo") {
+        ASSERT_EQ(mkfifo(root.File(CurrentName()).c_str(), 0644), 0);  // would block a plain open
     }
     if (c.oldGood)
         root.Write(OldName(), AsString(old));
@@ -104,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"b100_old", "100", true, 'O'}, StartCase{"b100", "100", false, 'F'},
                       StartCase{"long_old", "long", true, 'C'}, StartCase{"long", "long", false, 'C'},
                       StartCase{"missing_old", "missing", true, 'O'}, StartCase{"missing", "missing", false, 'F'},
-                      StartCase{"folder_old", "folder", true, 'O'}, StartCase{"folder", "folder", false, 'F'}),
+                      StartCase{"folder_old", "folder", true, 'O'}, StartCase{"folder", "folder", false, 'F'},
+                      StartCase{"fifo_old", "fifo", true, 'O'}, StartCase{"fifo", "fifo", false, 'F'}),
     [](const ::testing::TestParamInfo<StartCase> &i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------------------

@@ -265,4 +265,42 @@ TEST_F(UsbStick, BothThreadsChangeTheState)
     EXPECT_STREQ(EventHandlerGetUSBStickPath(), "");
 }
 
+// A FIFO (it would block the open) or a folder, empty or not, in place of
+// the command file or the stick's report is no command and no report: it
+// stays where it is and the state does not change.
+TEST_F(UsbStick, AFifoOrFolderIsNoCommandAndNoReport)
+{
+    const struct {
+        const char *what;
+        bool isFifo;
+        bool withFile;  // a folder with a file in it
+    } cases[] = {
+        {"FIFO", true, false},
+        {"empty folder", false, false},
+        {"folder with a file", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char *path : {"/app/event/app_command", "/media/usbinfo.txt"}) {
+            const std::string real = root.File(path);
+            ASSERT_EQ(c.isFifo ? mkfifo(real.c_str(), 0644) : mkdir(real.c_str(), 0755), 0) << real;
+            if (c.withFile)
+                root.Write(std::string(path) + "/USBSTICK_EJECTREADY", "USBSTICK_EJECTREADY");
+        }
+        Stick("disk_sda1");
+        event_trigger(EVENTID_EVENT1);
+        EXPECT_NE(Said(EventHandlerProcess).find("without /app/event/app_command"), std::string::npos);
+        EXPECT_TRUE(EventHandlerIsUSBStickRemoved());
+        for (const char *path : {"/app/event/app_command", "/media/usbinfo.txt"}) {
+            struct stat st;
+            ASSERT_EQ(lstat(root.File(path).c_str(), &st), 0) << path << " was removed";
+            EXPECT_TRUE(c.isFifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode)) << path;
+            if (c.withFile)
+                root.Remove(std::string(path) + "/USBSTICK_EJECTREADY");
+            ASSERT_EQ(remove(root.File(path).c_str()), 0);
+        }
+        rmdir(root.File("/media/disk_sda1").c_str());
+    }
+}
+
 }  // namespace

@@ -293,6 +293,9 @@ void Xcp_Initialize(void);
 // Processes at most one command packet per session.
 void Xcp_CmdProcessor(void);
 void Xcp_DoDisconnect(uint32 sessionId, Xcp_Session_t *pSession);
+// The largest ODT entry the session takes: one that fits a DTO beside its
+// PID, whatever the configured limit says, or its ODT could never be sent.
+uint8 Xcp_LargestOdtEntry(const Xcp_SessionCfg_t *cfg);
 
 // The stack's lock, recursive. FALSE (and nothing locked) before
 // Xcp_Initialize: callers then do nothing.

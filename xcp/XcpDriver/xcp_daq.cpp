@@ -24,14 +24,6 @@ bool validList(const Xcp_SessionCfg_t *cfg, const Xcp_Session_t *sess, uint32 li
     return list < numLists(cfg, sess);
 }
 
-// The largest ODT entry: one that fits a DTO beside its PID, whatever the
-// configured limit says, or its ODT could never be sent.
-uint8 largestEntry(const Xcp_SessionCfg_t *cfg)
-{
-    uint32 fits = cfg->maxDtoLen > 1u ? cfg->maxDtoLen - 1u : 0u;
-    return (uint8)(cfg->maxOdtEntryLen < fits ? cfg->maxOdtEntryLen : fits);
-}
-
 bool isDynamic(const Xcp_SessionCfg_t *cfg, uint32 list) { return list >= cfg->numStatDaqLists; }
 
 Xcp_DaqDynConfig_t *dynOf(const Xcp_SessionCfg_t *cfg, uint32 list)
@@ -259,7 +251,7 @@ XCP_CMD_HANDLER(Xcp_CmdWriteDaq)
         entry >= entryCount(cfg, list, odt))
         return Xcp_ErrorResponse(pTxPacket, XCP_ERR_WRITE_PROTECTED, pTxPacketSize);
     uint8 bitOffset = rx[1], size = rx[2], extension = rx[3];
-    if (size > largestEntry(cfg))
+    if (size > Xcp_LargestOdtEntry(cfg))
         return Xcp_ErrorResponse(pTxPacket, XCP_ERR_OUT_OF_RANGE, pTxPacketSize);
     U64 address = Xcp_GetU32(&rx[4]);
     uint8 entryCfg = size;
@@ -413,9 +405,9 @@ XCP_CMD_HANDLER(Xcp_CmdGetDaqResInfo)
     const Xcp_SessionCfg_t *cfg = &Xcp_SessionConfigs[sessionId];
     uint8 *tx = Xcp_PacketBytes(pTxPacket);
     tx[1] = 1;
-    tx[2] = largestEntry(cfg);
+    tx[2] = Xcp_LargestOdtEntry(cfg);
     tx[3] = 1;
-    tx[4] = largestEntry(cfg);
+    tx[4] = Xcp_LargestOdtEntry(cfg);
     tx[5] = (uint8)(0x60 | (cfg->numBytesTimestamp & 0x07));  // unit 1 ms, size
     Xcp_PutU16(&tx[6], 1);
     return answer(pTxPacket, 8, pTxPacketSize);
@@ -690,4 +682,10 @@ void Xcp_DoResume(uint32 sessionId, const Xcp_SessionCfg_t *pSessionCfg, Xcp_Ses
         Xcp_GetTimestamp(&b[4], cfg->numBytesTimestamp);
         cfg->pTxNext(sessionId, XCP_TX_EVENT_CHANNEL, 8);
     }
+}
+
+uint8 Xcp_LargestOdtEntry(const Xcp_SessionCfg_t *cfg)
+{
+    uint32 fits = cfg->maxDtoLen > 1u ? cfg->maxDtoLen - 1u : 0u;
+    return (uint8)(cfg->maxOdtEntryLen < fits ? cfg->maxOdtEntryLen : fits);
 }

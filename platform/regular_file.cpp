@@ -1,0 +1,67 @@
+// Opening a file that comes from outside without blocking.
+#include "regular_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int OpenRegularFile(const char *path, int flags, mode_t mode)
+{
+    int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    int err = 0;
+    int fl = -1;
+    if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    else if ((fl = fcntl(fd, F_GETFL)) < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0)
+        err = errno;
+    if (err == 0)
+        return fd;
+    close(fd);
+    errno = err;
+    return -1;
+}
+
+FILE *FopenRegularFile(const char *path, const char *mode)
+{
+    if (path == nullptr || mode == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const bool update = strchr(mode, '+') != nullptr;
+    int flags;
+    switch (mode[0]) {
+    case 'r':
+        flags = update ? O_RDWR : O_RDONLY;
+        break;
+    case 'w':
+        flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        break;
+    default:
+        errno = EINVAL;
+        return nullptr;
+    }
+    if (strchr(mode, 'x') != nullptr)
+        flags |= O_EXCL;
+    int fd = OpenRegularFile(path, flags);
+    if (fd < 0)
+        return nullptr;
+    // the descriptor already carries creation, truncation and append
+    const char streamMode[3] = {mode[0], update ? '+' : '\0', '\0'};
+    FILE *f = fdopen(fd, streamMode);
+    if (f == nullptr) {
+        int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}

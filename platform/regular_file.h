@@ -1,0 +1,22 @@
+// Opening a file that comes from outside without blocking.
+//
+// A FIFO, device or socket put where a file is expected could hold open()
+// or read() until another process acts, and the unit with it. These calls
+// open with O_NONBLOCK, check with fstat that a regular file was opened,
+// and then clear O_NONBLOCK again, so the file reads as before.
+//   regular file          -> opened
+//   folder                -> refused, errno EISDIR
+//   FIFO, device, socket  -> refused, errno EINVAL (a FIFO without a writer
+//                            never blocks the open)
+#pragma once
+
+#include <cstdio>
+#include <sys/types.h>
+
+// open(path, flags | O_CLOEXEC, mode) of a regular file only; the
+// descriptor, or -1 with errno.
+int OpenRegularFile(const char *path, int flags, mode_t mode = 0666);
+
+// fopen(path, mode) of a regular file only ("r", "w", "a", each with "+",
+// "b", "e", "x" as fopen takes them); null with errno.
+FILE *FopenRegularFile(const char *path, const char *mode);

@@ -163,13 +163,17 @@ BOOL FbStandInReadShown(const std::string &root, std::vector<U16> *pPixels, U32 
     }
     pPixels->assign(static_cast<size_t>(info.xres) * info.yres, 0);
     BOOL ok = TRUE;
-    for (U32 y = 0; y < info.yres && ok; ++y) {
+    // rows without padding come in one read (a live view reads every frame)
+    const bool isPacked = info.lineLength == info.xres * 2;
+    const U32 rowsPerRead = isPacked ? info.yres : 1;
+    for (U32 y = 0; y < info.yres && ok; y += rowsPerRead) {
         const off_t at = static_cast<off_t>(yOffset + y) * info.lineLength;
-        const size_t bytes = static_cast<size_t>(info.xres) * 2;
+        const size_t bytes = static_cast<size_t>(info.xres) * 2 * rowsPerRead;
         ssize_t n = pread(fd, pPixels->data() + static_cast<size_t>(y) * info.xres, bytes, at);
         if (n != static_cast<ssize_t>(bytes)) {
             if (err)
-                *err = n < 0 ? errnoText(path) : path + ": too short for row " + std::to_string(yOffset + y);
+                *err = n < 0 ? errnoText(path) : path + ": too short for row " +
+                                   std::to_string(yOffset + y + static_cast<size_t>(n) / (info.xres * 2));
             ok = FALSE;
         }
     }

@@ -9,6 +9,7 @@
 //   unitsim screenshot ROOT s.png  what the unit shows, as a PNG
 //   unitsim xcp upload 0x0BD 21    an XCP master on can0
 //   unitsim ecu                the engine control unit's messages
+//   unitsim view ROOT          the screen live in a web browser, with its keys
 #include <cstdio>
 #include <cstring>
 
@@ -30,6 +31,7 @@ const UnitsimCommand kCommands[] = {
     {"ecu", "[--stop ID] [--set F=V] [--at S] the engine control unit's 46 messages (--list, --replay FILE)", cmd_ecu},
     {"xcp", "[--bus BUS] STEP...  XCP master: connect, unlock, upload, download, checksum, daq", cmd_xcp},
     {"usb", "ROOT insert [NAME]|remove  put the USB stick in (with its mount service) or pull it", cmd_usb},
+    {"view", "ROOT [HOST:PORT]       the screen live in a web browser, with keys and stick", cmd_view},
 };
 
 void usage(void)

@@ -385,6 +385,8 @@ MHD_Result OnRequest(void *, MHD_Connection *conn, const char *url, const char *
         *uploadSize = 0;
         return MHD_YES;
     }
+    if (Header(conn, MHD_HTTP_HEADER_HOST) == nullptr)
+        return Text(conn, MHD_HTTP_BAD_REQUEST, "no Host header");
     if (!IsOwnHost(Header(conn, MHD_HTTP_HEADER_HOST)))
         return Text(conn, MHD_HTTP_MISDIRECTED_REQUEST, "the Host header must name this server");
     if (m_connections > kMaxConnections)

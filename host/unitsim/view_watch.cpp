@@ -32,6 +32,9 @@ constexpr U64 kStatusGapNs = 500 * kMs;
 constexpr U64 kCanRetryNs = 1000 * kMs;
 constexpr U32 kCanGreetMs = 500;
 constexpr int kCanPollMs = 100;
+// Frames wait this long in the socket: about 4 kB at the hub's 8000 frames
+// a second, well within a socket's buffer.
+constexpr int kCanBatchMs = 100;
 constexpr const char *kBuses[] = {"can0", "can1"};
 constexpr size_t kBusCount = sizeof kBuses / sizeof kBuses[0];
 
@@ -155,7 +158,7 @@ void WatchLoop(void)
     U32 lastY = 0, lastPans = 0;
     bool isPanKnown = false;
     bool isPending = false;  // the pan moved since the last look at the pixels
-    U64 lastPanNs = 0, lastPictureNs = 0, lastStatusNs = 0;
+    U64 lastPanNs = 0, nextPictureNs = 0, lastStatusNs = 0;
     std::vector<U16> pixels;
     while (!m_isStopping) {
         const U64 now = NowNs();
@@ -170,7 +173,7 @@ void WatchLoop(void)
             isPending = true;
         }
         bool isNews = false;
-        if (isPending && now - lastPictureNs >= kPictureGapNs) {
+        if (isPending && now >= nextPictureNs) {
             isPending = false;
             U32 w = 0, h = 0;
             if (FbStandInReadShown(m_root, &pixels, &w, &h, nullptr)) {
@@ -180,7 +183,9 @@ void WatchLoop(void)
                     m_picturePng.reset();
                     m_picturePans = lastPans;
                     ++m_pictureSeq;
-                    lastPictureNs = now;
+                    // 30 a second on average while the picture keeps changing
+                    nextPictureNs = now - nextPictureNs < kPictureGapNs ? nextPictureNs + kPictureGapNs
+                                                                        : now + kPictureGapNs;
                     isNews = true;
                 }
             }
@@ -198,7 +203,10 @@ void WatchLoop(void)
         }
         if (isNews)
             m_onNews();
-        usleep(kPanPollMs * 1000);
+        U64 sleepNs = kPanPollMs * kMs;
+        if (isPending && nextPictureNs > now && nextPictureNs - now < sleepNs)
+            sleepNs = nextPictureNs - now;  // the pending picture goes out on time
+        usleep((useconds_t)(sleepNs / 1000));
     }
 }
 
@@ -230,20 +238,27 @@ void CanLoop(void)
             m_canUp[i] = b.fd >= 0;
             pfd[i] = {b.fd, POLLIN, 0};  // a negative fd is skipped
         }
+        // the frames are counted in batches: a wake-up per frame would cost
+        // more than the rest of the view
+        usleep(kCanBatchMs * 1000);
         poll(pfd, kBusCount, kCanPollMs);
         for (size_t i = 0; i < kBusCount; ++i) {
             BUS_T &b = buses[i];
             if (b.fd < 0 || pfd[i].revents == 0)
                 continue;
-            const ssize_t n = SocketcandRxFill(b.fd, &b.rx, 0);
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-                close(b.fd);  // the hub went; dialled again later
-                b.fd = -1;
-                continue;
+            for (;;) {
+                const ssize_t n = SocketcandRxFill(b.fd, &b.rx, 0);
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+                    close(b.fd);  // the hub went; dialled again later
+                    b.fd = -1;
+                    break;
+                }
+                SOCKETCAND_MSG_T msg;
+                while (SocketcandRxNext(&b.rx, &msg))
+                    b.frames += msg.kind == SOCKETCAND_FRAME;
+                if (n < 0)
+                    break;  // all read
             }
-            SOCKETCAND_MSG_T msg;
-            while (SocketcandRxNext(&b.rx, &msg))
-                b.frames += msg.kind == SOCKETCAND_FRAME;
         }
         const U64 end = NowNs();
         if (end - windowNs >= 1000 * kMs) {

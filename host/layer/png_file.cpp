@@ -29,14 +29,11 @@ BOOL PngEncodeRgb565(const U16 *pixels, U32 width, U32 height, std::vector<U8> *
     image.width = width;
     image.height = height;
     image.format = PNG_FORMAT_RGB;
-    // the first call measures, the second writes
-    png_alloc_size_t size = 0;
-    BOOL ok = png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr) ? TRUE : FALSE;
-    if (ok) {
-        pPng->resize(size);
-        ok = png_image_write_to_memory(&image, pPng->data(), &size, 0, rgb.data(), 0, nullptr) ? TRUE : FALSE;
-        pPng->resize(size);
-    }
+    // room for the largest PNG these pixels can make: one pass
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+    pPng->resize(size);
+    const BOOL ok = png_image_write_to_memory(&image, pPng->data(), &size, 0, rgb.data(), 0, nullptr) ? TRUE : FALSE;
+    pPng->resize(ok ? size : 0);
     if (!ok && err)
         *err = std::string("PNG: ") + image.message;
     png_image_free(&image);

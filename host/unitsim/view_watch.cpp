@@ -2,6 +2,7 @@
 // the pan record moved and the shown buffer's pixels differ from the last
 // one announced, at most 30 a second), the status line's values, and each
 // CAN bus's frames per second as a read-only client of the hub.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +27,8 @@ namespace {
 // ---- constants -------------------------------------------------------------------
 
 constexpr U64 kMs = 1000000ull;
-constexpr int kPanPollMs = 5;  // a pan is seen within this
+constexpr int kPanPollMs = 10;  // a pan is seen within this
+constexpr U64 kPanReopenNs = 1000 * kMs;
 constexpr U64 kPictureGapNs = 1000000000ull / VIEW_MAX_PICTURES_PER_SECOND;
 constexpr U64 kStatusGapNs = 500 * kMs;
 constexpr U64 kCanRetryNs = 1000 * kMs;
@@ -47,7 +49,7 @@ void (*m_onNews)(void) = nullptr;
 U64 m_pictureSeq = 0;
 U32 m_picturePans = 0;
 std::vector<U16> m_picturePixels;
-std::shared_ptr<const std::vector<U8>> m_picturePng;  // made when first asked for
+std::shared_ptr<const std::vector<U8>> m_picturePng;  // its PNG
 
 U64 m_statusSeq = 0;
 std::string m_status;
@@ -153,6 +155,26 @@ std::string BuildStatus(bool isRunning)
     return s;
 }
 
+// Reads the shown buffer; when it differs from the picture announced last
+// it becomes the new one (encoded here, before it is announced, so that the
+// page's fetch finds it ready). TRUE for a new picture.
+bool TakePicture(std::vector<U16> *pPixels, U32 pans)
+{
+    U32 w = 0, h = 0;
+    // only this thread writes the picture: it reads it without the lock
+    if (!FbStandInReadShown(m_root, pPixels, &w, &h, nullptr) || *pPixels == m_picturePixels)
+        return false;
+    auto png = std::make_shared<std::vector<U8>>();
+    if (!PngEncodeRgb565(pPixels->data(), w, h, png.get(), nullptr))
+        png.reset();  // made when asked for
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_picturePixels.swap(*pPixels);
+    m_picturePng = png;
+    m_picturePans = pans;
+    ++m_pictureSeq;
+    return true;
+}
+
 void WatchLoop(void)
 {
     U32 lastY = 0, lastPans = 0;
@@ -160,10 +182,20 @@ void WatchLoop(void)
     bool isPending = false;  // the pan moved since the last look at the pixels
     U64 lastPanNs = 0, nextPictureNs = 0, lastStatusNs = 0;
     std::vector<U16> pixels;
+    int panFd = -1;
+    U64 panOpenedNs = 0;
     while (!m_isStopping) {
         const U64 now = NowNs();
+        // the record stays open between looks; opened anew each second, so
+        // a root laid out again is followed
+        if (panFd < 0 || now - panOpenedNs >= kPanReopenNs) {
+            if (panFd >= 0)
+                close(panFd);
+            panFd = open((m_root + FB_STANDIN_PAN).c_str(), O_RDONLY | O_CLOEXEC);
+            panOpenedNs = now;
+        }
         U32 y = 0, pans = 0;
-        if (FbStandInReadPan(m_root, &y, &pans, nullptr) && (!isPanKnown || y != lastY || pans != lastPans)) {
+        if (panFd >= 0 && FbStandInReadPanAt(panFd, &y, &pans) && (!isPanKnown || y != lastY || pans != lastPans)) {
             // the first look counts as a move, so the page gets a first picture
             if (isPanKnown)
                 lastPanNs = now;
@@ -175,19 +207,11 @@ void WatchLoop(void)
         bool isNews = false;
         if (isPending && now >= nextPictureNs) {
             isPending = false;
-            U32 w = 0, h = 0;
-            if (FbStandInReadShown(m_root, &pixels, &w, &h, nullptr)) {
-                std::lock_guard<std::mutex> hold(m_lock);
-                if (pixels != m_picturePixels) {
-                    m_picturePixels.swap(pixels);
-                    m_picturePng.reset();
-                    m_picturePans = lastPans;
-                    ++m_pictureSeq;
-                    // 30 a second on average while the picture keeps changing
-                    nextPictureNs = now - nextPictureNs < kPictureGapNs ? nextPictureNs + kPictureGapNs
-                                                                        : now + kPictureGapNs;
-                    isNews = true;
-                }
+            if (TakePicture(&pixels, lastPans)) {
+                // 30 a second on average while the picture keeps changing
+                nextPictureNs = now - nextPictureNs < kPictureGapNs ? nextPictureNs + kPictureGapNs
+                                                                    : now + kPictureGapNs;
+                isNews = true;
             }
         }
         if (now - lastStatusNs >= kStatusGapNs) {
@@ -208,6 +232,8 @@ void WatchLoop(void)
             sleepNs = nextPictureNs - now;  // the pending picture goes out on time
         usleep((useconds_t)(sleepNs / 1000));
     }
+    if (panFd >= 0)
+        close(panFd);
 }
 
 // ---- CAN --------------------------------------------------------------------------

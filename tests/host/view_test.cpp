@@ -130,14 +130,16 @@ TEST_F(View, AnnouncesAPictureOnlyWhenThePannedPixelsChangeAtMostThirtyASecond)
 
     // a new picture every 5 ms for 2 s: at most 30 a second reach the page
     std::string fast;
+    const U64 start = CanTestNowMs();
     for (int i = 0; i < 400; ++i) {
         Show((unsigned)i % 3, (U16)(i * 97));
         fast += Events(5);
     }
+    const double seconds = (double)(CanTestNowMs() - start) / 1000.0;
     fast += Events(100);
     const int pictures = Count(fast, "event: picture\n");
-    EXPECT_LE(pictures, 2 * 30 + 2) << "pictures announced in 2 s";
-    EXPECT_GE(pictures, 2 * 20) << "pictures announced in 2 s";
+    EXPECT_LE(pictures, 30 * seconds + 2) << "pictures announced in " << seconds << " s";
+    EXPECT_GE(pictures, 20 * seconds) << "pictures announced in " << seconds << " s";
 }
 
 TEST_F(View, StatusSaysNotRunningOnceThePansStopAndShowsLedsWatchdogAndBuses)

@@ -70,14 +70,6 @@ int Listen(const SOCKETCAND_ADDRESS_T &where, struct sockaddr_in *bound, std::st
     return fd;
 }
 
-std::string Lower(const char *text)
-{
-    std::string s = text;
-    for (char &c : s)
-        c = (char)tolower((unsigned char)c);
-    return s;
-}
-
 }  // namespace
 
 int cmd_view(int argc, char **argv)
@@ -133,7 +125,7 @@ int cmd_view(int argc, char **argv)
     config.port = ntohs(bound.sin_port);
     char ip[INET_ADDRSTRLEN] = "";
     inet_ntop(AF_INET, &bound.sin_addr, ip, sizeof ip);
-    config.hostNames = {Lower(where.host), ip};
+    config.hostNames = {where.host, ip};
     const bool isLoopback = (ntohl(bound.sin_addr.s_addr) >> 24) == 127;
     if (isLoopback)
         config.hostNames.insert(config.hostNames.end(), {"localhost", "127.0.0.1"});

@@ -53,8 +53,8 @@ struct VIEW_SERVER_CONFIG_T {
     std::string root;       // the unit root, absolute
     int listenFd = -1;      // bound and listening
     U16 port = 0;           // its port
-    // Host header names that reach this server (lower case, without the
-    // port); any IPv4 literal too when anyIpHost is set (a wildcard address).
+    // Host header names that reach this server (without the port, in any
+    // case); any IPv4 literal too when anyIpHost is set (a wildcard address).
     std::vector<std::string> hostNames;
     bool anyIpHost = false;
 };

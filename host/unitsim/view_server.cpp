@@ -445,6 +445,8 @@ void OnConnection(void *, MHD_Connection *, void **, MHD_ConnectionNotificationC
 BOOL ViewServerStart(const VIEW_SERVER_CONFIG_T &config, std::string *err)
 {
     m_config = config;
+    for (std::string &name : m_config.hostNames)
+        name = Lower(name.c_str());
     char exe[4096];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0) {
@@ -483,15 +485,15 @@ void ViewServerStop(void)
         m_keeper.join();
     // no stream may stay suspended when the server stops
     for (int i = 0; i < 100; ++i) {
-        bool isAnySuspended = false;
+        bool isAnyOpen = false;
         {
             std::lock_guard<std::mutex> hold(m_streamLock);
             for (STREAM_T &s : m_streams) {
                 Resume(s);
-                isAnySuspended = isAnySuspended || s.isUsed;
+                isAnyOpen = isAnyOpen || s.isUsed;
             }
         }
-        if (!isAnySuspended)
+        if (!isAnyOpen)
             break;
         usleep(10000);
     }

@@ -25,7 +25,7 @@ while [ $# -gt 0 ]; do
     --fresh) FRESH=1; shift;;
     --no-ecu) ECU=0; shift;;
     --no-view) VIEW=0; shift;;
-    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0;;
+    -h|--help) sed -n '2,/^set -e/{/^#/p}' "$0" | sed 's/^# \{0,1\}//'; exit 0;;
     *) echo "run.sh: unknown argument '$1' (try --help)" >&2; exit 2;;
   esac
 done

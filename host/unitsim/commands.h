@@ -22,4 +22,5 @@ int cmd_cansend(int argc, char **argv);
 int cmd_candump(int argc, char **argv);
 int cmd_canplayer(int argc, char **argv);
 int cmd_ioboard(int argc, char **argv);
+int cmd_view(int argc, char **argv);
 int cmd_ecu(int argc, char **argv);

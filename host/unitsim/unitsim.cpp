@@ -10,6 +10,7 @@
 //   unitsim xcp upload 0x0BD 21    an XCP master on can0
 //   unitsim ecu                the engine control unit's messages
 //   unitsim ioboard ROOT       the I/O board on serial port 2
+//   unitsim view ROOT          the screen live in a web browser, with its keys
 #include <cstdio>
 #include <cstring>
 
@@ -32,6 +33,7 @@ const UnitsimCommand kCommands[] = {
     {"xcp", "[--bus BUS] STEP...  XCP master: connect, unlock, upload, download, checksum, daq", cmd_xcp},
     {"ioboard", "ROOT [--app-version N] [--junk] ...  the I/O board on ROOT/dev/ttySP2 (--image FILE)", cmd_ioboard},
     {"usb", "ROOT insert [NAME]|remove  put the USB stick in (with its mount service) or pull it", cmd_usb},
+    {"view", "ROOT [HOST:PORT]       the screen live in a web browser, with keys and stick", cmd_view},
 };
 
 void usage(void)

@@ -7,7 +7,7 @@ PKGS="build-essential cmake ninja-build pkg-config git
  libfreetype-dev libsocketcan-dev libsysfs-dev
  librsvg2-dev libcairo2-dev libpng-dev zlib1g-dev
  fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue fonts-beteckna
- clang libclang-rt-14-dev valgrind python3"
+ clang libclang-rt-14-dev valgrind python3 python3-pandas"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -313,17 +313,19 @@ S_String m_row = {sizeof m_rowText, m_rowText};
 
 // ---- file-local functions ----------------------------------------------------------
 
-// Appends one formatted field at *n; a field that does not fit is left out
-// whole (the callers' buffers hold the widest row).
-void AppendField(char *row, size_t size, size_t *n, const char *format, real_T value)
+// Appends one formatted field at *n; false, and nothing appended, when it
+// does not fit whole (the callers' buffers hold the widest row).
+bool AppendField(char *row, size_t size, size_t *n, const char *format, real_T value)
 {
     if (*n >= size)
-        return;
+        return false;
     const int len = snprintf(row + *n, size - *n, format, value);
-    if (len > 0 && static_cast<size_t>(len) < size - *n)
+    if (len > 0 && static_cast<size_t>(len) < size - *n) {
         *n += static_cast<size_t>(len);
-    else
-        row[*n] = '\0';
+        return true;
+    }
+    row[*n] = '\0';
+    return false;
 }
 
 }  // namespace
@@ -346,20 +348,21 @@ void Timer_aUXrF_FormatStamp(uint32_T uptimeMs, char *text, size_t size)
 
 size_t Timer_aUXrF_FormatRow(uint32_T uptimeMs, char *row, size_t size)
 {
-    if (size == 0)
+    if (size < 2)
         return 0;
     Timer_aUXrF_FormatStamp(uptimeMs, m_stamp.string, m_stamp.size - 1);
-    size_t n = 0;
-    const int len = snprintf(row, size, "%s", m_stamp.string);
-    n = len > 0 && static_cast<size_t>(len) < size ? static_cast<size_t>(len) : 0;
+    // the fields leave room for the line end: a row always ends with it
+    const size_t fieldsSize = size - 1;
+    const int len = snprintf(row, fieldsSize, "%s", m_stamp.string);
+    size_t n = len > 0 && static_cast<size_t>(len) < fieldsSize ? static_cast<size_t>(len) : 0;
     row[n] = '\0';
     const B_T &b = Torvyn_Kolvar_V5z_B;
-    for (const LOG_COLUMN_T &c : kColumns)
-        AppendField(row, size, &n, ",%0.2F", c.value(b));
-    if (n + 1 < size) {
-        row[n++] = '\n';
-        row[n] = '\0';
+    for (const LOG_COLUMN_T &c : kColumns) {
+        if (!AppendField(row, fieldsSize, &n, ",%0.2F", c.value(b)))
+            break;  // whole fields only, in their columns
     }
+    row[n++] = '\n';
+    row[n] = '\0';
     return n;
 }
 

@@ -39,8 +39,10 @@ void Timer_aUXrF(void);
 
 // The time stamp of an uptime into text (at least TIMER_AUXRF_STAMP_SIZE bytes).
 void Timer_aUXrF_FormatStamp(uint32_T uptimeMs, char *text, size_t size);
-// The row of the block outputs now, stamped uptimeMs, into row (at least
-// TIMER_AUXRF_ROW_CHARS + 1 bytes); its length.
+// The row of the block outputs now, stamped uptimeMs, into row of `size`
+// bytes; its length. TIMER_AUXRF_ROW_CHARS + 1 bytes hold every row whole;
+// a smaller buffer ends the row after the last field that fits whole, with
+// its line end.
 size_t Timer_aUXrF_FormatRow(uint32_T uptimeMs, char *row, size_t size);
 // Column 2 + i of the table (i < TIMER_AUXRF_COLUMNS): its signal name and
 // the value a row writes for it now.

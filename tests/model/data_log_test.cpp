@@ -491,6 +491,11 @@ TEST_F(DataLog, RowsOfExtremeValuesStayWholeLines)
     EXPECT_EQ(lines.back().size() + 1, TIMER_AUXRF_ROW_CHARS) << "-DBL_MAX: the widest row, whole";
     const std::string text = Log(1);
     EXPECT_EQ(text.back(), '\n');
+
+    char small[100];
+    const size_t n = Timer_aUXrF_FormatRow(0, small, sizeof small);
+    EXPECT_EQ(n, 25u) << "the time stamp; no -DBL_MAX field fits";
+    EXPECT_STREQ(small, "2000-01-01::00:00:00.000\n");
 }
 
 // The eject request is taken once: the next stick and the next log stay.

@@ -64,7 +64,8 @@ constexpr size_t WidestField(void)
 
 // ---- constants -------------------------------------------------------------------
 
-// Columns 2 to 163: signal name, range, unit, the member written (// column).
+// Columns 2 to 163 of a row in their order: the member written, its signal
+// name, range and unit; the comment is the column number.
 constexpr LOG_COLUMN_T kColumns[] = {
     LOG_COLUMN(RPM, "PCM1.P9.RPM", "0 10000", "RPM"),  // 2
     LOG_COLUMN(MAP_p, "PCM1.P1.MAP", "0 500", "KPA"),  // 3

@@ -174,17 +174,20 @@ TEST_F(DataLogUnit, LogsEjectsAndKeepsItsNumberOverARestart)
     ASSERT_GE(first, 0) << lines[5].substr(0, 30);
     int inTenSeconds = 0;
     long prev = first, widestGap = 0;
+    std::string wideGaps;  // "gap@ms" of those above 30 ms, for the failure
     for (size_t i = 5; i < lines.size(); ++i) {
         EXPECT_EQ(Fields(lines[i]), 163u) << "row " << i - 4;
         const long t = StampMs(lines[i]);
         widestGap = std::max(widestGap, t - prev);
+        if (t - prev > 30)
+            wideGaps += std::to_string(t - prev) + "@" + std::to_string(t - first) + " ";
         prev = t;
         inTenSeconds += t - first < 10000;
     }
     EXPECT_GE(prev - first, 10000) << "the log covers 10 s";
     EXPECT_NEAR(inTenSeconds, 500, 5);
     if (m_isOnTmpfs)
-        EXPECT_LE(widestGap, 30);
+        EXPECT_LE(widestGap, 30) << "gaps (ms) at ms since the first row: " << wideGaps;
     else
         printf("[ NOTE     ] widest gap between rows %ld ms (the stick on the disk)\n", widestGap);
 

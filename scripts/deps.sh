@@ -8,7 +8,7 @@ PKGS="build-essential cmake ninja-build pkg-config git
  libfreetype-dev libsocketcan-dev libsysfs-dev
  librsvg2-dev libcairo2-dev libpng-dev zlib1g-dev
  fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue fonts-beteckna
- clang libclang-rt-14-dev valgrind python3 python3-canmatrix
+ clang libclang-rt-14-dev valgrind python3 python3-canmatrix python3-pandas
  libmicrohttpd-dev nlohmann-json3-dev"
 [ "$1" = --test ] && PKGS="$PKGS chromium"
 missing=""

@@ -218,7 +218,7 @@ BOOL UnitRootLayoutTouch(const char *root, char *err, size_t errSize)
     if (!makeDirs(fifo.substr(0, fifo.rfind('/'))))
         return fail("dev/input");
     unlink(fifo.c_str());
-    if (mkfifo(fifo.c_str(), 0666) != 0)
+    if (mkfifo(fifo.c_str(), 0666) != 0 || chmod(fifo.c_str(), 0666) != 0)
         return fail(UNIT_TOUCH_DEVICE);
 
     const std::string plugins = join(root, UNIT_TSLIB_PLUGINDIR);

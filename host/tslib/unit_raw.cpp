@@ -98,7 +98,9 @@ const ModuleOps kOps = {rawRead, nullptr, rawFini};
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) ModuleInfo *mod_init(struct tsdev *dev, const char *params)
+namespace {
+
+ModuleInfo *unitRawInit(struct tsdev *dev, const char *params)
 {
     (void)params;
     RawModule *m = static_cast<RawModule *>(calloc(1, sizeof(RawModule)));
@@ -108,3 +110,9 @@ extern "C" __attribute__((visibility("default"))) ModuleInfo *mod_init(struct ts
     m->info.ops = &kOps;
     return &m->info;
 }
+
+}  // namespace
+
+// tslib looks up "mod_init" as a variable holding the module's init function.
+extern "C" __attribute__((visibility("default"))) ModuleInfo *(*mod_init)(struct tsdev *, const char *);
+ModuleInfo *(*mod_init)(struct tsdev *, const char *) = unitRawInit;

@@ -204,7 +204,7 @@ TEST_F(TouchDriverTest, StateThroughTheCalibration)
 {
     TOUCH_STATE_T s;
     touch_get_state(&s);
-    EXPECT_EQ(s.state, 0);
+    EXPECT_EQ(s.state, 1);  // the fixture's release
     TOUCHCALIBRATION_T cal = Points(2, 100, 3, 50);
     testing::internal::CaptureStdout();
     ASSERT_TRUE(touch_calibrate(&cal));

@@ -10,6 +10,7 @@
 #include "buzzer_drv.h"
 #include "dirtyrect.h"
 #include "freetype_api.h"
+#include "hotareas.h"
 #include "host/layer/unit_root_layout.h"
 #include "host/tslib/unit_raw_record.h"
 #include "keypad_drv.h"
@@ -45,6 +46,9 @@ void TouchUnitTest::SetUp()
     }
     vLcdBlankerEx(0, 0xFFFF);
     MMIInit(100, 100, 10);
+    // the driver's and the hot areas' last state outlive a test: start released
+    Release(0, 0);
+    HotAreaProcess();
 }
 
 void TouchUnitTest::TearDown()

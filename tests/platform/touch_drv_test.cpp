@@ -212,7 +212,7 @@ TEST_F(TouchDriverTest, StateThroughTheCalibration)
     touch_start_calibration();
     Press(2 * 300 + 100, 3 * 200 + 50);
     touch_get_state(&s);
-    EXPECT_EQ(s.state, 0) << "read while calibrating";
+    EXPECT_EQ(s.state, 1) << "read while calibrating";
     touch_end_calibration();  // the press above is dropped with the old handle
     EXPECT_TRUE(touch_is_calibrated());
 

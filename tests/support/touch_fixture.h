@@ -16,6 +16,7 @@ class TouchUnitTest : public UnitRootInProcessTest {
     void SetUp() override;
     void TearDown() override;
 
+  public:
     // count pressed samples at raw (x, y); Release writes one release.
     void Press(S32 x, S32 y, U32 count = 1);
     void Release(S32 x, S32 y);

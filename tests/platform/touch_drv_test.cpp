@@ -260,6 +260,7 @@ TEST_F(TouchDriverTest, HotAreasSeeTouches)
 TEST_F(TouchDriverTest, NoCalibrationFileNamed)
 {
     unsetenv("TSLIB_CALIBFILE");
+    touch_deinit();
     touch_init();
     EXPECT_FALSE(touch_is_calibrated());
     TOUCHCALIBRATION_T cal = Points(2, 100, 3, 50);

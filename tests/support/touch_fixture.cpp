@@ -17,6 +17,7 @@
 #include "layer_merger.h"
 #include "lcdc_drv.h"
 #include "mmi.h"
+#include "platform_sysinfo.h"
 #include "timer_drv.h"
 #include "touch_drv.h"
 #include "ttfonts.h"
@@ -33,11 +34,12 @@ void TouchUnitTest::SetUp()
     unsetenv("TSLIB_PLUGINDIR");
     unsetenv("TSLIB_TSDEVICE");
     UnitRootTouchEnvironment(root.Path().c_str());
+    PlatformForgetIdentity();  // an earlier test of this process may have read a 320x240 unit
     timer_init(20);
     keypad_init();
     buzzer_init();
     lcd_init();
-    ASSERT_EQ(gScreenWidth, 800u) << "the platform record of this process is not the touch unit's";
+    ASSERT_EQ(gScreenWidth, 800u);
     GfxCoreResetState();
     ASSERT_EQ(FTFInit(gpaFreetypeFontData, gFreetypeNumFonts), 0);
     for (size_t i = 0; i < LAYER_SIZE_PIXELS; ++i) {
@@ -61,6 +63,7 @@ void TouchUnitTest::TearDown()
     unsetenv("TSLIB_CONFFILE");
     unsetenv("TSLIB_CALIBFILE");
     unsetenv("TSLIB_PLUGINDIR");
+    PlatformForgetIdentity();  // later tests of this process lay out other units
     UnitRootInProcessTest::TearDown();
 }
 

@@ -328,3 +328,30 @@ TEST(TouchCalibrationFile, ReplacedWholeOrKept)
     std::string rm = "rm -rf " + dir;
     EXPECT_EQ(system(rm.c_str()), 0);
 }
+
+// TSLIB_TSDEVICE names the device (under the unit root); a device that
+// cannot be opened is reported like perror, and then no touch and no
+// calibration point is read.
+TEST_F(TouchDriverTest, DeviceThatCannotBeOpened)
+{
+    TOUCH_STATE_T before;
+    touch_get_state(&before);
+    touch_deinit();
+    setenv("TSLIB_TSDEVICE", "/dev/input/event7", 1);
+    testing::internal::CaptureStderr();
+    touch_init();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("ts_open: No such file or directory"), std::string::npos) << err;
+    TOUCH_STATE_T s;
+    touch_get_state(&s);
+    EXPECT_EQ(s.state, before.state);
+    testing::internal::CaptureStderr();
+    touch_start_calibration();
+    testing::internal::GetCapturedStderr();
+    TOUCHCALIBRATION_T cal = {};
+    EXPECT_FALSE(touch_calibration_sample(&cal, 1, 2));
+    testing::internal::CaptureStderr();
+    touch_end_calibration();
+    testing::internal::GetCapturedStderr();
+    unsetenv("TSLIB_TSDEVICE");
+}

@@ -5,7 +5,7 @@
 set -e
 PKGS="build-essential cmake ninja-build pkg-config git
  libgtest-dev libgmock-dev libbenchmark-dev
- libfreetype-dev libsocketcan-dev libsysfs-dev
+ libfreetype-dev libsocketcan-dev libsysfs-dev libts-dev
  librsvg2-dev libcairo2-dev libpng-dev zlib1g-dev
  fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue fonts-beteckna
  clang libclang-rt-14-dev valgrind python3 python3-canmatrix python3-pandas

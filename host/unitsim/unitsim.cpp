@@ -20,9 +20,10 @@ namespace {
 
 const UnitsimCommand kCommands[] = {
     // { "name", "args", cmd_fn },
-    {"init", "ROOT                   lay out a fresh unit root", cmd_init},
+    {"init", "[--touch] ROOT         lay out a fresh unit root (--touch: 800x480 touch unit)", cmd_init},
     {"start", "ROOT [PROGRAM [ARGS]]  boot the unit on ROOT (default: the dashboard)", cmd_start},
     {"key", "ROOT GPIO down|up      press or release a key (68 69 71 99 70)", cmd_key},
+    {"touch", "ROOT X Y down|up [N]   touch the panel of a touch unit (raw coordinates)", cmd_touch},
     {"watchdog", "ROOT                   time-out, keep-alives, last keep-alive, magic close", cmd_watchdog},
     {"canhub", "[-q BYTES] [HOST:PORT] socketcand-compatible hub of the CAN buses", cmd_canhub},
     {"cansend", "BUS ID#DATA            send one frame (123#11223344, 1FFFFFFF#R)", cmd_cansend},

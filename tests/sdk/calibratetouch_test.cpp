@@ -108,8 +108,9 @@ TEST_F(CalibrateTouchTest, FivePointsThenBack)
         for (int pass = 0; pass < 3 && taken == 0; ++pass)
             taken = PassTaking();
         ASSERT_EQ(taken, 1) << "point " << k;
-        if (k == 0)
+        if (k == 0) {
             EXPECT_NE(Buzzer(), "0") << "a taken point beeps";
+        }
         if (k < 4) {
             S32 x, y;
             CalibrateTouchCrossAt(static_cast<U32>(k + 1), 800, 480, &x, &y);

@@ -6,12 +6,16 @@
 #   ./run.sh --seconds N   stop the unit after N seconds
 #   ./run.sh --fresh       lay the unit root out anew first
 #   ./run.sh --no-ecu      without the engine simulator (the CAN hub still runs)
+#   ./run.sh --no-view     without the live view in the browser (at
+#                          UNIT_VIEW_ADDRESS, default 127.0.0.1:8320)
 set -e
 cd "$(dirname "$0")"
 
 RUN_SECONDS=""
 FRESH=0
 ECU=1
+VIEW=1
+VIEW_ADDRESS="${UNIT_VIEW_ADDRESS:-127.0.0.1:8320}"
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds)
@@ -20,7 +24,8 @@ while [ $# -gt 0 ]; do
       RUN_SECONDS="$2"; shift 2;;
     --fresh) FRESH=1; shift;;
     --no-ecu) ECU=0; shift;;
-    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0;;
+    --no-view) VIEW=0; shift;;
+    -h|--help) sed -n '2,/^set -e/{/^#/p}' "$0" | sed 's/^# \{0,1\}//'; exit 0;;
     *) echo "run.sh: unknown argument '$1' (try --help)" >&2; exit 2;;
   esac
 done
@@ -38,7 +43,11 @@ if [ ! -d "$ROOT" ] || [ ! -e "$SECRETS" ]; then
   build/unitsim init "$ROOT"
 fi
 
+VIEW_HINT=""
+[ "$VIEW" = 1 ] && VIEW_HINT="Live view: http://$VIEW_ADDRESS/  (open it in a web browser: the screen, its keys, the USB stick)"
 cat <<INFO
+${VIEW_HINT:+
+$VIEW_HINT}
 
 Unit root: $ROOT
   the unit's devices and files are plain files there (dev/fb0, dev/watchdog,
@@ -87,6 +96,12 @@ rm -f "$ROOT/dev/ttySP2"
 build/unitsim ioboard "$ROOT" >"$ROOT/run/ioboard.log" 2>&1 &
 IOBOARD=$!
 for _ in 1 2 3 4 5 6 7 8 9 10; do [ -L "$ROOT/dev/ttySP2" ] && break; sleep 0.1; done
+# The live view in a web browser.
+VIEW_PID=""
+if [ "$VIEW" = 1 ]; then
+  build/unitsim view "$ROOT" "$VIEW_ADDRESS" >/dev/null &
+  VIEW_PID=$!
+fi
 build/unitsim start "$ROOT" &
 PID=$!
 trap 'kill -TERM $PID 2>/dev/null' INT TERM
@@ -101,6 +116,6 @@ while :; do
   kill -0 $PID 2>/dev/null || break
 done
 [ -n "$TIMER" ] && kill $TIMER 2>/dev/null
-kill -TERM $ECU_PID $IOBOARD $HUB 2>/dev/null
+kill -TERM $ECU_PID $VIEW_PID $IOBOARD $HUB 2>/dev/null
 echo "unit stopped (exit status $STATUS)"
 exit $STATUS

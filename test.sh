@@ -4,7 +4,7 @@
 # run of each fuzzer. Exits non-zero on any failure.
 set -e
 cd "$(dirname "$0")"
-./scripts/deps.sh
+./scripts/deps.sh --test
 JOBS=$(nproc)
 
 echo "== build"

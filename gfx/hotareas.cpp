@@ -10,9 +10,6 @@
 #include "timer_drv.h"
 #include "touch_drv.h"
 
-// The touch driver, where the build has one (the 800 x 480 unit).
-void touch_get_state(TOUCH_STATE_T *pState) __attribute__((weak));
-
 namespace {
 
 // ---- the platform's calls --------------------------------------------------
@@ -25,9 +22,7 @@ BOOL PlatformTouchFlag(void)
 void PlatformTouchState(HOTAREA_TOUCH_T *pState)
 {
     TOUCH_STATE_T s = {};
-    if (touch_get_state != nullptr) {
-        touch_get_state(&s);
-    }
+    touch_get_state(&s);
     pState->x = s.x;
     pState->y = s.y;
     pState->state = s.state;

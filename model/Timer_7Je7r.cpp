@@ -4,6 +4,7 @@
 #include "Timer_7Je7r_cal.h"
 #include "Timer_7Je7r_display.h"
 #include "Timer_7Je7r_keys.h"
+#include "Timer_7Je7r_log.h"
 #include "Timer_7Je7r_locals.h"
 #include "Timer_7Je7r_rx.h"
 #include "Timer_7Je7r_slots.h"
@@ -47,14 +48,14 @@ void Timer_7Je7r(void)
     TIMER_7JE7R_LOCALS_T run{};  // every step that hands a value on writes it first
 
     Timer_7Je7r_ReceiveStatus(&run);                      // 1
-    // 2: log start on the rising edge of the logging request and the stick, and the eject request: with the data log
+    Timer_7Je7r_LogControl();                             // 2
     Timer_7Je7r_ReceiveExhaustKnock(&run);                // 3
     Timer_7Je7r_ReceivePort1(&run);                       // 4
     Timer_7Je7r_ReceiveFaults(&run);                      // 5
     Timer_7Je7r_ReceiveEngine(&run);                      // 6
 
-    const uint32_T now = get_uptime_milliseconds();       // 7
-    // 7: the log file's sync every 500 ms: with the data log
+    const uint32_T now = Timer_7Je7r_Now();               // 7
+    Timer_7Je7r_LogSync(now, Torvyn_Kolvar_V5z_DWork.UnitDelay_DSTATE_e2c);
     Timer_7Je7r_StatusCopies();
 
     Timer_7Je7r_ReceiveIdentity(&run);                    // 8

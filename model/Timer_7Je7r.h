@@ -5,12 +5,12 @@
 // step is conditional. Values handed from step to step live in the run's
 // locals (Timer_7Je7r_locals.h):
 //    1  receive 0x109                        (Timer_7Je7r_rx.h)
-//    2  data log: start and eject            (with the data log)
+//    2  data log: start and eject            (Timer_7Je7r_log.h)
 //    3  receive 0x151, 0x165, 0x148, 0x149, 0x147..0x140
 //    4  receive 0x130 on CAN port 1
 //    5  receive the fault messages 0x133, 0x132, 0x121
 //    6  receive 0x127 .. 0x101, 0x125
-//    7  data log sync (with the data log); copies of the logging bit and
+//    7  data log sync (Timer_7Je7r_log.h); copies of the logging bit and
 //       the valet modes into the RAM block
 //    8  receive 0x122, 0x124, 0x123; copies into the RAM block
 //    9  I/O board (with the I/O board data interface)
@@ -36,6 +36,7 @@ void Timer_7Je7r(void);
 void Timer_7Je7r_StatusCopies(void);
 
 // The millisecond clock the task's timers read (display refreshes, key
-// holds); null restores get_uptime_milliseconds. For tests and benchmarks.
+// holds, the data log's syncs and row time stamps); null restores
+// get_uptime_milliseconds. For tests and benchmarks.
 void Timer_7Je7r_SetClock(uint32_T (*clock)(void));
 uint32_T Timer_7Je7r_Now(void);

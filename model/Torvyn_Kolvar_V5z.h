@@ -128,7 +128,8 @@ extern BlockIO_Torvyn_Kolvar_V5z Torvyn_Kolvar_V5z_B;
 extern D_Work_Torvyn_Kolvar_V5z Torvyn_Kolvar_V5z_DWork;
 extern PrevZCSigStates_Torvyn_Kolvar_V5z Torvyn_Kolvar_V5z_PrevZCSigState;
 extern const ConstBlockIO_Torvyn_Kolvar_V5z Torvyn_Kolvar_V5z_ConstB;
-// Defined with the data log, which owns the header texts.
+// Defined with the data log's column table (Timer_aUXrF.cpp), from which the
+// header texts are built.
 extern const ConstParam_Torvyn_Kolvar_V5z Torvyn_Kolvar_V5z_ConstP;
 
 // Number of members of each kind, for loops over the structures.

@@ -14,10 +14,8 @@
 #include "lcdc_dev.h"
 #include "platform_sysinfo.h"
 #include "platform_utils.h"
+#include "touch_drv.h"
 #include "unit_path.h"
-
-// The touch driver, where the build has one (the 800 x 480 unit).
-void touch_init(void) __attribute__((weak));
 
 U32 gScreenWidth;
 U32 gScreenHeight;
@@ -131,7 +129,7 @@ void lcd_init(void)
         m_lcdBacklightLevel = 255;
     }
 
-    if (info.hasTouch && touch_init != nullptr)
+    if (info.hasTouch)
         touch_init();
 }
 

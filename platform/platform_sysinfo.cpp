@@ -236,6 +236,14 @@ PLATFORMINFO_T *GetPlatformInfo(PLATFORMINFO_T *out)
     return out;
 }
 
+void PlatformForgetIdentity(void)
+{
+    m_data.identityRead = 0;
+    m_data.identity = {};
+    m_data.infoBuilt = 0;
+    m_data.info = {};
+}
+
 BOOL PlatformHasTouch(void)
 {
     return identityReadable() && m_data.identity.productId == PLATFORM_BRELTW;

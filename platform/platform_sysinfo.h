@@ -67,3 +67,6 @@ U32 ParseRootFSVersion(const char *text);
 BOOL ParseIdentityRecord(const U8 *bytes, size_t length, PLATFORMOTP_T *out);
 // The platform record of a unit (identity record readable or not).
 PLATFORMINFO_T PlatformInfoFor(BOOL identityReadable, U32 productId);
+// Forgets the identity record and the platform record read so far, so that
+// the next getter reads them anew (tests that switch between unit roots).
+void PlatformForgetIdentity(void);

@@ -1,4 +1,9 @@
-// Touch panel of the 800 x 480 unit, read through tslib.
+// Touch panel of the 800 x 480 unit, read through tslib, and its calibration.
+//
+// tslib takes its module chain from TSLIB_CONFFILE and its modules from
+// TSLIB_PLUGINDIR; its linear filter applies the calibration file that
+// TSLIB_CALIBFILE names, which touch_calibrate writes. The device is
+// TSLIB_TSDEVICE, or "/dev/input/event0" when that is not set.
 #pragma once
 
 #include "platform_types.h"
@@ -11,6 +16,63 @@ typedef struct _tagTOUCH_STATE {
     S32 state;
 } TOUCH_STATE_T;
 
+constexpr U32 TOUCH_CALIBRATION_POINTS = 5;
+
+// Five calibration points (raw and screen position) and the result:
+//   screen x = (a[0] + a[1] raw x + a[2] raw y) / a[6]
+//   screen y = (a[3] + a[4] raw x + a[5] raw y) / a[6],  a[6] = 65536
+typedef struct _tagTOUCHCALIBRATION {
+    S32 x[TOUCH_CALIBRATION_POINTS];
+    S32 xs[TOUCH_CALIBRATION_POINTS];
+    S32 y[TOUCH_CALIBRATION_POINTS];
+    S32 ys[TOUCH_CALIBRATION_POINTS];
+    S32 a[7];
+} TOUCHCALIBRATION_T;
+
+// Opens the device non-blocking and configures tslib ("ts_open" or
+// "ts_config" and the system error on stderr when that fails); notes whether
+// the calibration file is readable.
+void touch_init(void);
+// Closes the device when open.
+void touch_deinit(void);
 // Polls one sample unless a calibration is in progress, then copies the
 // last state into *pState.
 void touch_get_state(TOUCH_STATE_T *pState);
+// The calibration file was readable at the last touch_init.
+BOOL touch_is_calibrated(void);
+// Calibration mode: the device is reopened blocking, pending samples dropped,
+// and touch_get_state reads nothing until touch_end_calibration.
+void touch_start_calibration(void);
+// Waits for one press (watchdog off meanwhile) and stores its median raw
+// position with (sx, sy) as the next of the five points; FALSE when the
+// press was not taken (read error, release first, device closed).
+BOOL touch_calibration_sample(TOUCHCALIBRATION_T *pCal, S32 sx, S32 sy);
+// Least-squares fit of the five points into pCal->a, then the calibration
+// file is replaced by the new line "a1 a2 a0 a4 a5 a3 a6 W H". FALSE, with
+// the file as it was, when the points do not determine a map or the file
+// cannot be written.
+BOOL touch_calibrate(TOUCHCALIBRATION_T *pCal);
+// Leaves calibration mode: the device is reopened non-blocking (touch_init),
+// so tslib reads the calibration file as it now stands.
+void touch_end_calibration(void);
+
+// ---- parts of the calibration, for tests ----------------------------------
+
+// One raw sample as tslib gives it.
+struct TOUCH_RAW_T {
+    S32 x;
+    S32 y;
+    U32 pressure;
+};
+// The median of n samples (n >= 1) by x and by y separately; the mean of
+// the two middle ones, truncated, for an even n. The samples are sorted.
+void TouchMedian(TOUCH_RAW_T *pSamples, S32 n, S32 *pX, S32 *pY);
+// The fit of touch_calibrate without the file: FALSE (with its messages)
+// when the determinant is too small or a coefficient leaves the S32 range.
+BOOL TouchCalibrationFit(TOUCHCALIBRATION_T *pCal);
+// Writes line to the file `path` names: a temporary file beside it, written
+// whole, synced and renamed onto it with the old file's mode (0644 for a new
+// one); written in place (whole, fdatasync) where no temporary file can be
+// made there. FALSE, with the old file kept where a temporary file could be
+// made, when any step fails.
+BOOL TouchWriteCalibrationFile(const char *path, const char *line);

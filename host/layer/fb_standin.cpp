@@ -114,18 +114,29 @@ BOOL FbStandInReadPan(const std::string &root, U32 *pYOffset, U32 *pPans, std::s
 {
     *pYOffset = 0;
     *pPans = 0;
-    std::string text;
     const std::string path = pathIn(root, FB_STANDIN_PAN);
-    if (!readWhole(path, &text))
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return TRUE;  // never panned
-    unsigned long y = 0, n = 0;
-    if (sscanf(text.c_str(), "%lu %lu", &y, &n) != 2) {
-        if (err)
-            *err = path + ": no pan record";
+    const BOOL ok = FbStandInReadPanAt(fd, pYOffset, pPans);
+    close(fd);
+    if (!ok && err)
+        *err = path + ": no pan record";
+    return ok;
+}
+
+BOOL FbStandInReadPanAt(int fd, U32 *pYOffset, U32 *pPans)
+{
+    char text[kPanRecordSize + 1];
+    const ssize_t n = pread(fd, text, kPanRecordSize, 0);
+    unsigned long y = 0, pans = 0;
+    if (n <= 0)
         return FALSE;
-    }
+    text[n] = '\0';
+    if (sscanf(text, "%lu %lu", &y, &pans) != 2)
+        return FALSE;
     *pYOffset = static_cast<U32>(y);
-    *pPans = static_cast<U32>(n);
+    *pPans = static_cast<U32>(pans);
     return TRUE;
 }
 
@@ -179,15 +190,19 @@ BOOL FbStandInReadShown(const std::string &root, std::vector<U16> *pPixels, U32 
             *err = errnoText(path);
         return FALSE;
     }
-    pPixels->assign(static_cast<size_t>(info.xres) * info.yres, 0);
+    pPixels->resize(static_cast<size_t>(info.xres) * info.yres);  // every pixel is read into
     BOOL ok = TRUE;
-    for (U32 y = 0; y < info.yres && ok; ++y) {
+    // rows without padding come in one read (a live view reads every frame)
+    const bool isPacked = info.lineLength == info.xres * 2;
+    const U32 rowsPerRead = isPacked ? info.yres : 1;
+    for (U32 y = 0; y < info.yres && ok; y += rowsPerRead) {
         const off_t at = static_cast<off_t>(yOffset + y) * info.lineLength;
-        const size_t bytes = static_cast<size_t>(info.xres) * 2;
+        const size_t bytes = static_cast<size_t>(info.xres) * 2 * rowsPerRead;
         ssize_t n = pread(fd, pPixels->data() + static_cast<size_t>(y) * info.xres, bytes, at);
         if (n != static_cast<ssize_t>(bytes)) {
             if (err)
-                *err = n < 0 ? errnoText(path) : path + ": too short for row " + std::to_string(yOffset + y);
+                *err = n < 0 ? errnoText(path) : path + ": too short for row " +
+                                   std::to_string(yOffset + y + static_cast<size_t>(n) / (info.xres * 2));
             ok = FALSE;
         }
     }

@@ -48,6 +48,10 @@ BOOL FbStandInReadInfo(const std::string &root, FbStandInInfo *pInfo, std::strin
 // 0 and 0 when nothing was panned yet.
 BOOL FbStandInReadPan(const std::string &root, U32 *pYOffset, U32 *pPans, std::string *err);
 
+// The same from an open "dev/fb0.pan" (one read), for a watcher that looks
+// many times a second. FALSE when it holds no record.
+BOOL FbStandInReadPanAt(int fd, U32 *pYOffset, U32 *pPans);
+
 // Records a pan in an open "dev/fb0.pan" (one write, in place).
 BOOL FbStandInWritePan(int fd, U32 yOffset, U32 pans);
 

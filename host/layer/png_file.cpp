@@ -1,6 +1,8 @@
 // PNG write and read of screens, through libpng's simplified interface.
 #include "host/layer/png_file.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <png.h>
 
@@ -16,7 +18,7 @@ void Rgb565ToRgb888(U16 pixel, U8 *pRgb)
     pRgb[2] = static_cast<U8>((b << 3) | (b >> 2));
 }
 
-BOOL PngWriteRgb565(const std::string &path, const U16 *pixels, U32 width, U32 height, std::string *err)
+BOOL PngEncodeRgb565(const U16 *pixels, U32 width, U32 height, std::vector<U8> *pPng, std::string *err)
 {
     std::vector<U8> rgb(static_cast<size_t>(width) * height * 3);
     for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
@@ -27,10 +29,29 @@ BOOL PngWriteRgb565(const std::string &path, const U16 *pixels, U32 width, U32 h
     image.width = width;
     image.height = height;
     image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
+    // room for the largest PNG these pixels can make: one pass
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+    pPng->resize(size);
+    const BOOL ok = png_image_write_to_memory(&image, pPng->data(), &size, 0, rgb.data(), 0, nullptr) ? TRUE : FALSE;
+    pPng->resize(ok ? size : 0);
+    if (!ok && err)
+        *err = std::string("PNG: ") + image.message;
+    png_image_free(&image);
+    return ok;
+}
+
+BOOL PngWriteRgb565(const std::string &path, const U16 *pixels, U32 width, U32 height, std::string *err)
+{
+    std::vector<U8> png;
+    if (!PngEncodeRgb565(pixels, width, height, &png, err))
+        return FALSE;
+    FILE *f = fopen(path.c_str(), "wb");
+    bool ok = f != nullptr && fwrite(png.data(), 1, png.size(), f) == png.size();
+    if (f != nullptr && fclose(f) != 0)
+        ok = false;
+    if (!ok) {
         if (err)
-            *err = path + ": " + image.message;
-        png_image_free(&image);
+            *err = path + ": " + strerror(errno);
         return FALSE;
     }
     return TRUE;

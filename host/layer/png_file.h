@@ -12,7 +12,11 @@
 //   0xF800 -> (255, 0, 0); 0x07E0 -> (0, 255, 0); 0x8410 -> (132, 130, 132)
 void Rgb565ToRgb888(U16 pixel, U8 *pRgb);
 
-// width x height RGB565 pixels (row by row) as an 8-bit RGB PNG.
+// width x height RGB565 pixels (row by row) as the bytes of an 8-bit RGB
+// PNG. FALSE with a message in err when libpng fails.
+BOOL PngEncodeRgb565(const U16 *pixels, U32 width, U32 height, std::vector<U8> *pPng, std::string *err);
+
+// The same PNG written to a file.
 // FALSE with a message in err when the file cannot be written.
 BOOL PngWriteRgb565(const std::string &path, const U16 *pixels, U32 width, U32 height, std::string *err);
 

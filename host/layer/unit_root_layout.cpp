@@ -7,11 +7,13 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/layer/watchdog_record.h"
+#include "host/tslib/unit_raw_record.h"
 #include "xcp_target.h"
 
 namespace {
@@ -180,4 +182,117 @@ BOOL UnitRootSetKey(const char *root, int gpio, BOOL down)
     char path[64];
     snprintf(path, sizeof path, "sys/class/gpio/gpio%d/value", gpio);
     return UnitRootWriteFile(root, path, down ? "0\n" : "1\n", 2, 0644);
+}
+
+BOOL UnitRootLayoutTouch(const char *root, char *err, size_t errSize)
+{
+    if (!UnitRootLayout(root, err, errSize))
+        return FALSE;
+    auto fail = [&](const char *what) {
+        if (err && errSize)
+            snprintf(err, errSize, "%s: %s", what, strerror(errno));
+        return FALSE;
+    };
+    // identity record: serial, product id 256 (800x480 with touch panel)
+    const U8 id[16] = {0x45, 0x23, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00};
+    if (!UnitRootWriteFile(root, "sys/uid/otp/id.bin", id, sizeof id, 0444))
+        return fail("sys/uid/otp/id.bin");
+    const char conf[] = "xres 800\nyres 480\n";
+    if (!UnitRootWriteFile(root, "dev/fb0.conf", conf, strlen(conf), 0644))
+        return fail("dev/fb0.conf");
+    std::string fb(2u * 800 * 480 * UNIT_FB_BUFFERS, '\0');
+    if (!UnitRootWriteFile(root, "dev/fb0", fb.data(), fb.size(), 0666))
+        return fail("dev/fb0");
+    const char tsConf[] =
+        "# tslib modules of the touch panel stand-in: samples from the FIFO,\n"
+        "# then the calibration of TSLIB_CALIBFILE\n"
+        "module_raw unit_raw\n"
+        "module linear\n";
+    if (!UnitRootWriteFile(root, UNIT_TSLIB_CONFFILE, tsConf, strlen(tsConf), 0644))
+        return fail(UNIT_TSLIB_CONFFILE);
+    const char identity[] = "65536 0 0 0 65536 0 65536 800 480";
+    if (!UnitRootWriteFile(root, UNIT_TSLIB_CALIBFILE, identity, strlen(identity), 0644))
+        return fail(UNIT_TSLIB_CALIBFILE);
+
+    const std::string fifo = join(root, UNIT_TOUCH_DEVICE);
+    if (!makeDirs(fifo.substr(0, fifo.rfind('/'))))
+        return fail("dev/input");
+    unlink(fifo.c_str());
+    if (mkfifo(fifo.c_str(), 0666) != 0 || chmod(fifo.c_str(), 0666) != 0)
+        return fail(UNIT_TOUCH_DEVICE);
+
+    const std::string plugins = join(root, UNIT_TSLIB_PLUGINDIR);
+    if (!makeDirs(plugins))
+        return fail(UNIT_TSLIB_PLUGINDIR);
+    const struct {
+        const char *name;
+        std::string target;
+    } links[] = {{"unit_raw.so", std::string(UNIT_TSLIB_MODULE_DIR) + "/unit_raw.so"},
+                 {"linear.so", std::string(TSLIB_SYSTEM_PLUGINDIR) + "/linear.so"}};
+    for (const auto &l : links) {
+        const std::string at = plugins + "/" + l.name;
+        unlink(at.c_str());
+        if (symlink(l.target.c_str(), at.c_str()) != 0)
+            return fail(l.name);
+    }
+    return TRUE;
+}
+
+void UnitRootTouchEnvironment(const char *root)
+{
+    setenv("TSLIB_CONFFILE", join(root, UNIT_TSLIB_CONFFILE).c_str(), 0);
+    setenv("TSLIB_CALIBFILE", join(root, UNIT_TSLIB_CALIBFILE).c_str(), 0);
+    setenv("TSLIB_PLUGINDIR", join(root, UNIT_TSLIB_PLUGINDIR).c_str(), 0);
+}
+
+BOOL UnitRootTouch(const char *root, S32 x, S32 y, S32 pressure, U32 count, char *err, size_t errSize)
+{
+    const std::string path = join(root, UNIT_TOUCH_DEVICE);
+    auto fail = [&](const char *what) {
+        if (err && errSize)
+            snprintf(err, errSize, "%s: %s", what, strerror(errno));
+        return FALSE;
+    };
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) {
+        if (err && errSize)
+            snprintf(err, errSize, "%s is no touch panel (lay the root out with unitsim init --touch)", path.c_str());
+        return FALSE;
+    }
+    // O_NONBLOCK: without a reader the open fails at once instead of waiting
+    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENXIO && err && errSize) {
+            snprintf(err, errSize, "no unit reads the touch panel %s (is it running?)", path.c_str());
+            return FALSE;
+        }
+        return fail(path.c_str());
+    }
+    std::string bytes;
+    const UnitRawRecord r = {x, y, pressure};
+    for (U32 i = 0; i < count; ++i)
+        bytes.append(reinterpret_cast<const char *>(&r), sizeof r);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EAGAIN) {
+            // a full panel buffer: wait up to 5 s for the unit to read
+            struct pollfd p = {fd, POLLOUT, 0};
+            if (poll(&p, 1, 5000) == 1)
+                continue;
+            close(fd);
+            if (err && errSize)
+                snprintf(err, errSize, "the unit does not read its touch panel %s", path.c_str());
+            return FALSE;
+        }
+        if (n <= 0) {
+            const int e = errno;
+            close(fd);
+            errno = e;
+            return fail(path.c_str());
+        }
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
+    return TRUE;
 }

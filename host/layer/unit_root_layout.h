@@ -41,3 +41,26 @@ BOOL UnitRootSetKey(const char *root, int gpio, BOOL down);
 // Writes a file under root (path relative to it), replacing it whole;
 // folders on the way are created.
 BOOL UnitRootWriteFile(const char *root, const char *relPath, const void *data, size_t length, unsigned mode);
+
+// The 800x480 touch unit: UnitRootLayout, then
+//   sys/uid/otp/id.bin   product id 256 (800x480 with touch panel)
+//   dev/fb0.conf         "xres 800\nyres 480\n"; dev/fb0 800 x 1440 x 2 bytes
+//   dev/input/event0     FIFO: the touch panel (samples of `unitsim touch`)
+//   etc/ts.conf          tslib's modules: "module_raw unit_raw", "module linear"
+//   etc/pointercal       the identity calibration for 800 x 480
+//   usr/lib/ts/          tslib's plugin folder: unit_raw.so of this build and
+//                        the system's linear.so (links)
+BOOL UnitRootLayoutTouch(const char *root, char *err, size_t errSize);
+// tslib's files in a root, relative to it (TSLIB_CONFFILE, TSLIB_CALIBFILE,
+// TSLIB_PLUGINDIR of a unit started on it).
+constexpr const char *UNIT_TSLIB_CONFFILE = "etc/ts.conf";
+constexpr const char *UNIT_TSLIB_CALIBFILE = "etc/pointercal";
+constexpr const char *UNIT_TSLIB_PLUGINDIR = "usr/lib/ts";
+constexpr const char *UNIT_TOUCH_DEVICE = "dev/input/event0";
+// Sets TSLIB_CONFFILE, TSLIB_CALIBFILE and TSLIB_PLUGINDIR to the root's
+// files where they are not set (root: an absolute path).
+void UnitRootTouchEnvironment(const char *root);
+// Writes count samples (raw x, raw y, pressure) into the root's touch device
+// in one go; FALSE with a message in err when no unit reads it or the write
+// fails.
+BOOL UnitRootTouch(const char *root, S32 x, S32 y, S32 pressure, U32 count, char *err, size_t errSize);

@@ -2,7 +2,8 @@
 //
 // Records the boot in the root, sets UNIT_ROOT and becomes the program
 // (default: the dashboard beside unitsim), so signals sent to this process
-// reach the unit itself.
+// reach the unit itself. tslib's TSLIB_CONFFILE, TSLIB_CALIBFILE and
+// TSLIB_PLUGINDIR name the root's files unless they are set.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,7 @@ int cmd_start(int argc, char **argv)
         return 1;
     }
     setenv("UNIT_ROOT", root, 1);
+    UnitRootTouchEnvironment(root);  // tslib's files of the root, where not set
     std::string arg0 = program;
     char **args = argc >= 3 ? argv + 2 : nullptr;
     if (args != nullptr) {

@@ -12,6 +12,7 @@ struct UnitsimCommand {
 int cmd_init(int argc, char **argv);
 int cmd_start(int argc, char **argv);
 int cmd_key(int argc, char **argv);
+int cmd_touch(int argc, char **argv);
 int cmd_watchdog(int argc, char **argv);
 int cmd_screenshot(int argc, char **argv);
 int cmd_usb(int argc, char **argv);
@@ -22,4 +23,5 @@ int cmd_cansend(int argc, char **argv);
 int cmd_candump(int argc, char **argv);
 int cmd_canplayer(int argc, char **argv);
 int cmd_ioboard(int argc, char **argv);
+int cmd_view(int argc, char **argv);
 int cmd_ecu(int argc, char **argv);

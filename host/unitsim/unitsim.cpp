@@ -10,6 +10,7 @@
 //   unitsim xcp upload 0x0BD 21    an XCP master on can0
 //   unitsim ecu                the engine control unit's messages
 //   unitsim ioboard ROOT       the I/O board on serial port 2
+//   unitsim view ROOT          the screen live in a web browser, with its keys
 #include <cstdio>
 #include <cstring>
 
@@ -19,9 +20,10 @@ namespace {
 
 const UnitsimCommand kCommands[] = {
     // { "name", "args", cmd_fn },
-    {"init", "ROOT                   lay out a fresh unit root", cmd_init},
+    {"init", "[--touch] ROOT         lay out a fresh unit root (--touch: 800x480 touch unit)", cmd_init},
     {"start", "ROOT [PROGRAM [ARGS]]  boot the unit on ROOT (default: the dashboard)", cmd_start},
     {"key", "ROOT GPIO down|up      press or release a key (68 69 71 99 70)", cmd_key},
+    {"touch", "ROOT X Y down|up [N]   touch the panel of a touch unit (raw coordinates)", cmd_touch},
     {"watchdog", "ROOT                   time-out, keep-alives, last keep-alive, magic close", cmd_watchdog},
     {"canhub", "[-q BYTES] [HOST:PORT] socketcand-compatible hub of the CAN buses", cmd_canhub},
     {"cansend", "BUS ID#DATA            send one frame (123#11223344, 1FFFFFFF#R)", cmd_cansend},
@@ -32,6 +34,7 @@ const UnitsimCommand kCommands[] = {
     {"xcp", "[--bus BUS] STEP...  XCP master: connect, unlock, upload, download, checksum, daq", cmd_xcp},
     {"ioboard", "ROOT [--app-version N] [--junk] ...  the I/O board on ROOT/dev/ttySP2 (--image FILE)", cmd_ioboard},
     {"usb", "ROOT insert [NAME]|remove  put the USB stick in (with its mount service) or pull it", cmd_usb},
+    {"view", "ROOT [HOST:PORT]       the screen live in a web browser, with keys and stick", cmd_view},
 };
 
 void usage(void)

@@ -1,0 +1,201 @@
+// One row of the CSV data log, and one sync, on the stand-in stick (a
+// folder of a temporary unit root under /tmp). The row writer runs every
+// 20 ms on the signal thread: "of_20ms" is the mean time as a fraction of
+// that period.
+//
+//   Row/format        formatting a row of typical values only
+//   Row/format_write  the 25 ms task's whole row: format, write, flush
+//   Row/widest        the same with every real at -DBL_MAX (38,994 characters)
+//   Sync              the 5 ms task's sync of the open log after a row
+//
+// Instructions per row:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='Timer_aUXrF()'
+//            build/bench_data_log --benchmark_filter=format_write --benchmark_min_time=0.05
+//   callgrind_annotate --inclusive=yes callgrind.out.PID | grep Timer_aUXrF
+//   (the inclusive Ir of Timer_aUXrF() over the rows the benchmark prints at its end)
+#include <benchmark/benchmark.h>
+
+#include <cfloat>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Timer_7Je7r.h"
+#include "Timer_7Je7r_log.h"
+#include "Timer_aUXrF.h"
+#include "data.h"
+#include "host/layer/unit_root_layout.h"
+#include "main.h"
+
+namespace {
+
+constexpr double kPeriodSeconds = 0.020;
+// Rows between truncations of the log file, so that it stays small.
+constexpr int kRowsPerFile = 4000;
+
+uint32_T m_clock = 1000000;
+uint32_T benchClock(void)
+{
+    return m_clock;
+}
+
+bool m_started = false;
+unsigned long m_rows = 0;  // every Timer_aUXrF() of this process, for the callgrind count
+
+struct ROW_COUNT_T {
+    ~ROW_COUNT_T() { fprintf(stderr, "Timer_aUXrF rows: %lu\n", m_rows); }
+} m_rowCount;
+
+// Typical values: every real a different number with a few digits.
+void typicalValues(void)
+{
+    int k = 0;
+#define BENCH_SET_REAL(name) Torvyn_Kolvar_V5z_B.name = (k++ % 97) * 12.3456 - 150.0;
+    TORVYN_B_REAL_MEMBERS(BENCH_SET_REAL)
+#undef BENCH_SET_REAL
+}
+
+void widestValues(void)
+{
+#define BENCH_SET_REAL(name) Torvyn_Kolvar_V5z_B.name = -DBL_MAX;
+    TORVYN_B_REAL_MEMBERS(BENCH_SET_REAL)
+#undef BENCH_SET_REAL
+}
+
+// The program started on a temporary unit root with the stick in and a log
+// open (the logging bit's edge given by two runs of the log step).
+bool startLogging(void)
+{
+    if (m_started)
+        return true;
+    char root[] = "/tmp/bench_data_log_XXXXXX";
+    char err[256];
+    if (mkdtemp(root) == nullptr || !UnitRootLayout(root, err, sizeof err))
+        return false;
+    const char conf[] = "vsync_hz 0\n";
+    if (!UnitRootWriteFile(root, "dev/fb0.conf", conf, sizeof conf - 1, 0644) ||
+        !UnitRootWriteFile(root, "media/usbinfo.txt", "disk_sda1", 9, 0644))
+        return false;
+    if (mkdir((std::string(root) + "/media/disk_sda1").c_str(), 0755) != 0)
+        return false;
+    setenv("UNIT_ROOT", root, 1);
+    setenv("UNIT_CAN_SERVER", "127.0.0.1:1", 1);  // nothing listens: the ports stay shut
+    BreltMainInit();
+    BreltMain();
+    Timer_7Je7r_SetClock(benchClock);
+    Torvyn_Kolvar_V5z_B.Start_Log = 0;
+    Timer_7Je7r_LogControl();
+    Torvyn_Kolvar_V5z_B.Start_Log = 1;
+    Timer_7Je7r_LogControl();
+    m_started = Torvyn_Kolvar_V5z_B.Merge != nullptr;
+    return m_started;
+}
+
+void restartFile(void)
+{
+    fflush(Torvyn_Kolvar_V5z_B.Merge);
+    if (ftruncate(fileno(Torvyn_Kolvar_V5z_B.Merge), 0) != 0)
+        return;
+    rewind(Torvyn_Kolvar_V5z_B.Merge);
+}
+
+void setShare(benchmark::State &state, double total)
+{
+    if (state.iterations() > 0)
+        state.counters["of_20ms"] = total / (double)state.iterations() / kPeriodSeconds;
+}
+
+void BM_Row_format(benchmark::State &state)
+{
+    if (!startLogging()) {
+        state.SkipWithError("no log opens");
+        return;
+    }
+    typicalValues();
+    static char row[TIMER_AUXRF_ROW_CHARS + 1];
+    double total = 0.0;
+    size_t length = 0;
+    for (auto _ : state) {
+        m_clock += 20;
+        const auto t0 = std::chrono::steady_clock::now();
+        length = Timer_aUXrF_FormatRow(m_clock, row, sizeof row);
+        benchmark::DoNotOptimize(row);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    state.counters["chars"] = (double)length;
+    setShare(state, total);
+}
+
+// Times `timed` per iteration after the untimed `before`; the log file
+// starts again every kRowsPerFile iterations (not timed).
+void timedLoop(benchmark::State &state, void (*values)(void), void (*before)(void), void (*timed)(void))
+{
+    if (!startLogging()) {
+        state.SkipWithError("no log opens");
+        return;
+    }
+    values();
+    double total = 0.0;
+    int n = 0;
+    for (auto _ : state) {
+        if (++n % kRowsPerFile == 0)
+            restartFile();
+        before();
+        const auto t0 = std::chrono::steady_clock::now();
+        timed();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    setShare(state, total);
+}
+
+void nextRowTime(void)
+{
+    m_clock += 20;
+}
+
+void writeRow(void)
+{
+    Timer_aUXrF();
+    m_rows++;
+}
+
+// A row, and the clock past the sync's 500 ms.
+void rowThenLater(void)
+{
+    writeRow();
+    m_clock += 501;
+}
+
+void syncLog(void)
+{
+    Timer_7Je7r_LogSync(m_clock, m_clock - 10);
+}
+
+void BM_Row_format_write(benchmark::State &state)
+{
+    timedLoop(state, typicalValues, nextRowTime, writeRow);
+}
+
+void BM_Row_widest(benchmark::State &state)
+{
+    timedLoop(state, widestValues, nextRowTime, writeRow);
+}
+
+// The sync that the 5 ms task makes every 500 ms, after a row (not timed).
+void BM_Sync(benchmark::State &state)
+{
+    timedLoop(state, typicalValues, rowThenLater, syncLog);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Row_format)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Row_format_write)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Row_widest)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sync)->UseManualTime()->Unit(benchmark::kMicrosecond);

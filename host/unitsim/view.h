@@ -1,0 +1,67 @@
+// The live view of `unitsim view`: what its parts share.
+//
+//   view_watch.cpp   watches one unit root: the pictures it shows (pan
+//                    record and shown buffer), its LEDs, watchdog and USB
+//                    stick, and the frames per second of the CAN buses (a
+//                    read-only client of the hub)
+//   view_server.cpp  the web server (libmicrohttpd): the page, the PNG of
+//                    the screen, the event stream, the keys and the stick
+//   view_page.cpp    the page
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform_types.h"
+
+// ---- watch ------------------------------------------------------------------------
+
+// At most this many pictures announced a second.
+constexpr unsigned VIEW_MAX_PICTURES_PER_SECOND = 30;
+// No new pan for this long: the unit counts as not running.
+constexpr unsigned VIEW_STILL_MS = 1000;
+
+// Starts watching root; onNews is called (on the watch thread) whenever a
+// new picture or a new status is there. FALSE with a message in err.
+BOOL ViewWatchStart(const std::string &root, void (*onNews)(void), std::string *err);
+void ViewWatchStop(void);
+
+// The last picture announced: its number (0 before the first) and the pan
+// count at which it was seen.
+U64 ViewWatchPicture(U32 *pPans);
+// The status as one JSON object, and its number (1 up, new on each change):
+//   {"running":true,"keyled":255,"lcdled":255,"buzzer":0,
+//    "watchdog":{"found":true,"timeout":3,"enabled":true,"age":0.0,
+//                "magic_close":false},
+//    "can":[{"bus":"can0","connected":true,"fps":1234},...],"usb":"disk_sda1"}
+// ("age" null before the first keep-alive, "usb" null without a stick)
+U64 ViewWatchStatus(std::string *pJson);
+
+// The shown buffer now as the PNG `unitsim screenshot` writes, and the pan
+// count it belongs to. FALSE with a message in err.
+BOOL ViewWatchScreenPng(std::shared_ptr<const std::vector<U8>> *pPng, U32 *pPans, std::string *err);
+
+// ---- page -------------------------------------------------------------------------
+
+// The page, with the keys' GPIOs in the unit's order.
+const std::string &ViewPage(void);
+
+// ---- server -----------------------------------------------------------------------
+
+struct VIEW_SERVER_CONFIG_T {
+    std::string root;       // the unit root, absolute
+    int listenFd = -1;      // bound and listening
+    U16 port = 0;           // its port
+    // Host header names that reach this server (without the port, in any
+    // case); any IPv4 literal too when anyIpHost is set (a wildcard address).
+    std::vector<std::string> hostNames;
+    bool anyIpHost = false;
+};
+
+// Serves on the listening socket from threads of its own.
+BOOL ViewServerStart(const VIEW_SERVER_CONFIG_T &config, std::string *err);
+// Ends every event stream and stops the server.
+void ViewServerStop(void);
+// Wakes the event streams: a new picture or status is there.
+void ViewServerNews(void);

@@ -1,0 +1,242 @@
+// The live view's page: HTML, CSS and JavaScript in one, nothing fetched
+// from elsewhere. The screen is an <img> of /screen.png, fetched again when
+// the event stream announces a new picture; the keys post to /key/GPIO/down
+// and /key/GPIO/up.
+#include <string>
+
+#include "host/layer/unit_root_layout.h"
+#include "view.h"
+
+namespace {
+
+constexpr const char *kPage = R"PAGE(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>Unit view</title>
+<style>
+  body { font: 14px/1.4 sans-serif; margin: 16px; background: #f4f4f4; color: #222; }
+  h1 { font-size: 16px; margin: 0 0 8px; }
+  #unit { display: inline-block; background: #333; padding: 12px; border-radius: 10px; }
+  #screenbox { position: relative; width: 640px; height: 480px; background: #000; }
+  #screen { display: block; width: 640px; height: 480px; image-rendering: pixelated; }
+  #screen.stale { opacity: 0.25; }
+  #note { position: absolute; inset: 0; display: flex; align-items: center; justify-content: center;
+          color: #fff; font-size: 18px; text-align: center; padding: 20px; }
+  #note[hidden] { display: none; }
+  #keys { display: flex; margin-top: 10px; }
+  .key { width: 128px; height: 44px; margin: 0; border: 2px solid #111; border-radius: 6px; background: #ddd;
+         font-size: 14px; touch-action: none; user-select: none; -webkit-user-select: none; cursor: pointer; }
+  .key.down { background: #8ab4f8; border-color: #1a5fd0; }
+  body.small #screenbox, body.small #screen { width: 320px; height: 240px; }
+  body.small .key { width: 64px; font-size: 11px; }
+  #controls { margin-top: 10px; display: flex; gap: 16px; align-items: center; flex-wrap: wrap; }
+  #status { margin-top: 8px; font-family: monospace; white-space: pre-wrap; }
+  #message { color: #a00; }
+  kbd { border: 1px solid #999; border-radius: 3px; padding: 0 4px; background: #fff; }
+</style>
+</head>
+<body>
+<h1>Unit view</h1>
+<div id="unit">
+  <div id="screenbox">
+    <img id="screen" alt="the unit's screen" width="640" height="480">
+    <div id="note">waiting for the first picture</div>
+  </div>
+  <div id="keys"></div>
+</div>
+<div id="controls">
+  <button id="usb" type="button">Insert USB stick</button>
+  <label><input id="small" type="checkbox"> 1&times; (pixel for pixel)</label>
+  <span id="message"></span>
+</div>
+<div id="status">status: waiting for the server</div>
+<p>Keyboard: <kbd>1</kbd> to <kbd>5</kbd> are the five keys from the left; a key is held while
+its key or mouse button is held (the unit's 3&nbsp;s holds work too).</p>
+<script>
+"use strict";
+const KEYS = [/*KEYS*/];
+const MIN_PRESS_MS = 100;  // shorter presses the unit's key scan could miss
+const img = document.getElementById("screen");
+const note = document.getElementById("note");
+const statusLine = document.getElementById("status");
+const message = document.getElementById("message");
+const usbButton = document.getElementById("usb");
+
+// ---- the screen ----
+let wanted = 0, shown = 0, fetching = false, oldUrl = null;
+let running = false, connected = false, hasPicture = false;
+
+function showNote() {
+  let text = "";
+  if (!connected) text = "no connection to the view server";
+  else if (!hasPicture) text = "waiting for the first picture";
+  else if (!running) text = "the unit is not running (no new picture for 1 s)";
+  note.textContent = text;
+  note.hidden = text === "";
+  img.classList.toggle("stale", text !== "");
+}
+
+function load(url, pans) {
+  return new Promise(resolve => {
+    img.onload = img.onerror = () => {
+      if (oldUrl) URL.revokeObjectURL(oldUrl);
+      oldUrl = url;
+      resolve();
+    };
+    img.dataset.pans = pans;
+    img.src = url;
+  });
+}
+
+async function fetchPictures() {
+  if (fetching) return;
+  fetching = true;
+  try {
+    while (wanted !== shown) {
+      const seq = wanted;
+      const r = await fetch("screen.png?" + seq, { cache: "no-store" });
+      if (!r.ok) break;
+      const blob = await r.blob();
+      await load(URL.createObjectURL(blob), r.headers.get("X-Pans"));
+      shown = seq;
+      if (!hasPicture) { hasPicture = true; showNote(); }
+    }
+  } catch (e) {
+    // the stream's next event tries again
+  } finally {
+    fetching = false;
+  }
+}
+
+// ---- status ----
+function showStatus(s) {
+  running = s.running;
+  const parts = [];
+  parts.push("key backlight " + s.keyled, "LCD backlight " + s.lcdled,
+             "buzzer " + (s.buzzer > 0 ? "on (" + s.buzzer + ")" : "off"));
+  const w = s.watchdog;
+  if (!w.found) parts.push("watchdog: no record");
+  else parts.push("watchdog: " + (w.age === null ? "no keep-alive yet" : "keep-alive " + w.age.toFixed(1) + " s ago") +
+                  (w.magic_close ? ", magic close" : ", no magic close"));
+  for (const c of s.can)
+    parts.push(c.bus + " " + (c.connected ? c.fps + " frames/s" : "no hub"));
+  parts.push("USB stick " + (s.usb === null ? "out" : "in (" + s.usb + ")"));
+  statusLine.textContent = parts.join(" \u00b7 ");
+  usbButton.textContent = s.usb === null ? "Insert USB stick" : "Remove USB stick";
+  usbButton.dataset.state = s.usb === null ? "out" : "in";
+  showNote();
+}
+
+function connect() {
+  const events = new EventSource("events");
+  events.onopen = () => { connected = true; shown = -1; showNote(); };
+  events.onerror = () => { connected = false; showNote(); };
+  events.addEventListener("status", e => showStatus(JSON.parse(e.data)));
+  events.addEventListener("picture", e => { wanted = Number(e.data.split(" ")[0]); fetchPictures(); });
+}
+
+// ---- changes: in the order made ----
+let queue = Promise.resolve();
+function post(path) {
+  queue = queue.then(() => fetch(path, { method: "POST" })
+    .then(async r => { if (!r.ok) message.textContent = (await r.text()).trim(); else message.textContent = ""; })
+    .catch(() => { message.textContent = "the view server did not answer"; }));
+  return queue;
+}
+
+// ---- keys ----
+const buttons = [];
+const pressedAt = new Map();  // index -> time of its press
+const pendingUp = new Map();  // index -> timer of a release held back
+
+function sendUp(i) {
+  pendingUp.delete(i);
+  post("key/" + KEYS[i] + "/up");
+}
+
+function press(i) {
+  if (pressedAt.has(i)) return;
+  if (pendingUp.has(i)) { clearTimeout(pendingUp.get(i)); sendUp(i); }
+  pressedAt.set(i, performance.now());
+  buttons[i].classList.add("down");
+  post("key/" + KEYS[i] + "/down");
+}
+
+function release(i) {
+  if (!pressedAt.has(i)) return;
+  const held = performance.now() - pressedAt.get(i);
+  pressedAt.delete(i);
+  buttons[i].classList.remove("down");
+  pendingUp.set(i, setTimeout(() => sendUp(i), Math.max(0, MIN_PRESS_MS - held)));
+}
+
+KEYS.forEach((gpio, i) => {
+  const b = document.createElement("button");
+  b.type = "button";
+  b.className = "key";
+  b.textContent = (i + 1) + " \u00b7 GPIO " + gpio;
+  b.title = "key " + (i + 1) + " (GPIO " + gpio + "); keyboard " + (i + 1);
+  b.addEventListener("pointerdown", e => {
+    if (e.button !== 0) return;
+    e.preventDefault();
+    b.setPointerCapture(e.pointerId);
+    press(i);
+  });
+  for (const type of ["pointerup", "pointercancel", "lostpointercapture"])
+    b.addEventListener(type, () => release(i));
+  b.addEventListener("contextmenu", e => e.preventDefault());
+  b.addEventListener("keydown", e => { if (e.key === " " || e.key === "Enter") e.preventDefault(); });
+  buttons.push(b);
+  document.getElementById("keys").appendChild(b);
+});
+
+function keyIndex(e) {
+  if (e.ctrlKey || e.altKey || e.metaKey) return -1;
+  const n = "12345".indexOf(e.key);
+  return n >= 0 && n < KEYS.length ? n : -1;
+}
+window.addEventListener("keydown", e => {
+  const i = keyIndex(e);
+  if (i < 0) return;
+  e.preventDefault();
+  if (!e.repeat) press(i);
+});
+window.addEventListener("keyup", e => {
+  const i = keyIndex(e);
+  if (i >= 0) { e.preventDefault(); release(i); }
+});
+// a key never stays pressed behind the user's back
+window.addEventListener("blur", () => KEYS.forEach((g, i) => release(i)));
+
+// ---- the stick and the size ----
+usbButton.addEventListener("click", async () => {
+  usbButton.disabled = true;
+  await post(usbButton.dataset.state === "in" ? "usb/remove" : "usb/insert");
+  usbButton.disabled = false;
+});
+const small = document.getElementById("small");
+small.addEventListener("change", () => document.body.classList.toggle("small", small.checked));
+
+connect();
+</script>
+</body>
+</html>
+)PAGE";
+
+}  // namespace
+
+const std::string &ViewPage(void)
+{
+    static const std::string page = [] {
+        std::string keys;
+        for (int gpio : UNIT_KEY_GPIOS)
+            keys += (keys.empty() ? "" : ", ") + std::to_string(gpio);
+        std::string p = kPage;
+        const std::string mark = "/*KEYS*/";
+        p.replace(p.find(mark), mark.size(), keys);
+        return p;
+    }();
+    return page;
+}

@@ -1,0 +1,142 @@
+// The data log's steps of the 5 ms task: log start, eject request, sync.
+#include "Timer_7Je7r_log.h"
+
+#include <cstdio>
+
+#include "Timer_7Je7r.h"
+#include "Torvyn_Kolvar_V5z.h"
+#include "data.h"
+#include "eventhandler.h"
+#include "filefolder.h"
+
+namespace {
+
+// ---- constants -------------------------------------------------------------------
+
+// The stick's folder under /media is fixed: the stick report is not read.
+constexpr const char *kNameFormat = "disk_sda1/Torvyn_v%03.0F_CAN_%08.0F.csv";
+constexpr real_T kBuildNumber = 667.0;
+
+// ---- file-local state ------------------------------------------------------------
+
+char m_nameText[TIMER_7JE7R_LOG_NAME_SIZE];
+S_String m_name = {sizeof m_nameText, m_nameText};
+
+// ---- file-local functions ----------------------------------------------------------
+
+// Closes the log file if one is open; no file is open afterwards.
+void CloseLog(void)
+{
+    file_type &file = Torvyn_Kolvar_V5z_B.Merge;
+    if (file != nullptr)
+        FileClose(file);  // a close that fails leaves nothing to do
+    file = nullptr;
+    RAMVariables.FileOpen = 0;
+}
+
+// The open file of a new log: appended to when the name exists, else made.
+file_type OpenLog(const char *name)
+{
+    if (!FileExists(FOLDERLOC_MEDIA, name) && !FolderExists(FOLDERLOC_MEDIA, name))
+        return FileOpen(FOLDERLOC_MEDIA, name, "w");
+    file_type file = FileOpen(FOLDERLOC_MEDIA, name, "r+");
+    if (file != nullptr && !FileSeek(file, 0, FILESEEK_END)) {
+        FileClose(file);  // not at its end: the header would overwrite the old log
+        file = nullptr;
+    }
+    return file;
+}
+
+void WriteHeader(file_type file)
+{
+    const ConstParam_Torvyn_Kolvar_V5z &p = Torvyn_Kolvar_V5z_ConstP;
+    const ConstBlockIO_Torvyn_Kolvar_V5z &c = Torvyn_Kolvar_V5z_ConstB;
+    const struct {
+        const uint8_T *text;
+        uint32_T length, size;
+    } lines[] = {
+        {p.Constant2_Value_h, c.Width_i, sizeof p.Constant2_Value_h},
+        {p.Constant6_Value_e, c.Width2_m, sizeof p.Constant6_Value_e},
+        {p.Constant6_Value_i, c.Width2_e, sizeof p.Constant6_Value_i},
+        {p.Constant7_Value_f, c.Width3_g, sizeof p.Constant7_Value_f},
+        {p.Constant7_Value_i, c.Width3_o, sizeof p.Constant7_Value_i},
+    };
+    for (const auto &line : lines) {
+        FileWrite(file, line.text, line.length < line.size ? line.length : line.size);
+        FileFlush(file);
+        if (!FileSync(file))
+            break;  // the rest of the header is skipped, the log goes on
+    }
+}
+
+void StartLog(void)
+{
+    RAMVariables_T &ram = RAMVariables;
+    EEVariables_T &ee = EEVariables_RAMShadow;
+    const uint32_T n = ee.LogNumber + 1;  // 4294967295 + 1 is 0
+    snprintf(m_name.string, m_name.size - 1, kNameFormat, kBuildNumber, static_cast<real_T>(n));
+
+    CloseLog();  // the previous log's file, whatever RAM FileOpen says
+    ram.LoggingActive = 0;
+    file_type file = OpenLog(m_name.string);
+    Torvyn_Kolvar_V5z_B.Merge = file;
+    if (file != nullptr) {
+        WriteHeader(file);
+        ram.LoggingActive = 1;
+        ram.FileOpen = 1;
+        ram.SyncCount = 0;
+    }
+    ee.LogNumber = n;
+    ram.FileOpen_Success = file != nullptr ? 1 : 0;
+}
+
+void HandleEject(void)
+{
+    RAMVariables_T &ram = RAMVariables;
+    if (!ram.USER_Eject_Bool)
+        return;
+    ram.LoggingActive = 0;
+    CloseLog();
+    EventHandlerUSBStickEject();
+    // taken once asked (or with no stick to eject): the next stick and the
+    // next log are not ejected at once; a stick still INSERTED is asked again
+    if (!EventHandlerIsUSBStickInserted())
+        ram.USER_Eject_Bool = 0;
+}
+
+}  // namespace
+
+// ---- public functions ----------------------------------------------------------------
+
+void Timer_7Je7r_LogControl(void)
+{
+    BlockIO_Torvyn_Kolvar_V5z &b = Torvyn_Kolvar_V5z_B;
+    ZCSigState &edge = Torvyn_Kolvar_V5z_PrevZCSigState.LogWrite_Trig_ZCE;
+    const bool isInserted = EventHandlerIsUSBStickInserted();
+    b.LogicalOperator = b.Start_Log && isInserted ? 1 : 0;
+    if (b.LogicalOperator && edge != 1)
+        StartLog();
+    edge = b.LogicalOperator ? 1 : 0;
+    HandleEject();
+}
+
+void Timer_7Je7r_LogSync(uint32_T now, uint32_T prevNow)
+{
+    RAMVariables_T &ram = RAMVariables;
+    const file_type file = Torvyn_Kolvar_V5z_B.Merge;
+    if (!ram.LoggingActive || file == nullptr)
+        return;
+    const uint32_T sinceSync = now - ram.LastSync;
+    if (sinceSync <= TIMER_7JE7R_LOG_SYNC_MS && prevNow <= now)
+        return;
+    if (FileSync(file)) {
+        ram.SyncCount += 1;
+        ram.LastSync = Timer_7Je7r_Now();
+    }
+    ram.SyncAttempts += 1;
+}
+
+const char *Timer_7Je7r_LogName(void)
+{
+    return m_name.string;
+}

@@ -1,0 +1,40 @@
+// The data log's steps of the 5 ms task (Timer_7Je7r.h, steps 2 and 7); the
+// rows are written by the 25 ms task (Timer_aUXrF.h).
+//
+// A log starts on each rising edge of B.LogicalOperator = B.Start_Log and
+// a stick INSERTED (an edge state that starts high: a condition already
+// true at the first run starts nothing). The start takes the next log
+// number (EE LogNumber + 1, used up even when the start fails), closes the
+// file that is still open, and opens
+//   /media/disk_sda1/Torvyn_v667_CAN_%08u.csv
+// with "r+" and a seek to its end when the name exists (the header lines
+// go after the old content), else with "w", then writes the five header
+// lines (each written, flushed and synced; a failed sync skips the rest).
+// RAM FileOpen_Success tells the outcome; RAM LoggingActive and FileOpen
+// are 1 after a start that opened the file.
+//
+// The handle B.Merge alone says whether a file is open: it is null after
+// every close, and nothing writes, syncs or closes without it, whatever the
+// flags that a calibration tool can write over XCP say.
+#pragma once
+
+#include "Torvyn_Kolvar_V5z_types.h"
+
+// Capacity of the log's file name, relative to /media (the text writers'
+// rule: 51 bytes hold 49 characters).
+inline constexpr unsigned TIMER_7JE7R_LOG_NAME_SIZE = 51;
+// Milliseconds between syncs of the open log.
+inline constexpr uint32_T TIMER_7JE7R_LOG_SYNC_MS = 500;
+
+// Step 2: the log condition and its edge (starts a log), then the eject
+// request RAM USER_Eject_Bool: logging off, the file closed, the stick asked
+// to eject; the request is taken (cleared) once the stick is no longer
+// INSERTED, so a failed eject is tried again in the next run.
+void Timer_7Je7r_LogControl(void);
+// Step 7: while logging is active and a file is open, a sync when more than
+// 500 ms passed since the last successful one or the clock went back since
+// the previous run (prevNow): RAM SyncAttempts + 1, and on success
+// SyncCount + 1 and LastSync = the clock.
+void Timer_7Je7r_LogSync(uint32_T now, uint32_T prevNow);
+// The name of the last log started, relative to /media.
+const char *Timer_7Je7r_LogName(void);

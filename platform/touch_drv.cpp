@@ -1,0 +1,316 @@
+// Touch panel driver: tslib device, touch state and calibration.
+#include "touch_drv.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/select.h>
+#include <sys/stat.h>
+#include <tslib.h>
+#include <unistd.h>
+
+#include "platform_sysinfo.h"
+#include "unit_path.h"
+#include "watchdog_drv.h"
+
+namespace {
+
+constexpr const char *kDefaultDevice = "/dev/input/event0";
+constexpr int kPressSlots = 128;
+constexpr size_t kLineSize = 256;
+
+struct tsdev *m_pTsDev = nullptr;
+BOOL m_isCalibrated = FALSE;
+BOOL m_isCalibrationInProcess = FALSE;
+TOUCH_STATE_T m_touchState = {};
+U32 m_calibrationIndex = 0;
+
+// Opens the device (resolved under the unit root) and configures tslib.
+void openDevice(int nonblock)
+{
+    const char *name = getenv("TSLIB_TSDEVICE");
+    if (name == nullptr)
+        name = kDefaultDevice;
+    char path[4096];
+    if (UnitPath(name, path, sizeof path) == nullptr) {
+        errno = ENAMETOOLONG;
+        perror("ts_open");
+        return;
+    }
+    m_pTsDev = ts_open(path, nonblock);
+    if (m_pTsDev == nullptr) {
+        perror("ts_open");
+        return;
+    }
+    if (ts_config(m_pTsDev) != 0)
+        perror("ts_config");
+}
+
+void closeDevice(void)
+{
+    if (m_pTsDev != nullptr)
+        ts_close(m_pTsDev);
+    m_pTsDev = nullptr;
+}
+
+// One raw sample; false on a read error.
+bool readRaw(TOUCH_RAW_T *pOut)
+{
+    struct ts_sample s = {};
+    if (ts_read_raw(m_pTsDev, &s, 1) < 0)
+        return false;
+    pOut->x = s.x;
+    pOut->y = s.y;
+    pOut->pressure = s.pressure;
+    return true;
+}
+
+// The median raw position of one press: false when no press was taken.
+bool getXY(S32 *pX, S32 *pY)
+{
+    if (m_pTsDev == nullptr)
+        return false;
+    TOUCH_RAW_T samples[kPressSlots];
+    if (!readRaw(&samples[0]) || samples[0].pressure == 0)
+        return false;
+    S32 n = 0;
+    do {
+        if (n <= kPressSlots - 2)
+            n = n + 1;
+        if (!readRaw(&samples[n]))
+            return false;
+    } while (samples[n].pressure != 0);
+    printf("Took %d samples...\n", n);
+    TouchMedian(samples, n, pX, pY);
+    return true;
+}
+
+int byX(const void *a, const void *b)
+{
+    const S64 d = static_cast<S64>(static_cast<const TOUCH_RAW_T *>(a)->x) - static_cast<const TOUCH_RAW_T *>(b)->x;
+    return d < 0 ? -1 : (d > 0 ? 1 : 0);
+}
+
+int byY(const void *a, const void *b)
+{
+    const S64 d = static_cast<S64>(static_cast<const TOUCH_RAW_T *>(a)->y) - static_cast<const TOUCH_RAW_T *>(b)->y;
+    return d < 0 ? -1 : (d > 0 ? 1 : 0);
+}
+
+// The scaled coefficient as S32, false when it does not fit.
+bool toCoefficient(float v, S32 *pOut)
+{
+    const float scaled = v * 65536.0f;
+    // 2147483648.0f is the first float above the S32 range
+    if (!std::isfinite(scaled) || scaled >= 2147483648.0f || scaled < -2147483648.0f)
+        return false;
+    *pOut = static_cast<S32>(scaled);
+    return true;
+}
+
+bool writeWhole(int fd, const char *line, size_t length)
+{
+    return write(fd, line, length) == static_cast<ssize_t>(length);
+}
+
+}  // namespace
+
+void touch_init(void)
+{
+    openDevice(1);
+    m_isCalibrated = FALSE;
+    const char *calib = getenv("TSLIB_CALIBFILE");
+    if (calib != nullptr && access(calib, R_OK) == 0)
+        m_isCalibrated = TRUE;
+}
+
+void touch_deinit(void)
+{
+    closeDevice();
+}
+
+void touch_get_state(TOUCH_STATE_T *pState)
+{
+    if (m_pTsDev != nullptr && !m_isCalibrationInProcess) {
+        struct ts_sample s = {};
+        if (ts_read(m_pTsDev, &s, 1) == 1) {
+            if (s.pressure != 0) {
+                m_touchState.x = s.x;
+                m_touchState.y = s.y;
+                m_touchState.state = 2;
+            } else {
+                m_touchState.state = 1;
+            }
+        }
+    }
+    *pState = m_touchState;
+}
+
+BOOL touch_is_calibrated(void)
+{
+    return m_isCalibrated;
+}
+
+void touch_start_calibration(void)
+{
+    m_isCalibrationInProcess = TRUE;
+    closeDevice();
+    openDevice(0);
+    if (m_pTsDev == nullptr)
+        return;
+    for (;;) {
+        const int fd = ts_fd(m_pTsDev);
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(fd, &set);
+        struct timeval none = {0, 0};
+        if (select(fd + 1, &set, nullptr, nullptr, &none) <= 0)
+            break;
+        struct ts_sample s;
+        if (ts_read_raw(m_pTsDev, &s, 1) < 0) {
+            perror("ts_read");
+            break;
+        }
+    }
+}
+
+BOOL touch_calibration_sample(TOUCHCALIBRATION_T *pCal, S32 sx, S32 sy)
+{
+    const U32 i = m_calibrationIndex;
+    bool taken;
+    if (watchdog_is_enabled()) {
+        watchdog_enable(0);
+        taken = getXY(&pCal->x[i], &pCal->y[i]);
+        watchdog_enable(1);
+    } else {
+        taken = getXY(&pCal->x[i], &pCal->y[i]);
+    }
+    if (!taken)
+        return FALSE;
+    pCal->xs[i] = sx;
+    pCal->ys[i] = sy;
+    m_calibrationIndex = (i + 1) % TOUCH_CALIBRATION_POINTS;
+    return TRUE;
+}
+
+void TouchMedian(TOUCH_RAW_T *pSamples, S32 n, S32 *pX, S32 *pY)
+{
+    const S32 m = n / 2;
+    qsort(pSamples, static_cast<size_t>(n), sizeof *pSamples, byX);
+    *pX = (n & 1) ? pSamples[m].x : static_cast<S32>((static_cast<S64>(pSamples[m - 1].x) + pSamples[m].x) / 2);
+    qsort(pSamples, static_cast<size_t>(n), sizeof *pSamples, byY);
+    *pY = (n & 1) ? pSamples[m].y : static_cast<S32>((static_cast<S64>(pSamples[m - 1].y) + pSamples[m].y) / 2);
+}
+
+BOOL TouchCalibrationFit(TOUCHCALIBRATION_T *pCal)
+{
+    // integer sums and products in 64 bits, then single precision
+    S64 sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    for (U32 j = 0; j < TOUCH_CALIBRATION_POINTS; ++j) {
+        const S64 x = pCal->x[j], y = pCal->y[j];
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        syy += y * y;
+        sxy += x * y;
+    }
+    const float n = 5.0f;
+    const float x = static_cast<float>(sx), y = static_cast<float>(sy);
+    const float xx = static_cast<float>(sxx), yy = static_cast<float>(syy), xy = static_cast<float>(sxy);
+    const float det = n * (xx * yy - xy * xy) + x * (xy * y - x * yy) + y * (x * xy - y * xx);
+    if (!(static_cast<double>(det) <= -0.1 || static_cast<double>(det) >= 0.1)) {
+        printf("ts_calibrate: determinant is too small -- %f\n", static_cast<double>(det));
+        printf("Calibration failed.\n");
+        return FALSE;
+    }
+    const float a = (xx * yy - xy * xy) / det;
+    const float b = (xy * y - x * yy) / det;
+    const float c = (x * xy - y * xx) / det;
+    const float e = (n * yy - y * y) / det;
+    const float f = (x * y - n * xy) / det;
+    const float i = (n * xx - x * x) / det;
+
+    bool fits = true;
+    for (int axis = 0; axis < 2; ++axis) {
+        const S32 *screen = axis == 0 ? pCal->xs : pCal->ys;
+        S64 z = 0, zx = 0, zy = 0;
+        for (U32 j = 0; j < TOUCH_CALIBRATION_POINTS; ++j) {
+            z += screen[j];
+            zx += static_cast<S64>(screen[j]) * pCal->x[j];
+            zy += static_cast<S64>(screen[j]) * pCal->y[j];
+        }
+        const float fz = static_cast<float>(z), fzx = static_cast<float>(zx), fzy = static_cast<float>(zy);
+        const float c0 = a * fz + b * fzx + c * fzy;
+        const float c1 = b * fz + e * fzx + f * fzy;
+        const float c2 = c * fz + f * fzx + i * fzy;
+        S32 *out = &pCal->a[axis * 3];
+        fits = toCoefficient(c0, &out[0]) && toCoefficient(c1, &out[1]) && toCoefficient(c2, &out[2]) && fits;
+        printf("%f %f %f\n", static_cast<double>(c0), static_cast<double>(c1), static_cast<double>(c2));
+    }
+    pCal->a[6] = 65536;
+    if (!fits) {
+        printf("Calibration failed.\n");
+        return FALSE;
+    }
+    printf("Calibration constants: ");
+    for (int k = 0; k < 7; ++k)
+        printf("%d ", pCal->a[k]);
+    printf("\n");
+    return TRUE;
+}
+
+BOOL TouchWriteCalibrationFile(const char *path, const char *line)
+{
+    const size_t length = strlen(line);
+    std::string tmp = std::string(path) + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) {
+        // no temporary file beside it (a writable file in a read-only folder)
+        fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return FALSE;
+        const bool ok = writeWhole(fd, line, length) && fdatasync(fd) == 0;
+        return close(fd) == 0 && ok;
+    }
+    struct stat st;
+    const mode_t mode = stat(path, &st) == 0 ? (st.st_mode & 07777) : 0644;
+    const bool ok = fchmod(fd, mode) == 0 && writeWhole(fd, line, length) && fdatasync(fd) == 0;
+    if (close(fd) != 0 || !ok || rename(tmp.c_str(), path) != 0) {
+        unlink(tmp.c_str());
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL touch_calibrate(TOUCHCALIBRATION_T *pCal)
+{
+    if (!TouchCalibrationFit(pCal))
+        return FALSE;
+    const char *calib = getenv("TSLIB_CALIBFILE");
+    if (calib == nullptr) {
+        printf("Could not calibrate, no calibration file\n");
+        return FALSE;
+    }
+    PLATFORMINFO_T info;
+    GetPlatformInfo(&info);
+    char line[kLineSize];
+    snprintf(line, sizeof line, "%d %d %d %d %d %d %d %u %u", pCal->a[1], pCal->a[2], pCal->a[0], pCal->a[4],
+             pCal->a[5], pCal->a[3], pCal->a[6], info.width, info.height);
+    if (!TouchWriteCalibrationFile(calib, line)) {
+        printf("Could not calibrate, no calibration file\n");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void touch_end_calibration(void)
+{
+    closeDevice();
+    touch_init();
+    m_isCalibrationInProcess = FALSE;
+}

@@ -1,0 +1,262 @@
+// The CSV data log on the running unit, as a user makes one: the engine
+// simulator sets the logging bit (`unitsim ecu --set Start_Log=1`), the stick
+// goes in with `unitsim usb insert`, the file on the stick is read with
+// Python's csv module and pandas, the stick is ejected over XCP and pulled
+// mid-log, and the log number survives a restart.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <dirent.h>
+#include <cstring>
+#include <string>
+#include <sys/mount.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "data.h"
+#include "host/layer/unit_root_layout.h"
+#include "live_unit_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint8_T kScreenQuad = 1;
+// The drive held, so that the quad screen's picture stays; the logging bit set.
+const std::vector<std::string> kLoggingDrive = {"--at", "15", "--set", "Start_Log=1"};
+constexpr const char *kCsvCheck = SOURCE_DIR "/tests/host/data_log_csv.py";
+
+std::string LogPath(unsigned n)
+{
+    char name[64];
+    snprintf(name, sizeof name, "/media/disk_sda1/Torvyn_v667_CAN_%08u.csv", n);
+    return name;
+}
+
+std::vector<std::string> Lines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+size_t Fields(const std::string &line)
+{
+    size_t n = 1;
+    for (char c : line)
+        n += c == ',';
+    return n;
+}
+
+// Milliseconds of a row's "2000-01-dd::hh:mm:ss.mmm" time stamp.
+long StampMs(const std::string &row)
+{
+    unsigned d = 0, h = 0, m = 0, s = 0, ms = 0;
+    if (sscanf(row.c_str(), "2000-01-%2u::%2u:%2u:%2u.%3u", &d, &h, &m, &s, &ms) != 5)
+        return -1;
+    return ((((long)d - 1) * 24 + h) * 60 + m) * 60000L + s * 1000L + ms;
+}
+
+// Output and exit status of a command line.
+std::string Shell(const std::string &command, int *status)
+{
+    std::string out;
+    FILE *p = popen((command + " 2>&1").c_str(), "r");
+    if (p == nullptr) {
+        *status = -1;
+        return out;
+    }
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    *status = pclose(p);
+    return out;
+}
+
+class DataLogUnit : public LiveUnitTest {
+  protected:
+    // The root on a RAM disk where this machine allows the mount: a sync of
+    // the stick on the shared build disk can take tens of milliseconds, and
+    // the rows wait for it on the signal thread, as on the unit.
+    void SetUp() override
+    {
+        char err[512] = "";
+        m_isOnTmpfs = mount("tmpfs", root.Path().c_str(), "tmpfs", 0, "size=64m") == 0;
+        if (m_isOnTmpfs)
+            ASSERT_TRUE(UnitRootLayout(root.Path().c_str(), err, sizeof err)) << err;
+        else
+            printf("[ NOTE     ] no tmpfs for the unit root (%s): the stick is on the disk\n", strerror(errno));
+        LiveUnitTest::SetUp();
+    }
+    void TearDown() override
+    {
+        RunUnitsim({"usb", root.Path(), "remove"});  // its service ends with it
+        LiveUnitTest::TearDown();
+        if (m_isOnTmpfs)
+            umount2(root.Path().c_str(), MNT_DETACH);
+    }
+
+    UnitProcess StartLogging(void)
+    {
+        EEVariables_T settings = EEVariables_DEFAULT;
+        settings.CURRENT_SCREEN = kScreenQuad;
+        settings.CURRENT_QUAD_SCREEN = 1;
+        WriteSettings(settings);
+        EXPECT_NE(StartEcu(kLoggingDrive), nullptr) << "unitsim ecu does not start";
+        UnitProcess unit = StartDashboard();
+        WaitForMainLoop();
+        WaitPastSplash();
+        return unit;
+    }
+    bool WaitFor(const std::string &unitPath, int timeoutMs)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 20) {
+            if (root.Exists(unitPath))
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return root.Exists(unitPath);
+    }
+    // The unit holds a file of that name open.
+    static bool HoldsOpen(UnitProcess &unit, const std::string &name)
+    {
+        const std::string dir = "/proc/" + std::to_string(unit.Pid()) + "/fd";
+        DIR *d = opendir(dir.c_str());
+        bool found = false;
+        for (dirent *e; d != nullptr && (e = readdir(d)) != nullptr;) {
+            char target[4096];
+            const ssize_t n = readlink((dir + "/" + e->d_name).c_str(), target, sizeof target - 1);
+            if (n > 0 && std::string(target, (size_t)n).find(name) != std::string::npos)
+                found = true;
+        }
+        if (d != nullptr)
+            closedir(d);
+        return found;
+    }
+    int CountOf(const std::string &text, const std::string &what)
+    {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+
+    bool m_isOnTmpfs = false;
+};
+
+}  // namespace
+
+TEST_F(DataLogUnit, LogsEjectsAndKeepsItsNumberOverARestart)
+{
+    UnitProcess unit = StartLogging();
+    EXPECT_FALSE(root.Exists(LogPath(1))) << "no stick, no log";
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert"}), 0);
+    ASSERT_TRUE(WaitFor(LogPath(1), 2000)) << "the stick in while the bit is set starts a log";
+    EXPECT_TRUE(Shows("datalog_logging")) << "USB and Logging words";
+    std::this_thread::sleep_for(11s);
+
+    const std::string text = root.Read(LogPath(1));
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_GT(lines.size(), 5u);
+    const size_t lengths[5] = {16, 3786, 2404, 981, 810};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(lines[i].size() + 1, lengths[i]) << "header line " << i + 1;
+    EXPECT_EQ(lines[0], "Interval (ms),1");
+    // one row per 20 ms: over 10 s of time stamps 500 +- 5 rows, no gap
+    // above 30 ms, 163 fields each
+    const long first = StampMs(lines[5]);
+    ASSERT_GE(first, 0) << lines[5].substr(0, 30);
+    int inTenSeconds = 0;
+    long prev = first, widestGap = 0;
+    std::string wideGaps;  // "gap@ms" of those above 30 ms, for the failure
+    for (size_t i = 5; i < lines.size(); ++i) {
+        EXPECT_EQ(Fields(lines[i]), 163u) << "row " << i - 4;
+        const long t = StampMs(lines[i]);
+        widestGap = std::max(widestGap, t - prev);
+        if (t - prev > 30)
+            wideGaps += std::to_string(t - prev) + "@" + std::to_string(t - first) + " ";
+        prev = t;
+        inTenSeconds += t - first < 10000;
+    }
+    EXPECT_GE(prev - first, 10000) << "the log covers 10 s";
+    EXPECT_NEAR(inTenSeconds, 500, 5);
+    if (m_isOnTmpfs)
+        EXPECT_LE(widestGap, 30) << "gaps (ms) at ms since the first row: " << wideGaps;
+    else
+        printf("[ NOTE     ] widest gap between rows %ld ms (the stick on the disk)\n", widestGap);
+
+    // the rows so far, as a consumer copies the file off the stick
+    root.Write("/tmp/log.csv", text.substr(0, text.rfind('\n') + 1));
+    int status = 0;
+    const std::string csv = Shell("/usr/bin/python3 " + std::string(kCsvCheck) + " " + root.File("/tmp/log.csv"), &status);
+    EXPECT_EQ(status, 0) << csv;
+    EXPECT_NE(csv.find("columns 162"), std::string::npos) << csv;
+
+    // eject over XCP: the file closed, the stick EJECTED
+    ASSERT_TRUE(HoldsOpen(unit, "Torvyn_v667_CAN_00000001.csv"));
+    Xcp({"unlock", "cal", "download", "0x132", "01"});
+    const std::string told = "eject of disk_sda1: ready, unit " + std::to_string(unit.Pid()) + " told";
+    for (int i = 0; i < 100 && root.Read("/run/usb-service.log").find(told) == std::string::npos; ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_NE(root.Read("/run/usb-service.log").find(told), std::string::npos) << root.Read("/run/usb-service.log");
+    EXPECT_TRUE(Shows("datalog_ejected")) << "USB off, Eject on";
+    EXPECT_FALSE(HoldsOpen(unit, "Torvyn_v667_CAN_00000001.csv"));
+    const std::string closed = root.Read(LogPath(1));
+    EXPECT_EQ(closed.back(), '\n');
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(root.Read(LogPath(1)).size(), closed.size()) << "no rows after the eject";
+
+    // the next stick logs and is not ejected by itself
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "remove"}), 0);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert"}), 0);
+    ASSERT_TRUE(WaitFor(LogPath(2), 2000));
+    EXPECT_TRUE(Shows("datalog_logging"));
+    std::this_thread::sleep_for(1500ms);  // and the 1 s task stores the number
+    EXPECT_EQ(CountOf(root.Read("/run/usb-service.log"), "eject of"), 1) << root.Read("/run/usb-service.log");
+    EXPECT_TRUE(HoldsOpen(unit, "Torvyn_v667_CAN_00000002.csv"));
+    Stop(unit);
+
+    // the number survives the restart
+    UnitProcess again = StartDashboard();
+    WaitForMainLoop();
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "remove"}), 0);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert"}), 0);
+    EXPECT_TRUE(WaitFor(LogPath(3), 3000)) << "the next number after a restart";
+    EXPECT_TRUE(root.Exists(LogPath(1)));
+    Stop(again);
+}
+
+TEST_F(DataLogUnit, AStickPulledMidLogStopsTheRowsAndTheNextEdgeLogsAgain)
+{
+    UnitProcess unit = StartLogging();
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert"}), 0);
+    ASSERT_TRUE(WaitFor(LogPath(1), 2000));
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "remove"}), 0);
+    std::this_thread::sleep_for(300ms);
+    const std::string pulled = "/usb-sticks/disk_sda1/Torvyn_v667_CAN_00000001.csv";
+    const std::string away = root.Read(pulled);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(root.Read(pulled).size(), away.size()) << "no rows while the stick is away";
+    EXPECT_TRUE(unit.Running());
+    ASSERT_FALSE(away.empty());
+    EXPECT_EQ(away.back(), '\n') << "the file ends with a whole row";
+    const std::vector<std::string> lines = Lines(away);
+    ASSERT_GT(lines.size(), 30u);
+    EXPECT_EQ(Fields(lines.back()), 163u);
+
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert"}), 0);
+    ASSERT_TRUE(WaitFor(LogPath(2), 2000)) << "a new log with the next number";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_GT(Lines(root.Read(LogPath(2))).size(), 20u);
+    EXPECT_EQ(root.Read(LogPath(1)), away) << "the first file came back as it was";
+    Stop(unit);
+}

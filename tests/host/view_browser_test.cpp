@@ -1,0 +1,310 @@
+// The live view in a real browser (Debian's chromium, headless, through its
+// DevTools protocol) on the running unit: the page's screen is the unit's
+// screenshot pixel for pixel, its buttons and keyboard press the unit's
+// keys (clicks and 3 s holds), its stick button puts the USB stick in; with
+// the engine moving it keeps up with the framebuffer. Pan-to-page latency
+// and the idle server's CPU use are measured and printed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "cdp_browser.h"
+#include "data.h"
+#include "gfxcore_screen.h"
+#include "host/layer/fb_standin.h"
+#include "host/layer/png_file.h"
+#include "live_unit_fixture.h"
+#include "view_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using json = nlohmann::json;
+
+constexpr uint8_T kScreenQuad = 1;
+constexpr auto kClickTime = 150ms;  // a person's click
+constexpr int kPageMs = 5000;       // for the page to come to a picture
+constexpr double kMeasureS = 5.0;
+
+double RealtimeMs(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return (double)ts.tv_sec * 1e3 + (double)ts.tv_nsec / 1e6;
+}
+
+// CPU seconds (user and system) the process has used.
+double CpuSeconds(pid_t pid)
+{
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    unsigned long utime = 0, stime = 0;
+    // after the name: state (3) ... utime (14) stime (15)
+    if (sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+        return -1;
+    return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
+}
+
+class ViewBrowser : public LiveUnitTest {
+  protected:
+    void TearDown() override
+    {
+        ViewStop(&m_view);
+        LiveUnitTest::TearDown();
+    }
+
+    // The unit on its quad screen with the simulator, past the splash; the
+    // view on it and the browser at the page, which has its first picture.
+    UnitProcess StartAll(const std::vector<std::string> &ecuArgs)
+    {
+        EEVariables_T settings = EEVariables_DEFAULT;
+        settings.CURRENT_SCREEN = kScreenQuad;
+        settings.CURRENT_QUAD_SCREEN = 1;
+        WriteSettings(settings);
+        EXPECT_NE(StartEcu(ecuArgs), nullptr) << "unitsim ecu does not start";
+        UnitProcess unit = StartDashboard();
+        WaitForMainLoop();
+        WaitPastSplash();
+        EXPECT_TRUE(ViewStart(root.Path(), &m_view)) << m_view.child.text;
+        std::string err;
+        EXPECT_TRUE(m_browser.Start(&err)) << err;
+        EXPECT_TRUE(m_browser.Open(m_view.url, &err)) << err;
+        const U64 deadline = CanTestNowMs() + kPageMs;
+        while (m_browser.Eval("document.getElementById('note').hidden") != true && CanTestNowMs() < deadline)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(m_browser.Eval("document.getElementById('note').hidden"), true)
+            << "the page has no running picture: "
+            << m_browser.Eval("document.getElementById('note').textContent").dump();
+        return unit;
+    }
+
+    struct Box {
+        double x = 0, y = 0, w = 0, h = 0;
+    };
+    Box BoxOf(const std::string &selector)
+    {
+        const json r = m_browser.Eval("JSON.stringify(document.querySelector('" + selector +
+                                      "').getBoundingClientRect())");
+        Box b;
+        if (r.is_string()) {
+            const json j = json::parse(r.get<std::string>());
+            b = {j["x"], j["y"], j["width"], j["height"]};
+        }
+        return b;
+    }
+
+    // The mouse on the element's middle, held for `time`.
+    void Press(const std::string &selector, std::chrono::milliseconds time)
+    {
+        const Box b = BoxOf(selector);
+        ASSERT_GT(b.w, 0) << selector;
+        m_browser.MouseDown(b.x + b.w / 2, b.y + b.h / 2);
+        std::this_thread::sleep_for(time);
+        m_browser.MouseUp(b.x + b.w / 2, b.y + b.h / 2);
+    }
+    void PressKeyButton(int key, std::chrono::milliseconds time)
+    {
+        Press("#keys button:nth-child(" + std::to_string(key + 1) + ")", time);
+    }
+    void Type(char key)
+    {
+        m_browser.KeyDown(key);
+        std::this_thread::sleep_for(kClickTime);
+        m_browser.KeyUp(key);
+    }
+
+    // The screen on the page (at `scale` CSS pixels a unit pixel) comes to
+    // equal what `unitsim screenshot` takes, pixel for pixel.
+    ::testing::AssertionResult PageShowsTheUnitsScreen(int scale = 2)
+    {
+        const Box b = BoxOf("#screen");
+        if (b.w != 320.0 * scale || b.h != 240.0 * scale)
+            return ::testing::AssertionFailure() << "the screen is " << b.w << "x" << b.h << " on the page";
+        std::string why;
+        const U64 deadline = CanTestNowMs() + kPageMs;
+        do {
+            U32 w = 0, h = 0;
+            const std::vector<U16> shown = ShownPixels(root.Path(), &w, &h);
+            std::vector<U8> page;
+            std::string err;
+            if (!m_browser.Capture(b.x, b.y, (int)b.w, (int)b.h, &page, &err))
+                return ::testing::AssertionFailure() << err;
+            size_t differ = 0, first = 0;
+            for (size_t py = 0; py < (size_t)b.h; ++py)
+                for (size_t px = 0; px < (size_t)b.w; ++px) {
+                    U8 rgb[3];
+                    Rgb565ToRgb888(shown[(py / scale) * w + px / scale], rgb);
+                    if (memcmp(rgb, &page[(py * (size_t)b.w + px) * 3], 3) != 0 && differ++ == 0)
+                        first = py * (size_t)b.w + px;
+                }
+            if (differ == 0)
+                return ::testing::AssertionSuccess();
+            why = std::to_string(differ) + " page pixels differ from the screenshot, the first at (" +
+                  std::to_string(first % (size_t)b.w) + ", " + std::to_string(first / (size_t)b.w) + ")";
+            std::this_thread::sleep_for(50ms);
+        } while (CanTestNowMs() < deadline);
+        return ::testing::AssertionFailure() << why;
+    }
+
+    std::string StatusLine() { return m_browser.Eval("document.getElementById('status').textContent").dump(); }
+    bool WaitStatus(const std::string &text)
+    {
+        const U64 deadline = CanTestNowMs() + kPageMs;
+        while (StatusLine().find(text) == std::string::npos && CanTestNowMs() < deadline)
+            std::this_thread::sleep_for(50ms);
+        return StatusLine().find(text) != std::string::npos;
+    }
+
+    // Records every picture the page shows: [pan count, wall-clock ms].
+    void CountPictures()
+    {
+        m_browser.Eval("window.testLoads = []; document.getElementById('screen').addEventListener('load', e => "
+                       "testLoads.push([Number(e.target.dataset.pans), performance.timeOrigin + performance.now()]));"
+                       "true");
+    }
+    std::vector<std::pair<U32, double>> Pictures()
+    {
+        std::vector<std::pair<U32, double>> out;
+        const json r = m_browser.Eval("JSON.stringify(testLoads)");
+        if (r.is_string())
+            for (const json &p : json::parse(r.get<std::string>()))
+                out.emplace_back(p[0].get<U32>(), p[1].get<double>());
+        return out;
+    }
+
+    ViewServer m_view;
+    CdpBrowser m_browser;
+};
+
+}  // namespace
+
+TEST_F(ViewBrowser, ThePageShowsTheUnitsScreenAndItsKeysKeyboardAndStickWorkTheUnit)
+{
+    UnitProcess unit = StartAll({"--at", "25"});
+    ASSERT_TRUE(Shows("view_quad"));
+    EXPECT_TRUE(PageShowsTheUnitsScreen()) << "at 2x";
+    Press("#small", kClickTime);
+    EXPECT_TRUE(PageShowsTheUnitsScreen(1)) << "at 1x";
+    Press("#small", kClickTime);
+    EXPECT_TRUE(PageShowsTheUnitsScreen()) << "at 2x again";
+    EXPECT_TRUE(WaitStatus("key backlight 255")) << StatusLine();
+    EXPECT_NE(StatusLine().find("no magic close"), std::string::npos) << StatusLine();
+    EXPECT_NE(StatusLine().find("can0 "), std::string::npos) << StatusLine();
+    EXPECT_EQ(StatusLine().find("no hub"), std::string::npos) << StatusLine();
+
+    // the second key's button pages the quad screen
+    PressKeyButton(1, kClickTime);
+    EXPECT_TRUE(Shows("view_quad_page2"));
+    EXPECT_TRUE(PageShowsTheUnitsScreen()) << "page 2";
+
+    // GPIO 71's button held 3.5 s: the 3 s hold opens the gauge editor
+    PressKeyButton(2, 3500ms);
+    EXPECT_TRUE(Shows("view_editor"));
+    EXPECT_TRUE(PageShowsTheUnitsScreen()) << "the gauge editor";
+
+    // the keyboard: 5 is the fifth key (ends the editor), 2 the second (pages)
+    Type('5');
+    EXPECT_TRUE(Shows("view_quad_page2"));
+    Type('2');
+    EXPECT_TRUE(Shows("view_quad_page3"));
+    EXPECT_TRUE(PageShowsTheUnitsScreen()) << "page 3";
+
+    // the stick button: the quad screen's "USB" word
+    Press("#usb", kClickTime);
+    EXPECT_TRUE(WaitStatus("USB stick in (disk_sda1)")) << StatusLine();
+    EXPECT_TRUE(Shows("view_quad_usb"));
+    EXPECT_TRUE(PageShowsTheUnitsScreen()) << "with the stick in";
+
+    // what a new user sees: the README's picture of the page
+    std::vector<U8> png;
+    ASSERT_TRUE(m_browser.CapturePng(&png));
+    const std::string shots = std::string(BUILD_DIR) + "/screenshots";
+    mkdir(shots.c_str(), 0755);
+    const std::string out = UpdatingReferences() ? std::string(SOURCE_DIR) + "/docs/view_page.png"
+                                                 : shots + "/view_page.png";
+    std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char *>(png.data()), (std::streamsize)png.size());
+
+    // idle: the unit still, the page open
+    CountPictures();
+    const double cpu0 = CpuSeconds(m_view.child.pid);
+    const double t0 = RealtimeMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds((int)(kMeasureS * 1000)));
+    const double cpu = (CpuSeconds(m_view.child.pid) - cpu0) / ((RealtimeMs() - t0) / 1000.0);
+    const size_t idlePictures = Pictures().size();
+    printf("idle view server: %.2f %% of one core; %zu pictures sent in %.0f s\n", cpu * 100, idlePictures, kMeasureS);
+    RecordProperty("idle_cpu_percent", std::to_string(cpu * 100));
+    RecordProperty("idle_pictures", std::to_string(idlePictures));
+
+    Press("#usb", kClickTime);
+    EXPECT_TRUE(WaitStatus("USB stick out")) << StatusLine();
+    Stop(unit);
+    // no new pan for 1 s: the page says so instead of showing a frozen picture
+    const U64 deadline = CanTestNowMs() + kPageMs;
+    while (m_browser.Eval("document.getElementById('note').hidden") != false && CanTestNowMs() < deadline)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_NE(m_browser.Eval("document.getElementById('note').textContent").dump().find("not running"),
+              std::string::npos);
+}
+
+TEST_F(ViewBrowser, WithTheEngineMovingThePageKeepsUpWithTheFramebuffer)
+{
+    UnitProcess unit = StartAll({});
+    CountPictures();
+    // the framebuffer's own pictures, seen from the stand-in every millisecond
+    std::map<U32, double> panSeen;  // pan count -> when first seen
+    int distinct = 0;
+    std::vector<U16> last = ShownPixels(root.Path());
+    U32 lastPans = 0, y = 0;
+    const double start = RealtimeMs();
+    while (RealtimeMs() < start + kMeasureS * 1000) {
+        U32 pans = 0;
+        if (FbStandInReadPan(root.Path(), &y, &pans, nullptr) && pans != lastPans) {
+            lastPans = pans;
+            panSeen.emplace(pans, RealtimeMs());
+            std::vector<U16> now = ShownPixels(root.Path());
+            if (now != last) {
+                ++distinct;
+                last.swap(now);
+            }
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    const double end = RealtimeMs();
+    std::this_thread::sleep_for(300ms);  // the last pictures on their way
+    int shown = 0;
+    std::vector<double> latency;
+    for (const auto &[pans, at] : Pictures()) {
+        if (at < start || at > end)
+            continue;
+        ++shown;
+        const auto seen = panSeen.find(pans);
+        if (seen != panSeen.end())
+            latency.push_back(at - seen->second);
+    }
+    const double seconds = (end - start) / 1000.0;
+    const double fbRate = distinct / seconds, pageRate = shown / seconds;
+    std::sort(latency.begin(), latency.end());
+    const double median = latency.empty() ? -1 : latency[latency.size() / 2];
+    printf("framebuffer: %.1f distinct pictures/s; page: %.1f pictures/s; pan to page: median %.1f ms over %zu\n",
+           fbRate, pageRate, median, latency.size());
+    RecordProperty("framebuffer_pictures_per_s", std::to_string(fbRate));
+    RecordProperty("page_pictures_per_s", std::to_string(pageRate));
+    RecordProperty("pan_to_page_median_ms", std::to_string(median));
+    EXPECT_GT(fbRate, 1.0) << "the engine simulator moves nothing on the screen";
+    EXPECT_GE(pageRate, 0.9 * std::min(30.0, fbRate));
+    Stop(unit);
+}

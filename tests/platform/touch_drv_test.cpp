@@ -1,0 +1,357 @@
+// Touch driver: the calibration fit and its file, the median of a press,
+// and samples read through tslib from the touch root's panel FIFO.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "hotareas.h"
+#include "host/tslib/unit_raw_record.h"
+#include "touch_drv.h"
+#include "touch_fixture.h"
+
+namespace {
+
+constexpr S32 kScreen[5][2] = {{50, 50}, {760, 50}, {760, 440}, {50, 440}, {400, 240}};
+
+// Five points raw = (mx * screen + cx, my * screen + cy).
+TOUCHCALIBRATION_T Points(S32 mx, S32 cx, S32 my, S32 cy)
+{
+    TOUCHCALIBRATION_T cal = {};
+    for (int j = 0; j < 5; ++j) {
+        cal.xs[j] = kScreen[j][0];
+        cal.ys[j] = kScreen[j][1];
+        cal.x[j] = mx * kScreen[j][0] + cx;
+        cal.y[j] = my * kScreen[j][1] + cy;
+    }
+    return cal;
+}
+
+std::string ReadFile(const std::string &path)
+{
+    std::string out;
+    if (FILE *f = fopen(path.c_str(), "r")) {
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+            out.append(buf, n);
+        fclose(f);
+    }
+    return out;
+}
+
+void WriteFile(const std::string &path, const std::string &text, mode_t mode = 0644)
+{
+    FILE *f = fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr) << path;
+    fputs(text.c_str(), f);
+    fclose(f);
+    chmod(path.c_str(), mode);
+}
+
+// The index of the slot that got screen x sx (the point index runs on
+// through the process).
+int SlotOf(const TOUCHCALIBRATION_T &cal, S32 sx)
+{
+    for (int j = 0; j < 5; ++j)
+        if (cal.xs[j] == sx)
+            return j;
+    return -1;
+}
+
+class TouchDriverTest : public TouchUnitTest {};
+
+}  // namespace
+
+// screen = (raw - 100) / 2 and (raw - 50) / 3: the fit gives that map in
+// 16.16 (up to single-precision rounding) and the file line tslib reads.
+TEST_F(TouchDriverTest, CalibrationOfAKnownAffineMap)
+{
+    TOUCHCALIBRATION_T cal = Points(2, 100, 3, 50);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(touch_calibrate(&cal));
+    const std::string out = testing::internal::GetCapturedStdout();
+    const double want[7] = {-50.0 * 65536, 0.5 * 65536, 0, -50.0 / 3 * 65536, 0, 65536.0 / 3, 65536};
+    for (int k = 0; k < 7; ++k)
+        EXPECT_NEAR(cal.a[k], want[k], 40.0) << "a[" << k << "]";
+    EXPECT_EQ(cal.a[6], 65536);
+    char line[256];
+    snprintf(line, sizeof line, "%d %d %d %d %d %d 65536 800 480", cal.a[1], cal.a[2], cal.a[0], cal.a[4], cal.a[5],
+             cal.a[3]);
+    EXPECT_EQ(ReadFile(CalibFile()), line);
+    EXPECT_NE(out.find("Calibration constants: "), std::string::npos) << out;
+    struct stat st;
+    ASSERT_EQ(stat(CalibFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST_F(TouchDriverTest, CollinearPointsFailAndKeepTheFile)
+{
+    const std::string before = ReadFile(CalibFile());
+    TOUCHCALIBRATION_T cal = Points(2, 100, 3, 50);
+    for (int j = 0; j < 5; ++j)
+        cal.y[j] = cal.x[j];  // all on the line y = x
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(touch_calibrate(&cal));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("ts_calibrate: determinant is too small -- "), std::string::npos) << out;
+    EXPECT_NE(out.find("Calibration failed.\n"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(CalibFile()), before);
+}
+
+// Raw coordinates above 46340 (whose squares leave 32 bits) and negative
+// ones fit as well; coefficients beyond the S32 range are refused.
+TEST_F(TouchDriverTest, LargeNegativeAndOutOfRangeCoordinates)
+{
+    struct Case {
+        S32 mx, cx, my, cy;
+    } cases[] = {{100, 50000, 120, 47000}, {-80, -1000, -60, -30000}};
+    for (const Case &c : cases) {
+        TOUCHCALIBRATION_T cal = Points(c.mx, c.cx, c.my, c.cy);
+        testing::internal::CaptureStdout();
+        const BOOL ok = TouchCalibrationFit(&cal);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(ok) << c.mx;
+        // screen x at the raw point of screen (400, 240)
+        const double sx = (cal.a[0] + static_cast<double>(cal.a[1]) * (400.0 * c.mx + c.cx)) / 65536.0;
+        const double sy = (cal.a[3] + static_cast<double>(cal.a[5]) * (240.0 * c.my + c.cy)) / 65536.0;
+        EXPECT_NEAR(sx, 400.0, 2.0) << c.mx;
+        EXPECT_NEAR(sy, 240.0, 2.0) << c.mx;
+    }
+    TOUCHCALIBRATION_T huge = Points(1, 0, 1, 0);
+    for (int j = 0; j < 5; ++j)
+        huge.xs[j] = j % 2 ? INT_MAX : -INT_MAX;
+    const std::string before = ReadFile(CalibFile());
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(touch_calibrate(&huge));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Calibration failed."), std::string::npos);
+    EXPECT_EQ(ReadFile(CalibFile()), before);
+}
+
+TEST(TouchMedianTest, OddEvenAndExtremeValues)
+{
+    struct Case {
+        std::vector<TOUCH_RAW_T> samples;
+        S32 x, y;
+    } cases[] = {
+        {{{123, 456, 1}}, 123, 456},
+        {{{40, -7, 1}, {10, -5, 1}, {30, -6, 1}, {20, -9, 1}}, 25, -6},  // the mean, truncated toward zero
+        {{{INT_MAX, INT_MIN, 1}, {INT_MAX - 2, INT_MIN + 2, 1}}, INT_MAX - 1, INT_MIN + 1},
+        {{{INT_MAX, 0, 1}, {INT_MIN, 0, 1}, {5, 0, 1}}, 5, 0},  // a comparison by difference would overflow
+    };
+    for (auto &c : cases) {
+        S32 x, y;
+        TouchMedian(c.samples.data(), static_cast<S32>(c.samples.size()), &x, &y);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+}
+
+// Presses of 1, 4 and 300 samples through tslib: the median of the press (of
+// its first 127 samples for a long one), the release not part of it.
+TEST_F(TouchDriverTest, CalibrationPointsFromPresses)
+{
+    struct Case {
+        std::vector<UnitRawRecord> press;
+        S32 x, y;
+        int taken;
+    };
+    std::vector<UnitRawRecord> longPress;
+    for (int k = 0; k < 300; ++k)
+        longPress.push_back({k < 127 ? 1000 + k : 9000, k < 127 ? 2000 - k : 9000, 200});
+    const Case cases[] = {
+        {{{300, 400, 255}}, 300, 400, 1},
+        {{{40, -7, 9}, {10, -5, 9}, {30, -6, 9}, {20, -9, 9}}, 25, -6, 4},
+        {longPress, 1063, 1937, 127},
+    };
+    touch_start_calibration();
+    TOUCHCALIBRATION_T cal = {};
+    S32 screenX = 1;
+    for (const Case &c : cases) {
+        std::vector<UnitRawRecord> samples = c.press;
+        samples.push_back({77777, 77777, 0});  // the release
+        TouchWriteSamples(root.Path(), samples.data(), samples.size());
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(touch_calibration_sample(&cal, screenX, 5));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("Took " + std::to_string(c.taken) + " samples...\n"), std::string::npos) << out;
+        const int slot = SlotOf(cal, screenX);
+        ASSERT_GE(slot, 0);
+        EXPECT_EQ(cal.x[slot], c.x);
+        EXPECT_EQ(cal.y[slot], c.y);
+        ++screenX;
+    }
+    // a release first takes no point and leaves the slots alone
+    const TOUCHCALIBRATION_T before = cal;
+    const UnitRawRecord release = {5, 5, 0};
+    TouchWriteSamples(root.Path(), &release, 1);
+    EXPECT_FALSE(touch_calibration_sample(&cal, 99, 99));
+    EXPECT_EQ(SlotOf(cal, 99), -1);
+    EXPECT_EQ(memcmp(&before, &cal, sizeof cal), 0);
+    touch_end_calibration();
+}
+
+// After a calibration tslib's linear filter maps raw samples to the screen;
+// the state follows press and release; no sample is read while calibrating.
+TEST_F(TouchDriverTest, StateThroughTheCalibration)
+{
+    TOUCH_STATE_T s;
+    touch_get_state(&s);
+    EXPECT_EQ(s.state, 1);  // the fixture's release
+    TOUCHCALIBRATION_T cal = Points(2, 100, 3, 50);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(touch_calibrate(&cal));
+    testing::internal::GetCapturedStdout();
+    touch_start_calibration();
+    Press(2 * 300 + 100, 3 * 200 + 50);
+    touch_get_state(&s);
+    EXPECT_EQ(s.state, 1) << "read while calibrating";
+    touch_end_calibration();  // the press above is dropped with the old handle
+    EXPECT_TRUE(touch_is_calibrated());
+
+    Press(2 * 300 + 100, 3 * 200 + 50);
+    touch_get_state(&s);
+    EXPECT_EQ(s.state, 2);
+    EXPECT_NEAR(s.x, 300, 1);
+    EXPECT_NEAR(s.y, 200, 1);
+    Release(0, 0);
+    touch_get_state(&s);
+    EXPECT_EQ(s.state, 1);
+    EXPECT_NEAR(s.x, 300, 1);  // the last pressed position stays
+    Press(2 * 700 + 100, 3 * 20 + 50);
+    touch_get_state(&s);
+    EXPECT_EQ(s.state, 2);
+    EXPECT_NEAR(s.x, 700, 1);
+    EXPECT_NEAR(s.y, 20, 1);
+    // no new sample: the same state again
+    touch_get_state(&s);
+    EXPECT_EQ(s.state, 2);
+}
+
+// The hot areas of a touch unit see the panel's touches in the screen
+// manager's pass; touches off the screen hit nothing.
+TEST_F(TouchDriverTest, HotAreasSeeTouches)
+{
+    static int pressed, released;
+    pressed = released = 0;
+    HotAreaCreatePos(100, 100, 199, 149, [](void *) { ++pressed; }, [](void *) { ++released; }, nullptr);
+    Press(150, 120);
+    Pass();
+    EXPECT_EQ(pressed, 1);
+    Release(150, 120);
+    Pass();
+    EXPECT_EQ(released, 1);
+    for (auto [x, y] : {std::pair{-500, 120}, {150, 5000}, {INT_MIN, INT_MAX}}) {
+        Press(x, y);
+        Pass();
+        Release(x, y);
+        Pass();
+    }
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(TouchDriverTest, NoCalibrationFileNamed)
+{
+    unsetenv("TSLIB_CALIBFILE");
+    touch_deinit();
+    touch_init();
+    EXPECT_FALSE(touch_is_calibrated());
+    TOUCHCALIBRATION_T cal = Points(2, 100, 3, 50);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(touch_calibrate(&cal));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Calibration constants: "), std::string::npos);
+    EXPECT_NE(out.find("Could not calibrate, no calibration file\n"), std::string::npos) << out;
+}
+
+// The file is replaced through a temporary file with the old mode; where it
+// cannot be written the old file stays and the result is FALSE.
+TEST(TouchCalibrationFile, ReplacedWholeOrKept)
+{
+    char tmpl[] = "/tmp/touchcal-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    struct stat st;
+
+    const std::string fresh = dir + "/new";
+    ASSERT_TRUE(TouchWriteCalibrationFile(fresh.c_str(), "1 2 3"));
+    EXPECT_EQ(ReadFile(fresh), "1 2 3");
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+
+    const std::string kept = dir + "/kept";
+    WriteFile(kept, "old line that is longer", 0600);
+    ASSERT_TRUE(TouchWriteCalibrationFile(kept.c_str(), "4 5"));
+    EXPECT_EQ(ReadFile(kept), "4 5");
+    ASSERT_EQ(stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    EXPECT_FALSE(TouchWriteCalibrationFile((dir + "/missing/pointercal").c_str(), "1"));
+    const std::string folder = dir + "/folder";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    EXPECT_FALSE(TouchWriteCalibrationFile(folder.c_str(), "1"));
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+
+    // a writable file in a read-only folder (as a user without root's
+    // override): written in place; no file there: nothing written
+    const std::string ro = dir + "/ro";
+    ASSERT_EQ(mkdir(ro.c_str(), 0755), 0);
+    WriteFile(ro + "/pointercal", "old", 0666);
+    chmod(ro.c_str(), 0555);
+    chmod(dir.c_str(), 0755);
+    if (geteuid() == 0) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(3);
+            const bool inPlace = TouchWriteCalibrationFile((ro + "/pointercal").c_str(), "7 8 9");
+            const bool none = TouchWriteCalibrationFile((ro + "/other").c_str(), "7 8 9");
+            _exit(inPlace && !none ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(ReadFile(ro + "/pointercal"), "7 8 9");
+        EXPECT_NE(access((ro + "/other").c_str(), F_OK), 0);
+    }
+    chmod(ro.c_str(), 0755);
+    std::string rm = "rm -rf " + dir;
+    EXPECT_EQ(system(rm.c_str()), 0);
+}
+
+// TSLIB_TSDEVICE names the device (under the unit root); a device that
+// cannot be opened is reported like perror, and then no touch and no
+// calibration point is read.
+TEST_F(TouchDriverTest, DeviceThatCannotBeOpened)
+{
+    TOUCH_STATE_T before;
+    touch_get_state(&before);
+    touch_deinit();
+    setenv("TSLIB_TSDEVICE", "/dev/input/event7", 1);
+    testing::internal::CaptureStderr();
+    touch_init();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("ts_open: No such file or directory"), std::string::npos) << err;
+    TOUCH_STATE_T s;
+    touch_get_state(&s);
+    EXPECT_EQ(s.state, before.state);
+    testing::internal::CaptureStderr();
+    touch_start_calibration();
+    testing::internal::GetCapturedStderr();
+    TOUCHCALIBRATION_T cal = {};
+    EXPECT_FALSE(touch_calibration_sample(&cal, 1, 2));
+    testing::internal::CaptureStderr();
+    touch_end_calibration();
+    testing::internal::GetCapturedStderr();
+    unsetenv("TSLIB_TSDEVICE");
+}

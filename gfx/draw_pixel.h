@@ -78,8 +78,8 @@ struct Pen {
     U16 colour;
     bool opaque;
     bool front;
-    U32 backAlpha;          // 255 - a
-    U16 srcR, srcG, srcB;   // T[a][channel of the colour]
+    U32 backAlpha;  // 255 - a
+    U16 srcTerms;   // T[a][channel of the colour], packed as a pixel
 };
 
 inline Pen MakePen(LAYER_T layer, U16 colour, U32 opacity)
@@ -92,9 +92,8 @@ inline Pen MakePen(LAYER_T layer, U16 colour, U32 opacity)
     if (!pen.opaque) {
         const U32 a = OpacityToAlpha(opacity);
         pen.backAlpha = 255u - a;
-        pen.srcR = ALPHABLEND_LOOKUP_TABLE[a][(colour >> 11) & 0x1F];
-        pen.srcG = ALPHABLEND_LOOKUP_TABLE[a][(colour >> 5) & 0x3F];
-        pen.srcB = ALPHABLEND_LOOKUP_TABLE[a][colour & 0x1F];
+        const U8 *t = ALPHABLEND_LOOKUP_TABLE[a];
+        pen.srcTerms = static_cast<U16>(t[(colour >> 11) & 0x1F] << 11 | t[(colour >> 5) & 0x3F] << 5 | t[colour & 0x1F]);
     }
     return pen;
 }
@@ -108,11 +107,10 @@ inline void PenPut(const Pen &pen, size_t index)
     U16 dst = pen.pixels[index];
     if (pen.front && dst == ALPHA_COLOR)
         dst = Layer1Buffer[index];
-    const U32 b = pen.backAlpha;
-    const U32 r = pen.srcR + ALPHABLEND_LOOKUP_TABLE[b][(dst >> 11) & 0x1F];
-    const U32 g = pen.srcG + ALPHABLEND_LOOKUP_TABLE[b][(dst >> 5) & 0x3F];
-    const U32 bl = pen.srcB + ALPHABLEND_LOOKUP_TABLE[b][dst & 0x1F];
-    pen.pixels[index] = static_cast<U16>(((r << 11) & 0xF800) | ((g << 5) & 0x07E0) | (bl & 0x001F));
+    // the two terms of a channel never sum past its field (AlphaBlendWithTerms)
+    const U8 *t = ALPHABLEND_LOOKUP_TABLE[pen.backAlpha];
+    pen.pixels[index] = static_cast<U16>(pen.srcTerms + (t[(dst >> 11) & 0x1F] << 11) + (t[(dst >> 5) & 0x3F] << 5) +
+                                         t[dst & 0x1F]);
 }
 
 // count pixels of one row from index on.

@@ -131,9 +131,10 @@ bool m_faceHasKerning = false;
 // A frame draws the same few characters again and again. What the caches
 // answered for a font, a pixel size and a character is kept here, so a
 // glyph seen before costs a table look-up instead of three cache look-ups.
-// The tables are direct-mapped: a new entry takes its slot over, and a
-// rendered glyph's slot holds a reference to its cache node (the bitmap
-// lives there), handed back when the slot is taken over.
+// The glyph and kerning tables hold two entries per hash: a new entry goes
+// first and pushes the first to second place, whose entry leaves; a
+// rendered glyph's entry holds a reference to its cache node (the bitmap
+// lives there), handed back when the entry leaves.
 
 // Glyph indices of the first 256 code points, per font; 0 not looked up yet.
 constexpr U32 kCharSlots = 256;
@@ -146,6 +147,8 @@ struct GlyphSlot {
     FTF_GLYPH_T bitmap;
     FTC_Node node;  // null: the slot is free
 };
+
+
 constexpr U32 kGlyphSlots = 1024;  // a power of two
 GlyphSlot m_glyphs[kGlyphSlots];
 
@@ -162,10 +165,11 @@ U32 currentFont()
     return static_cast<U32>(reinterpret_cast<uintptr_t>(m_scaler.face_id));
 }
 
+// The first of the two slots of a key.
 U32 slotOf(U32 a, U32 b, U32 c, U32 d, U32 slots)
 {
-    U32 h = a * 0x9E3779B1u ^ b * 0x85EBCA77u ^ c * 0xC2B2AE3Du ^ d * 0x27D4EB2Fu;
-    return (h ^ (h >> 15)) & (slots - 1);
+    const U32 h = ((a * 31u + b) * 31u + c) * 0x9E3779B1u + d * 0x85EBCA77u;
+    return (h >> 16) & (slots - 2);
 }
 
 // Every slot free; with a manager its nodes go back first.
@@ -185,8 +189,18 @@ void clearTables(bool unref)
 
 // ---- the FreeType glyph source -------------------------------------------
 
+// The last size looked up, while the manager stays (texts in a row often
+// share their font and size).
+bool m_sizeKnown = false;
+FTF_SIZE_METRICS_T m_sizeMetrics;
+
 int FreetypeLookupSize(U32 fontIndex, U32 fontHeight, FTF_SIZE_METRICS_T *pMetrics)
 {
+    if (m_sizeKnown && currentFont() == fontIndex && m_scaler.height == fontHeight) {
+        *pMetrics = m_sizeMetrics;
+        return 0;
+    }
+    m_sizeKnown = false;
     m_scaler.face_id = reinterpret_cast<FTC_FaceID>(static_cast<uintptr_t>(fontIndex));
     m_scaler.width = 0;
     m_scaler.height = fontHeight;
@@ -203,6 +217,8 @@ int FreetypeLookupSize(U32 fontIndex, U32 fontHeight, FTF_SIZE_METRICS_T *pMetri
     pMetrics->hasKerning = m_faceHasKerning ? TRUE : FALSE;
     pMetrics->ascender = size->metrics.ascender;
     pMetrics->descender = size->metrics.descender;
+    m_sizeMetrics = *pMetrics;
+    m_sizeKnown = true;
     return 0;
 }
 
@@ -223,13 +239,17 @@ long FreetypeKerningX(U32 leftGlyph, U32 rightGlyph)
 {
     const U32 font = currentFont();
     const U32 height = m_scaler.height;
-    KerningSlot &s = m_kerning[slotOf(font, height, leftGlyph, rightGlyph, kKerningSlots)];
-    if (s.used && s.font == font && s.height == height && s.left == leftGlyph && s.right == rightGlyph)
-        return s.x;
+    KerningSlot *pair = &m_kerning[slotOf(font, height, leftGlyph, rightGlyph, kKerningSlots)];
+    for (int i = 0; i < 2; ++i) {
+        const KerningSlot &s = pair[i];
+        if (s.used && s.font == font && s.height == height && s.left == leftGlyph && s.right == rightGlyph)
+            return s.x;
+    }
     FT_Vector delta = {0, 0};
     if (FT_Get_Kerning(m_face, leftGlyph, rightGlyph, FT_KERNING_DEFAULT, &delta) != 0)
         delta.x = 0;
-    s = {font, height, leftGlyph, rightGlyph, delta.x, true};
+    pair[1] = pair[0];
+    pair[0] = {font, height, leftGlyph, rightGlyph, delta.x, true};
     return delta.x;
 }
 
@@ -267,18 +287,22 @@ int FreetypeRender(U32 glyphIndex, FTF_GLYPH_T *pGlyph, void **ppNode)
     *ppNode = nullptr;
     const U32 font = currentFont();
     const U32 height = m_scaler.height;
-    GlyphSlot &s = m_glyphs[slotOf(font, height, glyphIndex, 0, kGlyphSlots)];
-    if (s.node != nullptr && s.font == font && s.height == height && s.glyph == glyphIndex) {
-        *pGlyph = s.bitmap;
-        return 0;
+    GlyphSlot *pair = &m_glyphs[slotOf(font, height, glyphIndex, 0, kGlyphSlots)];
+    for (int i = 0; i < 2; ++i) {
+        const GlyphSlot &s = pair[i];
+        if (s.node != nullptr && s.font == font && s.height == height && s.glyph == glyphIndex) {
+            *pGlyph = s.bitmap;
+            return 0;
+        }
     }
     FTC_Node node = nullptr;
     int error = renderFromCache(glyphIndex, pGlyph, &node);
     if (error != 0)
         return error;
-    if (s.node != nullptr)
-        FTC_Node_Unref(s.node, m_FTCManager);
-    s = {font, height, glyphIndex, *pGlyph, node};
+    if (pair[1].node != nullptr)
+        FTC_Node_Unref(pair[1].node, m_FTCManager);
+    pair[1] = pair[0];
+    pair[0] = {font, height, glyphIndex, *pGlyph, node};
     return 0;
 }
 
@@ -415,6 +439,7 @@ int FTFInit(const FTF_FONT_DATA_T *pFontData, U32 numFonts)
         FTC_Manager_Done(m_FTCManager);
     }
     clearTables(false);
+    m_sizeKnown = false;
     if (m_FTLibrary != nullptr) {
         FT_Done_Library(m_FTLibrary);
     }

@@ -33,11 +33,12 @@ SPAN_CLONES void SpanFill(U16 *__restrict out, U16 colour, size_t count)
     }
     const Pixels16 c = colour - Pixels16{};
     size_t i = 0;
-    for (; i + 4 * kLanes <= count; i += 4 * kLanes) {
+    for (; i + 8 * kLanes <= count; i += 8 * kLanes)
+        for (size_t v = 0; v < 8; ++v)
+            memcpy(out + i + v * kLanes, &c, sizeof c);
+    for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
         memcpy(out + i, &c, sizeof c);
         memcpy(out + i + kLanes, &c, sizeof c);
-        memcpy(out + i + 2 * kLanes, &c, sizeof c);
-        memcpy(out + i + 3 * kLanes, &c, sizeof c);
     }
     for (; i + kLanes <= count; i += kLanes)
         memcpy(out + i, &c, sizeof c);

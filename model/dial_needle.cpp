@@ -53,6 +53,9 @@ void DialFormatScale(S_String *text, uint8_T decimals, real_T value)
 
 S32 DialToS32(real_T v)
 {
+    // inside the S32 range the conversion truncates as below, without fmod
+    if (v > -2147483649.0 && v < 2147483648.0)
+        return (S32)v;
     if (!std::isfinite(v))
         return 0;
     const real_T t = std::fmod(std::trunc(v), 4294967296.0);  // -(2^32 - 1) .. 2^32 - 1

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "regular_file.h"
+#include "text_format.h"
 #include "unit_path.h"
 
 namespace {
@@ -23,7 +24,7 @@ BOOL buildPath(FOLDERLOC_T loc, const char *path, char *out, size_t size, bool n
 {
     if ((unsigned)loc >= FOLDERLOC_MAX || path == nullptr || out == nullptr || size == 0)
         return FALSE;
-    int n = snprintf(out, size, "%s/%s", m_paFolderLocations[loc], path);
+    int n = TextJoin(out, size, {m_paFolderLocations[loc], "/", path});
     if (n < 0 || (size_t)n >= size)
         return FALSE;
     if (normalise) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform_utils.h"
+#include "text_format.h"
 
 namespace {
 
@@ -14,7 +15,9 @@ constexpr size_t kValueSize = 32;
 
 void gpioPath(char *out, int gpio, const char *attr)
 {
-    snprintf(out, kPathSize, "/sys/class/gpio/gpio%d/%s", gpio, attr);
+    char number[kValueSize];
+    TextFormatInt(number, sizeof number, gpio);
+    TextJoin(out, kPathSize, {"/sys/class/gpio/gpio", number, "/", attr});
 }
 
 }  // namespace

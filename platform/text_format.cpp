@@ -102,6 +102,22 @@ int TextFormatFixed(char *buf, size_t size, int width, int precision, double val
     return emit(buf, size, p, len, pad);
 }
 
+int TextFormatInt(char *buf, size_t size, int value)
+{
+    char digits[16];
+    char *end = digits + sizeof digits;
+    char *p = end;
+    // in unsigned arithmetic, so INT_MIN has its digits too
+    unsigned magnitude = value < 0 ? 0u - (unsigned)value : (unsigned)value;
+    do {
+        *--p = (char)('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--p = '-';
+    return emit(buf, size, p, (size_t)(end - p), 0);
+}
+
 int TextJoin(char *buf, size_t size, std::initializer_list<const char *> parts)
 {
     size_t total = 0;

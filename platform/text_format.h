@@ -19,5 +19,8 @@
 // other value or precision is handed to snprintf itself.
 int TextFormatFixed(char *buf, size_t size, int width, int precision, double value);
 
+// snprintf(buf, size, "%d", value).
+int TextFormatInt(char *buf, size_t size, int value);
+
 // snprintf(buf, size, "%s%s...", parts...). A null part counts as empty.
 int TextJoin(char *buf, size_t size, std::initializer_list<const char *> parts);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,19 @@ TEST(TextFormat, RandomValuesEqualSnprintf)
         }
     }
     printf("[ sweep    ] %ld values per format, %zu formats\n", n, std::size(kFormats));
+}
+
+TEST(TextFormat, IntEqualsSnprintf)
+{
+    for (int v : {0, 1, -1, 9, 10, 68, 99, -100, 12345, INT_MAX, INT_MIN}) {
+        for (size_t size = 0; size <= 12; size++) {
+            char want[16], got[16];
+            memset(want, 0x55, sizeof want);
+            memset(got, 0x55, sizeof got);
+            EXPECT_EQ(TextFormatInt(got, size, v), snprintf(want, size, "%d", v)) << v;
+            EXPECT_EQ(memcmp(want, got, sizeof want), 0) << v << " size " << size;
+        }
+    }
 }
 
 TEST(TextFormat, JoinEqualsSnprintf)

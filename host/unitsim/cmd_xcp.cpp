@@ -7,6 +7,13 @@
 //   unitsim xcp upload 0x0BD 21
 //   unitsim xcp checksum 0x000 0x115
 //   unitsim xcp unlock daq daq 0 10 0x117:1,0x118:2/0x137:4,0x13B:4/0x147.0
+//   unitsim xcp unlock daq daq 0 10 0x117:1/0x118:4 daq 2 10 0x259:1/0x25A:4
+//
+// Up to three daq steps in a row are one measurement: DAQ lists 0, 1 and 2,
+// selected and started together by START_STOP_SYNCH, each stopped when its
+// own SECONDS are up. A sample line names its list when there are several;
+// the summary gives per list and in all the samples, the packets lost (a
+// gap in a sample's ODTs), the samples out of order and the frames a second.
 //
 // Secrets for unlock come from the unit's secrets file
 // ($UNIT_ROOT/app/data/config/xcp_secrets.conf) or --secrets FILE; they are
@@ -42,14 +49,16 @@ int usage(void)
             "  upload ADDR LEN          read LEN bytes from XCP address ADDR\n"
             "  download ADDR HEX        write the bytes (e.g. ECFF) at ADDR\n"
             "  checksum ADDR LEN        ADD_11 checksum of LEN bytes at ADDR\n"
-            "  daq EVENT SECONDS ODTS   sample list 0 on EVENT (0..2) for SECONDS\n"
+            "  daq EVENT SECONDS ODTS   sample a DAQ list on EVENT (0..2) for SECONDS\n"
             "      ODTS: ODT[/ODT...], ODT: ENTRY[,ENTRY...], ENTRY: ADDR:SIZE or ADDR.BIT\n"
             "      ODT 0 carries the time stamp and up to 3 data bytes, the others 7\n"
+            "      up to 3 daq steps in a row are lists 0, 1 and 2, started together\n"
             "secrets: --secrets FILE, else $UNIT_ROOT%s\n"
             "examples:\n"
             "  unitsim xcp upload 0x0BD 21\n"
             "  unitsim xcp unlock cal download 0x115 ECFF upload 0x115 2\n"
-            "  unitsim xcp unlock daq daq 0 10 0x117:1,0x118:2/0x137:4\n",
+            "  unitsim xcp unlock daq daq 0 10 0x117:1,0x118:2/0x137:4\n"
+            "  unitsim xcp unlock daq daq 0 10 0x117:1/0x118:4 daq 2 10 0x259:1/0x25A:4\n",
             XCP_SECRETS_FILE);
     return 2;
 }

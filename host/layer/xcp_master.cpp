@@ -389,47 +389,77 @@ U32 XcpDaqOdtBytes(const XCP_DAQ_LIST_T *list, U8 odt)
     return n;
 }
 
-BOOL XcpMasterDaqStart(XCP_MASTER_T *m, const XCP_DAQ_LIST_T *list, U8 *firstPid, XCP_ERR_T *err)
+BOOL XcpMasterDaqStartLists(XCP_MASTER_T *m, const XCP_DAQ_LIST_T *lists, U8 count, U8 *firstPids, XCP_ERR_T *err)
 {
+    if (count == 0 || count > XCP_MASTER_MAX_LISTS) {
+        fail(err, "DAQ: 1 to %d lists, not %u", XCP_MASTER_MAX_LISTS, count);
+        return FALSE;
+    }
     U8 resp[8];
     U8 freeDaq[1] = {0xD6};
     if (command(m, freeDaq, 1, resp, "FREE_DAQ", err) < 0)
         return FALSE;
-    U8 allocDaq[4] = {0xD5, 0, 1, 0};
+    U8 allocDaq[4] = {0xD5, 0, count, 0};
     if (command(m, allocDaq, 4, resp, "ALLOC_DAQ", err) < 0)
         return FALSE;
-    U8 allocOdt[5] = {0xD4, 0, 0, 0, list->numOdt};
-    if (command(m, allocOdt, 5, resp, "ALLOC_ODT", err) < 0)
-        return FALSE;
-    for (U8 k = 0; k < list->numOdt; k++) {
-        U8 allocEntry[6] = {0xD3, 0, 0, 0, k, list->numEntries[k]};
-        if (command(m, allocEntry, 6, resp, "ALLOC_ODT_ENTRY", err) < 0)
+    // every list's ODTs before any entries: the slave allocates in that order
+    for (U8 l = 0; l < count; l++) {
+        U8 allocOdt[5] = {0xD4, 0, l, 0, lists[l].numOdt};
+        if (command(m, allocOdt, 5, resp, "ALLOC_ODT", err) < 0)
             return FALSE;
     }
-    for (U8 k = 0; k < list->numOdt; k++) {
-        U8 ptr[6] = {0xE2, 0, 0, 0, k, 0};
-        if (command(m, ptr, 6, resp, "SET_DAQ_PTR", err) < 0)
-            return FALSE;
-        for (U8 e = 0; e < list->numEntries[k]; e++) {
-            const XCP_DAQ_ENTRY_T &en = list->entries[k][e];
-            U8 write[8] = {0xE1, en.bit, en.size, 0};
-            putU32(&write[4], en.addr);
-            if (command(m, write, 8, resp, "WRITE_DAQ", err) < 0) {
-                size_t l = strlen(err->text);
-                snprintf(err->text + l, sizeof err->text - l, " of 0x%X", en.addr);
+    for (U8 l = 0; l < count; l++)
+        for (U8 k = 0; k < lists[l].numOdt; k++) {
+            U8 allocEntry[6] = {0xD3, 0, l, 0, k, lists[l].numEntries[k]};
+            if (command(m, allocEntry, 6, resp, "ALLOC_ODT_ENTRY", err) < 0)
                 return FALSE;
+        }
+    for (U8 l = 0; l < count; l++) {
+        const XCP_DAQ_LIST_T *list = &lists[l];
+        for (U8 k = 0; k < list->numOdt; k++) {
+            U8 ptr[6] = {0xE2, 0, l, 0, k, 0};
+            if (command(m, ptr, 6, resp, "SET_DAQ_PTR", err) < 0)
+                return FALSE;
+            for (U8 e = 0; e < list->numEntries[k]; e++) {
+                const XCP_DAQ_ENTRY_T &en = list->entries[k][e];
+                U8 write[8] = {0xE1, en.bit, en.size, 0};
+                putU32(&write[4], en.addr);
+                if (command(m, write, 8, resp, "WRITE_DAQ", err) < 0) {
+                    size_t len = strlen(err->text);
+                    snprintf(err->text + len, sizeof err->text - len, " of 0x%X", en.addr);
+                    return FALSE;
+                }
             }
         }
+        U8 mode[8] = {0xE0, 0x10, l, 0, list->event, 0, 1, 0};  // time stamp, prescaler 1, priority 0
+        if (command(m, mode, 8, resp, "SET_DAQ_LIST_MODE", err) < 0)
+            return FALSE;
     }
-    U8 mode[8] = {0xE0, 0x10, 0, 0, list->event, 0, 1, 0};  // time stamp, prescaler 1, priority 0
-    if (command(m, mode, 8, resp, "SET_DAQ_LIST_MODE", err) < 0)
-        return FALSE;
-    U8 start[4] = {0xDE, 1, 0, 0};
-    int n = command(m, start, 4, resp, "START_STOP_DAQ_LIST", err);
-    if (n < 2)
-        return FALSE;
-    *firstPid = resp[1];
-    return TRUE;
+    for (U8 l = 0; l < count; l++) {
+        U8 select[4] = {0xDE, 2, l, 0};
+        int n = command(m, select, 4, resp, "START_STOP_DAQ_LIST", err);
+        if (n < 0)
+            return FALSE;
+        if (n < 2) {
+            fail(err, "START_STOP_DAQ_LIST: answer of %d bytes", n);
+            return FALSE;
+        }
+        firstPids[l] = resp[1];
+    }
+    U8 start[2] = {0xDD, 1};
+    return command(m, start, 2, resp, "START_STOP_SYNCH", err) > 0;
+}
+
+BOOL XcpMasterDaqStart(XCP_MASTER_T *m, const XCP_DAQ_LIST_T *list, U8 *firstPid, XCP_ERR_T *err)
+{
+    return XcpMasterDaqStartLists(m, list, 1, firstPid, err);
+}
+
+BOOL XcpMasterDaqStopList(XCP_MASTER_T *m, U8 list, XCP_ERR_T *err)
+{
+    U8 resp[8];
+    U8 stop[4] = {0xDE, 0, list, 0};
+    return command(m, stop, 4, resp, "START_STOP_DAQ_LIST", err) > 0;
 }
 
 BOOL XcpMasterDaqStop(XCP_MASTER_T *m, XCP_ERR_T *err)

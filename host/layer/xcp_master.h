@@ -69,8 +69,10 @@ BOOL XcpMasterUpload(XCP_MASTER_T *m, U32 addr, U32 len, U8 *out, XCP_ERR_T *err
 BOOL XcpMasterDownload(XCP_MASTER_T *m, U32 addr, const U8 *data, U32 len, XCP_ERR_T *err);
 BOOL XcpMasterChecksum(XCP_MASTER_T *m, U32 addr, U32 len, U8 *type, U32 *sum, XCP_ERR_T *err);
 
-// One DAQ list (list 0) on an event: ODTs of entries, ODT 0 with the
-// slave's time stamp.
+// DAQ lists, each on an event: ODTs of entries, ODT 0 with the slave's
+// time stamp. A measurement runs up to XCP_MASTER_MAX_LISTS lists at once
+// (the unit's three dynamic lists); list i of a measurement is DAQ list i.
+#define XCP_MASTER_MAX_LISTS 3
 #define XCP_MASTER_MAX_ODT 8
 #define XCP_MASTER_MAX_ENTRIES 7
 struct XCP_DAQ_ENTRY_T {
@@ -86,8 +88,14 @@ struct XCP_DAQ_LIST_T {
 };
 // Bytes of an ODT's packet: PID, the 4-byte time stamp on ODT 0, entries.
 U32 XcpDaqOdtBytes(const XCP_DAQ_LIST_T *list, U8 odt);
-// Frees what was allocated, allocates and fills list 0, sets its mode (time
-// stamp) and event and starts it; *firstPid is the PID of its ODT 0.
+// Frees what was allocated, allocates lists 0 to count - 1 and fills them,
+// sets each one's mode (time stamp) and event, selects them and starts them
+// together (START_STOP_SYNCH), so their first samples come from the same
+// events; firstPids[i] is the PID of list i's ODT 0.
+BOOL XcpMasterDaqStartLists(XCP_MASTER_T *m, const XCP_DAQ_LIST_T *lists, U8 count, U8 *firstPids, XCP_ERR_T *err);
+// One list, list 0.
 BOOL XcpMasterDaqStart(XCP_MASTER_T *m, const XCP_DAQ_LIST_T *list, U8 *firstPid, XCP_ERR_T *err);
+// Stops one list; the others keep running.
+BOOL XcpMasterDaqStopList(XCP_MASTER_T *m, U8 list, XCP_ERR_T *err);
 // Stops every list and frees them.
 BOOL XcpMasterDaqStop(XCP_MASTER_T *m, XCP_ERR_T *err);

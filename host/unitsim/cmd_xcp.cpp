@@ -7,6 +7,13 @@
 //   unitsim xcp upload 0x0BD 21
 //   unitsim xcp checksum 0x000 0x115
 //   unitsim xcp unlock daq daq 0 10 0x117:1,0x118:2/0x137:4,0x13B:4/0x147.0
+//   unitsim xcp unlock daq daq 0 10 0x117:1/0x118:4 daq 2 10 0x259:1/0x25A:4
+//
+// Up to three daq steps in a row are one measurement: DAQ lists 0, 1 and 2,
+// selected and started together by START_STOP_SYNCH, each stopped when its
+// own SECONDS are up. A sample line names its list when there are several;
+// the summary gives per list and in all the samples, the packets lost (a
+// gap in a sample's ODTs), the samples out of order and the frames a second.
 //
 // Secrets for unlock come from the unit's secrets file
 // ($UNIT_ROOT/app/data/config/xcp_secrets.conf) or --secrets FILE; they are
@@ -42,14 +49,16 @@ int usage(void)
             "  upload ADDR LEN          read LEN bytes from XCP address ADDR\n"
             "  download ADDR HEX        write the bytes (e.g. ECFF) at ADDR\n"
             "  checksum ADDR LEN        ADD_11 checksum of LEN bytes at ADDR\n"
-            "  daq EVENT SECONDS ODTS   sample list 0 on EVENT (0..2) for SECONDS\n"
+            "  daq EVENT SECONDS ODTS   sample a DAQ list on EVENT (0..2) for SECONDS\n"
             "      ODTS: ODT[/ODT...], ODT: ENTRY[,ENTRY...], ENTRY: ADDR:SIZE or ADDR.BIT\n"
             "      ODT 0 carries the time stamp and up to 3 data bytes, the others 7\n"
+            "      up to 3 daq steps in a row are lists 0, 1 and 2, started together\n"
             "secrets: --secrets FILE, else $UNIT_ROOT%s\n"
             "examples:\n"
             "  unitsim xcp upload 0x0BD 21\n"
             "  unitsim xcp unlock cal download 0x115 ECFF upload 0x115 2\n"
-            "  unitsim xcp unlock daq daq 0 10 0x117:1,0x118:2/0x137:4\n",
+            "  unitsim xcp unlock daq daq 0 10 0x117:1,0x118:2/0x137:4\n"
+            "  unitsim xcp unlock daq daq 0 10 0x117:1/0x118:4 daq 2 10 0x259:1/0x25A:4\n",
             XCP_SECRETS_FILE);
     return 2;
 }
@@ -160,6 +169,41 @@ bool parseOdts(const char *text, XCP_DAQ_LIST_T *list, char *why, size_t whySize
     return true;
 }
 
+// "daq EVENT SECONDS ODTS" at argv[s]: the list and its seconds; false
+// with the reason in why.
+bool parseDaqStep(int argc, char **argv, int s, XCP_DAQ_LIST_T *list, U32 *seconds, char *why, size_t whySize)
+{
+    U32 event;
+    if (s + 3 >= argc) {
+        snprintf(why, whySize, "daq EVENT SECONDS ODTS: %d of its 3 arguments given", argc - s - 1);
+        return false;
+    }
+    if (!parseU32(argv[s + 1], &event) || event > 2) {
+        snprintf(why, whySize, "daq: EVENT is 0, 1 or 2, not '%s'", argv[s + 1]);
+        return false;
+    }
+    if (!parseU32(argv[s + 2], seconds)) {
+        snprintf(why, whySize, "daq: SECONDS is a whole number, not '%s'", argv[s + 2]);
+        return false;
+    }
+    char odtWhy[128];
+    if (!parseOdts(argv[s + 3], list, odtWhy, sizeof odtWhy)) {
+        snprintf(why, whySize, "daq: %s", odtWhy);
+        return false;
+    }
+    list->event = (U8)event;
+    return true;
+}
+
+// Consecutive daq steps from argv[s] (each 4 words): one measurement.
+int daqStepsInRow(int argc, char **argv, int s)
+{
+    int n = 0;
+    while (s + 4 * n < argc && strcmp(argv[s + 4 * n], "daq") == 0)
+        n++;
+    return n;
+}
+
 void printBytes(U32 addr, const U8 *data, U32 len)
 {
     for (U32 row = 0; row < len; row += 16) {
@@ -185,74 +229,147 @@ U32 entryValue(const U8 *p, U8 size)
     return v;
 }
 
-// Samples the running list for the given time; every sample is ODT 0 (with
-// the slave's time stamp) and the ODTs after it, in order.
-bool runDaq(XCP_MASTER_T *m, const XCP_DAQ_LIST_T *list, U8 firstPid, U32 seconds)
-{
-    struct timespec t0;
-    clock_gettime(CLOCK_MONOTONIC, &t0);
-    U64 endMs = (U64)t0.tv_sec * 1000 + (U64)t0.tv_nsec / 1000000 + (U64)seconds * 1000;
-    U32 samples = 0, lost = 0, reordered = 0;
-    bool haveTs = false;
-    U32 lastTs = 0, firstTs = 0;
-    int nextOdt = -1;  // -1: waiting for an ODT 0
+// A list of a measurement, as it is sampled.
+struct DAQ_RUN_T {
+    const XCP_DAQ_LIST_T *list;
+    U8 firstPid;
+    U64 endMs;      // when its SECONDS are up
+    U64 stoppedMs;  // when it stopped counting; 0 while it runs
+    U32 samples, lost, reordered, frames;
+    bool haveTs;
+    U32 firstTs, lastTs;
+    int nextOdt;  // -1: waiting for an ODT 0
     char line[1024];
-    size_t used = 0;
-    for (;;) {
-        struct timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        U64 nowMs = (U64)now.tv_sec * 1000 + (U64)now.tv_nsec / 1000000;
-        if (nowMs >= endMs || m_stop)
+    size_t used;
+};
+
+U64 monotonicMs(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (U64)now.tv_sec * 1000 + (U64)now.tv_nsec / 1000000;
+}
+
+// One packet of the list; a sample is ODT 0 (with the slave's time stamp)
+// and the ODTs after it, in order; a whole one is printed. With several
+// lists, each line names its list.
+void takeDto(DAQ_RUN_T *r, U8 listNo, bool several, const XCP_DTO_T &d)
+{
+    const XCP_DAQ_LIST_T *list = r->list;
+    int odt = (int)d.data[0] - r->firstPid;
+    r->frames++;
+    if (odt != (r->nextOdt < 0 ? 0 : r->nextOdt)) {
+        r->lost++;  // a packet of the sample went missing
+        if (odt != 0) {
+            r->nextOdt = -1;
+            return;
+        }
+    }
+    U32 pos = 1;
+    if (odt == 0) {
+        U32 ts = entryValue(&d.data[1], 4);
+        if (r->haveTs && ts < r->lastTs)
+            r->reordered++;
+        if (!r->haveTs)
+            r->firstTs = ts;
+        r->haveTs = true;
+        r->lastTs = ts;
+        pos = 5;
+        r->used = (size_t)snprintf(r->line, sizeof r->line, "(%llu.%06llu) ", (unsigned long long)(d.usecs / 1000000),
+                                   (unsigned long long)(d.usecs % 1000000));
+        if (several)
+            r->used += (size_t)snprintf(r->line + r->used, sizeof r->line - r->used, "list %u ", listNo);
+        r->used += (size_t)snprintf(r->line + r->used, sizeof r->line - r->used, "t=%u", ts);
+    }
+    for (U8 e = 0; e < list->numEntries[odt] && pos < d.len; e++) {
+        const XCP_DAQ_ENTRY_T &en = list->entries[odt][e];
+        if (r->used < sizeof r->line) {
+            if (en.bit != 0xFF)
+                r->used += (size_t)snprintf(r->line + r->used, sizeof r->line - r->used, " 0x%03X.%u=%u", en.addr,
+                                            en.bit, d.data[pos]);
+            else
+                r->used += (size_t)snprintf(r->line + r->used, sizeof r->line - r->used, " 0x%03X=%0*X", en.addr,
+                                            2 * en.size, entryValue(&d.data[pos], en.size));
+        }
+        pos += en.size;
+    }
+    r->nextOdt = odt + 1;
+    if (r->nextOdt == list->numOdt) {
+        puts(r->line);
+        r->samples++;
+        r->nextOdt = -1;
+    }
+}
+
+double perSecond(U32 count, U64 ms) { return ms > 0 ? count * 1000.0 / (double)ms : 0.0; }
+
+// Samples the running lists, each for its own seconds from the start (a
+// list whose time is up is stopped and no longer counted), then prints a
+// summary line per list and one of them all.
+bool runDaq(XCP_MASTER_T *m, const XCP_DAQ_LIST_T *lists, const U32 *seconds, U8 count, const U8 *firstPids,
+            XCP_ERR_T *err)
+{
+    DAQ_RUN_T runs[XCP_MASTER_MAX_LISTS];
+    const U64 t0 = monotonicMs();
+    for (U8 l = 0; l < count; l++) {
+        DAQ_RUN_T &r = runs[l];
+        r = DAQ_RUN_T{};
+        r.list = &lists[l];
+        r.firstPid = firstPids[l];
+        r.endMs = t0 + (U64)seconds[l] * 1000;
+        r.nextOdt = -1;
+    }
+    bool ok = true;
+    U8 running = count;
+    while (running > 0) {
+        U64 now = monotonicMs();
+        U64 next = 0;
+        for (U8 l = 0; l < count; l++) {
+            DAQ_RUN_T &r = runs[l];
+            if (r.stoppedMs != 0)
+                continue;
+            if (now >= r.endMs || m_stop) {
+                r.stoppedMs = now;
+                running--;
+                // the last list stops with the rest in XcpMasterDaqStop
+                if (running > 0 && ok && !XcpMasterDaqStopList(m, l, err))
+                    ok = false;
+            } else if (next == 0 || r.endMs < next) {
+                next = r.endMs;
+            }
+        }
+        if (running == 0)
             break;
         XCP_DTO_T d;
-        if (!XcpMasterNextDto(m, &d, (U32)(endMs - nowMs)))
+        if (!XcpMasterNextDto(m, &d, (U32)(next - now)))
             continue;
-        int odt = (int)d.data[0] - firstPid;
-        if (odt < 0 || odt >= list->numOdt)
-            continue;  // another list's
-        if (odt != (nextOdt < 0 ? 0 : nextOdt)) {
-            lost++;  // a packet of the sample went missing
-            if (odt != 0) {
-                nextOdt = -1;
-                continue;
+        for (U8 l = 0; l < count; l++) {
+            DAQ_RUN_T &r = runs[l];
+            if (d.data[0] >= r.firstPid && d.data[0] < r.firstPid + r.list->numOdt) {
+                if (r.stoppedMs == 0)
+                    takeDto(&r, l, count > 1, d);
+                break;  // a stopped list's late packets are not counted
             }
-        }
-        U32 pos = 1;
-        if (odt == 0) {
-            U32 ts = entryValue(&d.data[1], 4);
-            if (haveTs && ts < lastTs)
-                reordered++;
-            if (!haveTs)
-                firstTs = ts;
-            haveTs = true;
-            lastTs = ts;
-            pos = 5;
-            used = (size_t)snprintf(line, sizeof line, "(%llu.%06llu) t=%u", (unsigned long long)(d.usecs / 1000000),
-                                    (unsigned long long)(d.usecs % 1000000), ts);
-        }
-        for (U8 e = 0; e < list->numEntries[odt] && pos < d.len; e++) {
-            const XCP_DAQ_ENTRY_T &en = list->entries[odt][e];
-            if (used < sizeof line) {
-                if (en.bit != 0xFF)
-                    used += (size_t)snprintf(line + used, sizeof line - used, " 0x%03X.%u=%u", en.addr, en.bit,
-                                             d.data[pos]);
-                else
-                    used += (size_t)snprintf(line + used, sizeof line - used, " 0x%03X=%0*X", en.addr, 2 * en.size,
-                                             entryValue(&d.data[pos], en.size));
-            }
-            pos += en.size;
-        }
-        nextOdt = odt + 1;
-        if (nextOdt == list->numOdt) {
-            puts(line);
-            samples++;
-            nextOdt = -1;
         }
     }
     fflush(stdout);
-    printf("daq: %u samples, %u lost, %u out of order, time stamps %u..%u ms\n", samples, lost + m->dtoDropped,
-           reordered, firstTs, lastTs);
-    return true;
+    U32 samples = 0, lost = m->dtoDropped, reordered = 0, frames = 0;
+    U64 longest = 0;
+    for (U8 l = 0; l < count; l++) {
+        const DAQ_RUN_T &r = runs[l];
+        U64 ms = r.stoppedMs - t0;
+        printf("daq list %u: %u samples, %u lost, %u out of order, %.1f frames/s, event %u, time stamps %u..%u ms\n",
+               l, r.samples, r.lost, r.reordered, perSecond(r.frames, ms), r.list->event, r.firstTs, r.lastTs);
+        samples += r.samples;
+        lost += r.lost;
+        reordered += r.reordered;
+        frames += r.frames;
+        if (ms > longest)
+            longest = ms;
+    }
+    printf("daq: %u samples, %u lost, %u out of order, %.1f frames/s, %u list%s in %.1f s\n", samples, lost, reordered,
+           perSecond(frames, longest), count, count == 1 ? "" : "s", (double)longest / 1000.0);
+    return ok;
 }
 
 }  // namespace
@@ -284,7 +401,7 @@ int cmd_xcp(int argc, char **argv)
         U32 a, b;
         U8 buf[255], res;
         XCP_DAQ_LIST_T list;
-        char why[128];
+        char why[160];
         if (strcmp(step, "connect") == 0 || strcmp(step, "status") == 0) {
             s += 1;
         } else if (strcmp(step, "unlock") == 0) {
@@ -307,15 +424,18 @@ int cmd_xcp(int argc, char **argv)
             }
             s += 3;
         } else if (strcmp(step, "daq") == 0) {
-            if (s + 3 >= argc || !parseU32(argv[s + 1], &a) || a > 2 || !parseU32(argv[s + 2], &b)) {
-                fprintf(stderr, "unitsim xcp: daq EVENT SECONDS ODTS\n");
+            int n = daqStepsInRow(argc, argv, s);
+            if (n > XCP_MASTER_MAX_LISTS) {
+                fprintf(stderr, "unitsim xcp: daq: at most %d lists sampled at once (%d daq steps in a row)\n",
+                        XCP_MASTER_MAX_LISTS, n);
                 return usage();
             }
-            if (!parseOdts(argv[s + 3], &list, why, sizeof why)) {
-                fprintf(stderr, "unitsim xcp: daq: %s\n", why);
-                return usage();
-            }
-            s += 4;
+            U32 seconds;
+            for (int k = 0; k < n; k++, s += 4)
+                if (!parseDaqStep(argc, argv, s, &list, &seconds, why, sizeof why)) {
+                    fprintf(stderr, "unitsim xcp: %s\n", why);
+                    return usage();
+                }
         } else {
             fprintf(stderr, "unitsim xcp: unknown step '%s'\n", step);
             return usage();
@@ -403,23 +523,25 @@ int cmd_xcp(int argc, char **argv)
             else
                 status = 1;
             s += 3;
-        } else {  // daq
-            U32 event, seconds;
-            XCP_DAQ_LIST_T list;
-            char why[128];
-            parseU32(argv[s + 1], &event);
-            parseU32(argv[s + 2], &seconds);
-            parseOdts(argv[s + 3], &list, why, sizeof why);
-            list.event = (U8)event;
-            U8 firstPid;
-            if (XcpMasterDaqStart(m, &list, &firstPid, &err)) {
-                runDaq(m, &list, firstPid, seconds);
-                if (!XcpMasterDaqStop(m, &err))
+        } else {  // daq steps in a row: lists 0, 1, ... of one measurement
+            XCP_DAQ_LIST_T lists[XCP_MASTER_MAX_LISTS];
+            U32 seconds[XCP_MASTER_MAX_LISTS];
+            U8 firstPids[XCP_MASTER_MAX_LISTS];
+            char why[160];
+            U8 n = (U8)daqStepsInRow(argc, argv, s);
+            for (U8 k = 0; k < n; k++, s += 4)
+                parseDaqStep(argc, argv, s, &lists[k], &seconds[k], why, sizeof why);
+            if (XcpMasterDaqStartLists(m, lists, n, firstPids, &err)) {
+                if (!runDaq(m, lists, seconds, n, firstPids, &err))
                     status = 1;
+                XCP_ERR_T serr = {};
+                if (!XcpMasterDaqStop(m, &serr) && status == 0) {
+                    err = serr;
+                    status = 1;
+                }
             } else {
                 status = 1;
             }
-            s += 4;
         }
     }
     if (status != 0)

@@ -3,9 +3,10 @@
 // of the hub), and `unitsim xcp` on can0 as the README shows it, unlocking
 // with the unit's own secrets file: connect, unlock CAL/PAG and DAQ, upload
 // the constant block, download a RAM variable and read it back, and a DAQ
-// list of three ODTs on event 0.
+// list of three ODTs on event 0; then the three DAQ lists of eight ODTs on
+// events 0, 1 and 2 at once.
 //
-// The DAQ run takes UNIT_XCP_DAQ_SECONDS seconds (default 10).
+// Each DAQ run takes UNIT_XCP_DAQ_SECONDS seconds (default 10).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -13,13 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Common/xcp_memmap.h"
 #include "host/layer/xcp_master.h"
 #include "running_unit_fixture.h"
+#include "xcp_daq_output.h"
 #include "xcp_map.h"
 #include "xcp_target.h"
 
@@ -41,48 +42,25 @@ unsigned DaqSeconds()
     return n > 0 ? n : 10;
 }
 
-// One sample line of `unitsim xcp daq`:
-// "(SECS.USECS) t=MS 0x117=00 ... 0x12E.0=0 ...".
-struct DaqSample {
-    unsigned ts = 0;
-    std::vector<std::string> entries;  // "0x118=11223344" ...
-};
-
-struct DaqRun {
-    std::vector<DaqSample> samples;
-    bool haveSummary = false;
-    unsigned count = 0, lost = 0, reordered = 0;
-};
-
-DaqRun ParseDaq(const std::string &out)
-{
-    DaqRun run;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind("daq: ", 0) == 0) {
-            run.haveSummary =
-                sscanf(line.c_str(), "daq: %u samples, %u lost, %u out of order", &run.count, &run.lost,
-                       &run.reordered) == 3;
-            continue;
-        }
-        if (line.empty() || line[0] != '(')
-            continue;
-        std::istringstream words(line);
-        std::string server, ts, entry;
-        words >> server >> ts;
-        DaqSample s;
-        if (ts.rfind("t=", 0) != 0)
-            continue;
-        s.ts = (unsigned)strtoul(ts.c_str() + 2, nullptr, 10);
-        while (words >> entry)
-            s.entries.push_back(entry);
-        run.samples.push_back(s);
-    }
-    return run;
-}
-
 class XcpRunningUnit : public RunningUnitTest {};
+
+// The unit's time stamps are its milliseconds at the event: a period apart,
+// give or take the tick thread's jitter. Half a period more means an
+// event's sample is missing; none or less, disorder. The count of such
+// gaps; the first ten are reported.
+int BadGaps(const DaqList &run, int periodMs)
+{
+    int bad = 0;
+    for (size_t i = 1; i < run.samples.size(); i++) {
+        const long gap = (long)run.samples[i].ts - (long)run.samples[i - 1].ts;
+        if (gap > 0 && gap <= periodMs * 3 / 2)
+            continue;
+        if (bad++ < 10)
+            ADD_FAILURE() << "time stamp " << run.samples[i].ts << " after " << run.samples[i - 1].ts << " (sample "
+                          << i << ", period " << periodMs << " ms)";
+    }
+    return bad;
+}
 
 }  // namespace
 
@@ -195,11 +173,12 @@ TEST_F(XcpRunningUnit, CalibrationSessionAndADaqListOnEventZero)
     EXPECT_EQ(UploadedBytes(out, 0x118, 4), (std::vector<int>{0x44, 0x33, 0x22, 0x11}));
 
     // the DAQ run: one sample per event, none lost, none out of order
-    const DaqRun run = ParseDaq(out);
-    ASSERT_TRUE(run.haveSummary) << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
-    EXPECT_EQ(run.lost, 0u);
-    EXPECT_EQ(run.reordered, 0u);
-    ASSERT_EQ(run.samples.size(), run.count);
+    const DaqOutput daq = ParseDaqOutput(out);
+    const DaqList &run = daq.lists[0];
+    ASSERT_TRUE(run.summary.seen && daq.total.seen) << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
+    EXPECT_EQ(daq.total.lost, 0u);
+    EXPECT_EQ(daq.total.reordered, 0u);
+    ASSERT_EQ(run.samples.size(), run.summary.samples);
     // The tool counts the samples that arrive within its `seconds` from the
     // START answer: 100 a second. Where the window's ends fall between two
     // events moves the count by one or two (measured: 999 to 1000 in 10 s,
@@ -207,30 +186,112 @@ TEST_F(XcpRunningUnit, CalibrationSessionAndADaqListOnEventZero)
     // allows a late tick at the ends. A sample missing in between is caught
     // by the time stamps below, not by this count.
     const int nominal = (int)seconds * 1000 / kEventPeriodMs;
-    EXPECT_NEAR((int)run.count, nominal, nominal / 100 + 1) << "samples in " << seconds << " s";
+    EXPECT_NEAR((int)run.summary.samples, nominal, nominal / 100 + 1) << "samples in " << seconds << " s";
     ASSERT_GE(run.samples.size(), 2u);
-    int badGaps = 0, shownGaps = 0;
     for (size_t i = 0; i < run.samples.size(); i++) {
-        const DaqSample &s = run.samples[i];
-        ASSERT_EQ(s.entries.size(), (size_t)kEntriesPerSample) << "sample " << i << " is not three whole ODTs";
-        EXPECT_EQ(s.entries[3], "0x118=11223344") << "sample " << i;
-        if (i == 0)
-            continue;
-        // The unit's time stamps are its milliseconds at the event: 10 ms
-        // apart, give or take the tick thread's jitter. Half a period more
-        // means an event's sample is missing; none or less, disorder.
-        const long gap = (long)s.ts - (long)run.samples[i - 1].ts;
-        if (gap <= 0 || gap > kEventPeriodMs * 3 / 2) {
-            badGaps++;
-            if (shownGaps++ < 10)
-                ADD_FAILURE() << "time stamp " << s.ts << " after " << run.samples[i - 1].ts << " (sample " << i << ")";
-        }
+        ASSERT_EQ(run.samples[i].entries.size(), (size_t)kEntriesPerSample) << "sample " << i << " is not three whole ODTs";
+        EXPECT_EQ(run.samples[i].entries[3], "0x118=11223344") << "sample " << i;
     }
-    EXPECT_EQ(badGaps, 0);
+    EXPECT_EQ(BadGaps(run, kEventPeriodMs), 0);
     // the event rate the time stamps show
     const double periodMs =
         (double)(run.samples.back().ts - run.samples.front().ts) / (double)(run.samples.size() - 1);
     EXPECT_NEAR(periodMs, kEventPeriodMs, 0.5);
-    printf("[ daq      ] %u samples in %u s, time stamps %u..%u ms, %.3f ms apart\n", run.count, seconds,
+    printf("[ daq      ] %u samples in %u s, time stamps %u..%u ms, %.3f ms apart\n", run.summary.samples, seconds,
            run.samples.front().ts, run.samples.back().ts, periodMs);
+}
+
+// The unit's whole DAQ configuration at once: lists 0, 1 and 2 of eight
+// full ODTs each on events 0, 1 and 2 (on the running unit every 10, 10 and
+// 100 ms: 1680 frames a second on 0x300). Every sample of every list
+// arrives whole and in order, and the tool prints the frames per second per
+// list and in all.
+//
+// Events 0 and 1 are raised on the same tick, so lists 0 and 1 must hold
+// the same samples: a sample the transport lost in one list shows as a
+// difference between the two. (A tick that comes half a period late raises
+// each event once for two periods, by the countdown of the XCP timing; on a
+// loaded PC that happens a few times in 10 s whatever the number of lists,
+// so the 10 ms lists' time stamps are not held to one period as list 2's
+// are: its countdown spans ten ticks.)
+TEST_F(XcpRunningUnit, ThreeDaqListsOfEightOdtsAtOnce)
+{
+    UnitProcess unit = StartDashboard();
+    ASSERT_TRUE(WaitStarted(unit)) << unit.Out() << unit.Err();
+
+    // Each ODT full: ODT 0 the time stamp and 3 bytes, SyncCount (downloaded
+    // first) in ODT 1, then six ODTs of 7 bytes from a block of the list's
+    // own in the RAM variables (byte, word and bit entries).
+    constexpr int kOdts = 8, kPeriodMs[3] = {10, 10, 100}, kEntries = 3 + 3 + 6 * 3;
+    const unsigned seconds = DaqSeconds();
+    std::vector<std::string> steps = {"unlock", "cal", "unlock", "daq", "download", "0x118", "44332211"};
+    for (int l = 0; l < 3; l++) {
+        std::string odts = "0x117:1,0x124:1,0x129:1/0x118:4,0x135:2,0x12E.0";
+        for (int k = 2; k < kOdts; k++) {
+            char odt[64];
+            const unsigned a = 0x140 + 0x30 * l + 7 * (k - 2);
+            snprintf(odt, sizeof odt, "/0x%X:4,0x%X:2,0x%X.%d", a, a + 4, a + 6, k % 8);
+            odts += odt;
+        }
+        steps.insert(steps.end(), {"daq", std::to_string(l), std::to_string(seconds), odts});
+    }
+    const std::string out = Xcp(steps, (int)seconds * 1000 + 20000);
+    ASSERT_TRUE(unit.Running()) << unit.Err();
+    Stop(unit);
+
+    const DaqOutput daq = ParseDaqOutput(out);
+    ASSERT_TRUE(daq.total.seen) << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
+    EXPECT_EQ(daq.listCount, 3u);
+    EXPECT_EQ(daq.total.lost, 0u);
+    EXPECT_EQ(daq.total.reordered, 0u);
+    double framesPerSecond = 0;
+    for (int l = 0; l < 3; l++) {
+        const DaqList &run = daq.lists[l];
+        SCOPED_TRACE("list " + std::to_string(l));
+        ASSERT_TRUE(run.summary.seen) << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
+        EXPECT_EQ(run.event, (unsigned)l);
+        EXPECT_EQ(run.summary.lost, 0u);
+        EXPECT_EQ(run.summary.reordered, 0u);
+        ASSERT_EQ(run.samples.size(), run.summary.samples);
+        ASSERT_GE(run.samples.size(), 2u);
+        for (size_t i = 0; i < run.samples.size(); i++) {
+            ASSERT_EQ(run.samples[i].entries.size(), (size_t)kEntries) << "sample " << i << " is not eight whole ODTs";
+            EXPECT_EQ(run.samples[i].entries[3], "0x118=11223344") << "sample " << i;
+        }
+        // eight frames a sample, within a sample's frames at either end
+        EXPECT_NEAR(run.summary.framesPerSecond, kOdts * run.summary.samples / (double)seconds,
+                    2.0 * kOdts / seconds + 0.1);
+        framesPerSecond += run.summary.framesPerSecond;
+        const int nominal = (int)seconds * 1000 / kPeriodMs[l];
+        printf("[ daq      ] list %d on event %d: %u samples in %u s (nominal %d), %.1f frames/s\n", l, l,
+               run.summary.samples, seconds, nominal, run.summary.framesPerSecond);
+    }
+    EXPECT_NEAR(daq.total.framesPerSecond, framesPerSecond, 0.5);
+    EXPECT_NEAR(daq.seconds, seconds, 0.15);
+    printf("[ daq      ] all lists: %u samples, %.1f frames/s\n", daq.total.samples, daq.total.framesPerSecond);
+
+    // list 2: one sample every 100 ms, the margin of the test of one list
+    const int nominal2 = (int)seconds * 1000 / kPeriodMs[2];
+    EXPECT_NEAR((int)daq.lists[2].summary.samples, nominal2, nominal2 / 100 + 1);
+    EXPECT_EQ(BadGaps(daq.lists[2], kPeriodMs[2]), 0);
+    // lists 0 and 1: started together, the same samples, pair by pair: on
+    // each tick list 0 is sampled first, then list 1, before the next tick's
+    // list 0 (a stalled tick may part them by more than a period)
+    const std::vector<DaqSample> &s0 = daq.lists[0].samples, &s1 = daq.lists[1].samples;
+    EXPECT_NEAR((double)s0.size(), (double)s1.size(), 1.0);
+    int apart = 0;
+    for (size_t i = 0; i < s0.size() && i < s1.size(); i++) {
+        const bool between = s0[i].ts <= s1[i].ts && (i + 1 == s0.size() || s1[i].ts <= s0[i + 1].ts);
+        if (!between && apart++ < 10)
+            ADD_FAILURE() << "sample " << i << ": list 0 at " << s0[i].ts << " ms, list 1 at " << s1[i].ts
+                          << " ms, list 0's next at " << (i + 1 < s0.size() ? s0[i + 1].ts : 0) << " ms";
+    }
+    EXPECT_EQ(apart, 0);
+    // and one a tick, but for the ticks the PC let come late
+    const int nominal0 = (int)seconds * 1000 / kPeriodMs[0];
+    EXPECT_NEAR((int)s0.size(), nominal0, nominal0 / 20 + 1);
+    int late = 0;
+    for (size_t i = 1; i < s0.size(); i++)
+        late += s0[i].ts - s0[i - 1].ts > (unsigned)kPeriodMs[0] * 3 / 2;
+    printf("[ daq      ] lists 0 and 1: %d late ticks in %u s\n", late, seconds);
 }

@@ -22,6 +22,7 @@
 #include "data.h"
 #include "host/layer/xcp_master.h"
 #include "unit_root_fixture.h"
+#include "xcp_daq_output.h"
 #include "xcp_map.h"
 #include "xcp_protocol.h"
 #include "xcp_target.h"
@@ -308,6 +309,74 @@ TEST_F(XcpUnit, TheToolSamplesADaqList)
     EXPECT_NE(out.find(" 0x117=00 0x124=00 0x118=11223344"), std::string::npos) << out.substr(0, 400);
     // the list was freed again: a new session finds no list allocated
     EXPECT_EQ(Xcp_Sessions[0].numDynDaqLists, 0);
+}
+
+// Consecutive daq steps are one measurement of lists 0, 1 and 2, started
+// together, each for its own seconds: list 2 goes on alone after lists 0
+// and 1 have stopped.
+TEST_F(XcpUnit, TheToolSamplesThreeListsAtOnce)
+{
+    RAMVariables.SyncCount = 0x11223344;
+    const std::string odts = "0x117:1,0x124:1,0x129:1/0x118:4,0x11C:2,0x259.0/0x140:7/0x147:7/0x14E:7/0x155:7/0x15C:7/0x163:7";
+    std::string out, err;
+    ASSERT_EQ(tool({"unlock", "daq", "daq", "0", "1", odts, "daq", "1", "1", odts, "daq", "2", "2", odts}, &out, &err), 0)
+        << err;
+    const DaqOutput daq = ParseDaqOutput(out);
+    ASSERT_TRUE(daq.total.seen) << out.substr(out.size() > 1000 ? out.size() - 1000 : 0);
+    EXPECT_EQ(daq.listCount, 3u);
+    EXPECT_NEAR(daq.seconds, 2.0, 0.15);
+    const unsigned low[3] = {60, 60, 12}, high[3] = {110, 110, 21};
+    for (int l = 0; l < 3; l++) {
+        const DaqList &run = daq.lists[l];
+        SCOPED_TRACE("list " + std::to_string(l));
+        ASSERT_TRUE(run.summary.seen) << out.substr(out.size() > 1000 ? out.size() - 1000 : 0);
+        EXPECT_EQ(run.event, (unsigned)l);
+        EXPECT_GE(run.summary.samples, low[l]);
+        EXPECT_LE(run.summary.samples, high[l]);
+        EXPECT_EQ(run.summary.lost, 0u);
+        EXPECT_EQ(run.summary.reordered, 0u);
+        ASSERT_EQ(run.samples.size(), run.summary.samples);
+        for (const DaqSample &s : run.samples) {
+            ASSERT_EQ(s.entries.size(), 12u);
+            EXPECT_EQ(s.entries[3], "0x118=11223344");
+        }
+        // frames a second over the list's own time: 8 a sample
+        const double seconds = l == 2 ? 2.0 : 1.0;
+        EXPECT_NEAR(run.summary.framesPerSecond, 8 * run.summary.samples / seconds, 8 / seconds + 0.1);
+    }
+    // lists 0 and 1 stopped after their second: nothing of theirs counted after it
+    EXPECT_LT(daq.lists[0].samples.back().ts, daq.lists[2].samples.back().ts - 500);
+    EXPECT_EQ(daq.total.samples,
+              daq.lists[0].summary.samples + daq.lists[1].summary.samples + daq.lists[2].summary.samples);
+    EXPECT_NEAR(daq.total.framesPerSecond, 8.0 * daq.total.samples / daq.seconds, 3 * 8 / daq.seconds + 1);
+    EXPECT_NE(out.find(" list 2 t="), std::string::npos) << out.substr(0, 400);
+    EXPECT_EQ(Xcp_Sessions[0].numDynDaqLists, 0);
+}
+
+// What a user gets for a daq step the tool cannot run: the reason, the
+// usage, exit status 2, and no session.
+TEST_F(XcpUnit, TheToolRefusesBadDaqSteps)
+{
+    const std::string odt = "0x117:1";
+    const struct {
+        std::vector<std::string> args;
+        const char *why;
+    } kCases[] = {
+        {{"daq", "0", "1"}, "daq EVENT SECONDS ODTS: 2 of its 3 arguments given"},
+        {{"daq", "3", "1", odt}, "daq: EVENT is 0, 1 or 2, not '3'"},
+        {{"daq", "0", "ten", odt}, "daq: SECONDS is a whole number, not 'ten'"},
+        {{"daq", "0", "1", "0x117:8"}, "daq: entry 0x117:8: ADDR:SIZE (1..7) or ADDR.BIT (0..7)"},
+        {{"daq", "0", "1", odt, "daq", "1", "1", "0x117:4"}, "daq: ODT 0 does not fit a packet (9 bytes of 8)"},
+        {{"daq", "0", "1", odt, "daq", "1", "1", odt, "daq", "2", "1", odt, "daq", "0", "1", odt},
+         "daq: at most 3 lists sampled at once (4 daq steps in a row)"},
+    };
+    for (const auto &c : kCases) {
+        std::string out, err;
+        EXPECT_EQ(tool(c.args, &out, &err), 2) << c.why;
+        EXPECT_NE(err.find(std::string("unitsim xcp: ") + c.why + "\n"), std::string::npos) << err;
+        EXPECT_NE(err.find("usage: unitsim xcp"), std::string::npos) << err;
+        EXPECT_EQ(out, "");
+    }
 }
 
 // The send hook puts a frame whose identifier has bit 31 on the bus as an

@@ -181,3 +181,14 @@ BOOL UnitRootSetKey(const char *root, int gpio, BOOL down)
     snprintf(path, sizeof path, "sys/class/gpio/gpio%d/value", gpio);
     return UnitRootWriteFile(root, path, down ? "0\n" : "1\n", 2, 0644);
 }
+
+BOOL UnitRootIsLaidOut(const char *root)
+{
+    struct stat st;
+    const auto isDir = [&](const char *rel) { return stat(join(root, rel).c_str(), &st) == 0 && S_ISDIR(st.st_mode); };
+    const auto exists = [&](const char *rel) { return stat(join(root, rel).c_str(), &st) == 0; };
+    return isDir("sys/class/gpio") && isDir("media") && isDir("app/event") && exists("dev/fb0") &&
+                   exists("dev/watchdog")
+               ? TRUE
+               : FALSE;
+}

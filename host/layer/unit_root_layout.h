@@ -41,3 +41,7 @@ BOOL UnitRootSetKey(const char *root, int gpio, BOOL down);
 // Writes a file under root (path relative to it), replacing it whole;
 // folders on the way are created.
 BOOL UnitRootWriteFile(const char *root, const char *relPath, const void *data, size_t length, unsigned mode);
+// The folder is a laid-out unit root: it holds the framebuffer and watchdog
+// stand-ins, the GPIO folder and media (what a tool that acts on a running
+// unit's root needs; a typo in the path fails here instead of making files).
+BOOL UnitRootIsLaidOut(const char *root);

@@ -17,6 +17,9 @@
 // reading until its queue is full is disconnected, so it never stalls the
 // others. A "< ok >" always goes out in a TCP segment of its own: it is
 // written alone, and the bytes after it wait until the kernel has sent it.
+// After the "< ok >" of rawmode the client's frames wait 50 ms more (queued,
+// not dropped): a client that reads the answer with one receive gets it
+// alone even when its buses are busy.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <linux/sockios.h>
@@ -63,6 +66,8 @@ constexpr U64 kCatchUpUs = 2000;
 // Longest wait for an "< ok >" to leave before going on (the kernel sends
 // it at once unless the client's window is shut).
 constexpr U64 kOkSendWaitUs = 100000;
+// Frames wait this long after the "< ok >" of rawmode.
+constexpr U64 kRawOkHoldUs = 50000;
 
 enum CLIENT_STATE_T {
     CLIENT_FREE,
@@ -86,6 +91,8 @@ struct CLIENT_T {
     int barrierCount;
     bool waitSent;  // a segment ended at a barrier; wait until the kernel has sent it
     U64 waitSentSince;
+    U64 rawOkEnd;     // outQueued just past the rawmode "< ok >", 0 none
+    U64 rawHoldUntil; // once that is written: nothing more before this time
 };
 
 struct BUS_T {
@@ -170,9 +177,20 @@ bool queueText(CLIENT_T *c, const char *text) { return queue(c, text, strlen(tex
 // Writes what the client takes, ending a write at each barrier and waiting
 // until that segment has left before writing on: data written while it is
 // still unsent could join it.
+// True while the client's frames wait after its rawmode "< ok >".
+bool rawOkHeld(CLIENT_T *c, U64 now)
+{
+    if (c->rawHoldUntil == 0)
+        return false;
+    if (now < c->rawHoldUntil)
+        return true;
+    c->rawOkEnd = c->rawHoldUntil = 0;
+    return false;
+}
+
 void flushClient(CLIENT_T *c, U64 now)
 {
-    while (c->outLen > 0) {
+    while (c->outLen > 0 && !rawOkHeld(c, now)) {
         if (c->waitSent) {
             int unsent = 0;
             if (ioctl(c->fd, SIOCOUTQNSD, &unsent) == 0 && unsent > 0 && now - c->waitSentSince < kOkSendWaitUs)
@@ -200,6 +218,8 @@ void flushClient(CLIENT_T *c, U64 now)
             c->waitSent = true;
             c->waitSentSince = now;
         }
+        if (c->rawOkEnd != 0 && c->rawHoldUntil == 0 && c->outWritten >= c->rawOkEnd)
+            c->rawHoldUntil = now + kRawOkHoldUs;
         if ((size_t)n < chunk)
             return;  // the socket is full
     }
@@ -263,6 +283,10 @@ bool processInput(CLIENT_T *c, U64 now)
             }
             c->state = CLIENT_RAW;
             ok = queueOk(c);
+            if (ok) {
+                c->rawOkEnd = c->outQueued;
+                c->rawHoldUntil = 0;
+            }
             break;
         case SOCKETCAND_SEND:
             if (c->bus < 0) {
@@ -407,25 +431,23 @@ S64 waitUs(U64 now)
             w = (S64)(m_buses[c.bus].nextFreeUs > now ? m_buses[c.bus].nextFreeUs - now : 0);
         else if (c.waitSent && c.outLen > 0)
             w = 200;  // look again soon
+        else if (c.rawHoldUntil != 0 && c.outLen > 0)
+            w = (S64)(c.rawHoldUntil > now ? c.rawHoldUntil - now : 0);
         if (w >= 0 && (wait < 0 || w < wait))
             wait = w;
     }
     return wait;
 }
 
-int usage(void)
-{
-    fprintf(stderr, "usage: unitsim canhub [-q QUEUE_BYTES] [HOST:PORT]\n"
-                    "  HOST:PORT: default $" SOCKETCAND_SERVER_ENV " or " SOCKETCAND_DEFAULT_SERVER "\n"
-                    "  -q: output queue of each client, %zu to %zu bytes (default %zu)\n"
-                    "examples:\n"
-                    "  unitsim canhub\n"
-                    "  unitsim canhub 127.0.0.1:29536\n",
-            kMinOutBytes, kMaxOutBytes, kDefaultOutBytes);
-    return 2;
-}
-
 }  // namespace
+
+extern const char kCanhubHelp[] =
+    "  HOST:PORT: default $" SOCKETCAND_SERVER_ENV " or " SOCKETCAND_DEFAULT_SERVER "; port 0 takes a free one\n"
+    "  -q BYTES: output queue of each client, 4096 to 67108864 (default 1048576)\n"
+    "  first line: \"canhub: listening on HOST:PORT\"; Ctrl-C or SIGTERM ends it\n"
+    "examples:\n"
+    "  unitsim canhub\n"
+    "  unitsim canhub 127.0.0.1:29536\n";
 
 int cmd_canhub(int argc, char **argv)
 {
@@ -434,16 +456,15 @@ int cmd_canhub(int argc, char **argv)
     if (argc > 2 && strcmp(argv[1], "-q") == 0) {
         char *end;
         unsigned long long q = strtoull(argv[2], &end, 10);
-        if (*end != '\0' || q < kMinOutBytes || q > kMaxOutBytes)
-            return usage();
+        if (end == argv[2] || *end != '\0' || q < kMinOutBytes || q > kMaxOutBytes)
+            return UnitsimRefuse("canhub", "-q wants %zu to %zu bytes, not '%s'", kMinOutBytes, kMaxOutBytes, argv[2]);
         m_outBytes = (size_t)q;
         arg = 3;
     }
     if (argc - arg > 1 || (argc - arg == 1 && argv[arg][0] == '-'))
-        return usage();
+        return UnitsimRefuse("canhub", "want [-q BYTES] [HOST:PORT]");
     if (argc - arg == 1 ? !SocketcandParseAddress(argv[arg], &where) : !SocketcandServerAddress(&where)) {
-        fprintf(stderr, "canhub: not HOST:PORT: %s\n", argc - arg == 1 ? argv[arg] : "");
-        return 2;
+        return UnitsimRefuse("canhub", "not HOST:PORT: '%s'", argc - arg == 1 ? argv[arg] : "");
     }
     for (CLIENT_T &c : m_clients) {
         c = CLIENT_T{};
@@ -479,7 +500,7 @@ int cmd_canhub(int argc, char **argv)
             short events = 0;
             if (!c.eof && !c.holding)
                 events |= POLLIN;
-            if (!c.eof && c.outLen > 0 && !c.waitSent)
+            if (!c.eof && c.outLen > 0 && !c.waitSent && c.rawHoldUntil == 0)
                 events |= POLLOUT;
             // nothing wanted: leave it out, or a hang-up would wake us again and again
             fds[n] = {events ? c.fd : -1, events, 0};

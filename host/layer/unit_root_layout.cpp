@@ -112,9 +112,9 @@ BOOL UnitRootLayout(const char *root, char *err, size_t errSize)
         {"etc/VERSION", "120\n", 0644},
         {"usr/sbin/fw_printenv", kFwPrintenv, 0755},
         {"sys/class/gpio/export", "", 0644},
-        {"sys/class/leds/keyled-pwm/brightness", "0", 0644},
-        {"sys/class/leds/buzzer-pwm/brightness", "0", 0644},
-        {"sys/class/leds/lcdled-pwm/brightness", "0", 0644},
+        {"sys/class/leds/keyled-pwm/brightness", "0\n", 0644},
+        {"sys/class/leds/buzzer-pwm/brightness", "0\n", 0644},
+        {"sys/class/leds/lcdled-pwm/brightness", "0\n", 0644},
     };
     for (const TextFile &f : files)
         if (!UnitRootWriteFile(root, f.path, f.text, strlen(f.text), f.mode))
@@ -123,7 +123,7 @@ BOOL UnitRootLayout(const char *root, char *err, size_t errSize)
     for (int gpio : UNIT_KEY_GPIOS) {
         char path[64];
         snprintf(path, sizeof path, "sys/class/gpio/gpio%d/direction", gpio);
-        if (!UnitRootWriteFile(root, path, "in", 2, 0644))
+        if (!UnitRootWriteFile(root, path, "in\n", 3, 0644))
             return fail(path);
         snprintf(path, sizeof path, "sys/class/gpio/gpio%d/value", gpio);
         if (!UnitRootWriteFile(root, path, "1\n", 2, 0644))

@@ -62,8 +62,8 @@ TEST_F(Dashboard, StartsRunsAndShutsDownInOrder)
     EXPECT_GT(later.keepalives, first.keepalives);
     EXPECT_EQ(later.magicClose, 0);
     // start-up set the key backlight and switched the buzzer off
-    EXPECT_EQ(root.Read("/sys/class/leds/keyled-pwm/brightness"), "255");
-    EXPECT_EQ(root.Read("/sys/class/leds/buzzer-pwm/brightness"), "0");
+    EXPECT_EQ(root.Read("/sys/class/leds/keyled-pwm/brightness"), "255\n");
+    EXPECT_EQ(root.Read("/sys/class/leds/buzzer-pwm/brightness"), "0\n");
 
     // the platform events reach nobody yet; they neither stop nor kill the unit
     unit.Signal(SIGUSR1);

@@ -56,10 +56,11 @@ Unit root: $ROOT
 Look at the unit from another terminal:
   build/unitsim watchdog unit-root        time-out, keep-alives, magic close
   build/unitsim key unit-root 68 down     press a key (68 69 71 99 70); 'up' releases it
+                                          (what each key does: README, "The five keys")
   build/unitsim usb unit-root insert      put the USB stick in; 'remove' pulls it
   cat unit-root/sys/class/leds/*/brightness
   build/unitsim candump can0 can1         the frames on both CAN buses
-  build/unitsim cansend can0 123#1122334455667788   put a frame on can0
+  build/unitsim cansend can0 7A0#1122334455667788   put a frame on can0
   build/unitsim ecu --list                the engine simulator's messages and fields
 $(if [ "$ECU" = 1 ]; then cat <<ECU_ON
                                           (run.sh runs the simulator itself; to run your own,

@@ -18,8 +18,9 @@
 // others. A "< ok >" always goes out in a TCP segment of its own: it is
 // written alone, and the bytes after it wait until the kernel has sent it.
 // After the "< ok >" of rawmode the client's frames wait 50 ms more (queued,
-// not dropped): a client that reads the answer with one receive gets it
-// alone even when its buses are busy.
+// not dropped; a queue that fills meanwhile ends the wait): a client that
+// reads the answer with one receive gets it alone even when its buses are
+// busy.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <linux/sockios.h>
@@ -136,8 +137,17 @@ void dropClient(CLIENT_T *c, const char *why)
 
 // Queues bytes for the client; false (the client is then dropped) when its
 // queue is full.
+void flushClient(CLIENT_T *c, U64 now);
+
 bool queue(CLIENT_T *c, const char *text, size_t length)
 {
+    if (c->outLen + length > m_outBytes && c->rawHoldUntil != 0) {
+        // the hold after rawmode's ok ends early rather than cost frames
+        c->rawOkEnd = c->rawHoldUntil = 0;
+        flushClient(c, monotonicUs());
+        if (c->state == CLIENT_FREE)
+            return false;  // dropped on a send error
+    }
     if (c->outLen + length > m_outBytes) {
         dropClient(c, "does not read");
         return false;

@@ -89,8 +89,10 @@ int cmd_cansend(int argc, char **argv)
         frameFault(argv[2], why, sizeof why);
         return UnitsimRefuse("cansend", "%s", why);
     }
-    if (cf.can_id & CAN_ERR_FLAG)
-        return UnitsimRefuse("cansend", "%s is an error frame (id above 1FFFFFFF); those cannot be sent", argv[2]);
+    if (cf.can_id & CAN_ERR_FLAG) {
+        fprintf(stderr, "unitsim cansend: %s is an error frame (id above 1FFFFFFF); those cannot be sent\n", argv[2]);
+        return 1;
+    }
     char text[SOCKETCAND_MAX_MESSAGE];
     size_t len = SocketcandFormatSend(text, sizeof text, &cf);
     SOCKETCAND_RX_T *rx = new SOCKETCAND_RX_T;

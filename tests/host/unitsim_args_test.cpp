@@ -191,7 +191,7 @@ TEST(UnitsimArgs, BadArgumentsAreRefusedWithWhatIsWrong)
         {{"cansend", "can0", "123#123"}, 2,
          "unitsim cansend: bad data '123': bytes of two hex digits each, '.' only between bytes"},
         {{"cansend", "can0", "123#R9"}, 2, "unitsim cansend: bad remote frame 'R9': R or R0 to R8"},
-        {{"cansend", "can0", "20000004#0004"}, 2,
+        {{"cansend", "can0", "20000004#0004"}, 1,
          "unitsim cansend: 20000004#0004 is an error frame (id above 1FFFFFFF); those cannot be sent"},
         {{"cansend", "can0", "123#11"}, 1, "unitsim cansend: cannot open can0: Connection refused"},
         {{"candump"}, 2, "unitsim candump: which BUS?"},

@@ -170,7 +170,10 @@ int main(int argc, char **argv)
             UnitsimUsage(argv[2], stdout);
             return 0;
         }
-        fprintf(stderr, "unitsim help: no command '%s'\n", argv[argc - 1]);
+        if (argc > 3)
+            fprintf(stderr, "unitsim help: one COMMAND at a time\n");
+        else
+            fprintf(stderr, "unitsim help: no command '%s'\n", argv[2]);
         usageAll(stderr);
         return 2;
     }

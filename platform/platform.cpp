@@ -183,6 +183,9 @@ int PlatformMain(void)
                 BreltMainLoop();
         }
     } else {
+        printf("ERROR: Platform too old (kernel build %d, root file system %u; the unit needs a build above 100 "
+               "and a version above 99): the screen blinks red and white until SIGTERM\n",
+               (int)GetPlatformOSVersion(), GetPlatformRootFSVersion());
         U16 colour = kRed;
         while (!IsPlatformExitSignaled()) {
             _lcdFill(colour);

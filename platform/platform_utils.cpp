@@ -76,12 +76,13 @@ BOOL write_attribute(const char *path, const char *value)
         return FALSE;
     }
     size_t len = value ? strlen(value) : 0;
-    if (value == nullptr || !isRegular(real) || sysfs_write_attribute(attr, value, len) != 0) {
+    const UNIT_ATTRIBUTE_WRITE_T how =
+        value != nullptr && isRegular(real) ? UnitAttributeWrite(real, value, len) : UNIT_ATTRIBUTE_FAILED;
+    if (how == UNIT_ATTRIBUTE_FAILED || (how == UNIT_ATTRIBUTE_SYSFS && sysfs_write_attribute(attr, value, len) != 0)) {
         printf("Error writing attribute %s with value %s!\n", path, value ? value : "(null)");
         sysfs_close_attribute(attr);
         return FALSE;
     }
     sysfs_close_attribute(attr);
-    UnitAttributeWritten(real, len);
     return TRUE;
 }

@@ -12,7 +12,8 @@ BOOL file_exists(const char *path);
 // for anything but a regular file, which is never opened).
 //   "/sys/class/gpio/gpio68/value" holding "1\n" -> TRUE, "1\n"
 BOOL read_attribute(const char *path, char *buffer, U32 length);
-// Writes strlen(value) bytes; the attribute then holds exactly the value.
+// Writes strlen(value) bytes; the attribute then reads as the value and a
+// line end, as sysfs shows it.
 // FALSE with "Error opening attribute %s!" or
 // "Error writing attribute %s with value %s!" (also for anything but a
 // regular file).

@@ -1,6 +1,9 @@
-// Host form: a regular file outside sysfs is cut to the value written.
+// Host form: a regular file outside sysfs stands in for the attribute and
+// is written as sysfs shows the attribute when read.
 #include "unit_attribute.h"
 
+#include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -9,14 +12,19 @@ namespace {
 constexpr long kSysfsMagic = 0x62656572;
 }
 
-void UnitAttributeWritten(const char *realPath, size_t length)
+UNIT_ATTRIBUTE_WRITE_T UnitAttributeWrite(const char *realPath, const char *value, size_t length)
 {
     struct statfs fs;
     struct stat st;
-    if (statfs(realPath, &fs) != 0 || fs.f_type == kSysfsMagic)
-        return;
-    if (stat(realPath, &st) != 0 || !S_ISREG(st.st_mode) || (size_t)st.st_size <= length)
-        return;
-    // tolerated failure: the value is written, only the tail stays
-    (void)truncate(realPath, (off_t)length);
+    if (statfs(realPath, &fs) != 0 || fs.f_type == kSysfsMagic || stat(realPath, &st) != 0 || !S_ISREG(st.st_mode))
+        return UNIT_ATTRIBUTE_SYSFS;
+    std::string text(value, length);
+    if (text.empty() || text.back() != '\n')
+        text += '\n';
+    // one open and one write, as the program's write of a sysfs attribute
+    const int fd = open(realPath, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return UNIT_ATTRIBUTE_FAILED;
+    const bool ok = write(fd, text.data(), text.size()) == (ssize_t)text.size();
+    return close(fd) == 0 && ok ? UNIT_ATTRIBUTE_WRITTEN : UNIT_ATTRIBUTE_FAILED;
 }

@@ -114,9 +114,9 @@ BOOL UnitRootLayout(const char *root, char *err, size_t errSize)
         {"etc/VERSION", "120\n", 0644},
         {"usr/sbin/fw_printenv", kFwPrintenv, 0755},
         {"sys/class/gpio/export", "", 0644},
-        {"sys/class/leds/keyled-pwm/brightness", "0", 0644},
-        {"sys/class/leds/buzzer-pwm/brightness", "0", 0644},
-        {"sys/class/leds/lcdled-pwm/brightness", "0", 0644},
+        {"sys/class/leds/keyled-pwm/brightness", "0\n", 0644},
+        {"sys/class/leds/buzzer-pwm/brightness", "0\n", 0644},
+        {"sys/class/leds/lcdled-pwm/brightness", "0\n", 0644},
     };
     for (const TextFile &f : files)
         if (!UnitRootWriteFile(root, f.path, f.text, strlen(f.text), f.mode))
@@ -125,7 +125,7 @@ BOOL UnitRootLayout(const char *root, char *err, size_t errSize)
     for (int gpio : UNIT_KEY_GPIOS) {
         char path[64];
         snprintf(path, sizeof path, "sys/class/gpio/gpio%d/direction", gpio);
-        if (!UnitRootWriteFile(root, path, "in", 2, 0644))
+        if (!UnitRootWriteFile(root, path, "in\n", 3, 0644))
             return fail(path);
         snprintf(path, sizeof path, "sys/class/gpio/gpio%d/value", gpio);
         if (!UnitRootWriteFile(root, path, "1\n", 2, 0644))
@@ -295,4 +295,15 @@ BOOL UnitRootTouch(const char *root, S32 x, S32 y, S32 pressure, U32 count, char
     }
     close(fd);
     return TRUE;
+}
+
+BOOL UnitRootIsLaidOut(const char *root)
+{
+    struct stat st;
+    const auto isDir = [&](const char *rel) { return stat(join(root, rel).c_str(), &st) == 0 && S_ISDIR(st.st_mode); };
+    const auto exists = [&](const char *rel) { return stat(join(root, rel).c_str(), &st) == 0; };
+    return isDir("sys/class/gpio") && isDir("media") && isDir("app/event") && exists("dev/fb0") &&
+                   exists("dev/watchdog")
+               ? TRUE
+               : FALSE;
 }

@@ -64,3 +64,8 @@ void UnitRootTouchEnvironment(const char *root);
 // in one go; FALSE with a message in err when no unit reads it or the write
 // fails.
 BOOL UnitRootTouch(const char *root, S32 x, S32 y, S32 pressure, U32 count, char *err, size_t errSize);
+
+// The folder is a laid-out unit root: it holds the framebuffer and watchdog
+// stand-ins, the GPIO folder and media (what a tool that acts on a running
+// unit's root needs; a typo in the path fails here instead of making files).
+BOOL UnitRootIsLaidOut(const char *root);

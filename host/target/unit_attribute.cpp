@@ -1,4 +1,7 @@
-// Target form: sysfs takes the value whole.
+// Target form: every attribute is sysfs.
 #include "unit_attribute.h"
 
-void UnitAttributeWritten(const char *, size_t) {}
+UNIT_ATTRIBUTE_WRITE_T UnitAttributeWrite(const char *, const char *, size_t)
+{
+    return UNIT_ATTRIBUTE_SYSFS;
+}

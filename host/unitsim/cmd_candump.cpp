@@ -30,45 +30,48 @@ volatile sig_atomic_t m_stop = 0;
 
 void onSignal(int) { m_stop = 1; }
 
-int usage(void)
-{
-    fprintf(stderr, "usage: unitsim candump [-n COUNT] BUS...\n"
-                    "  at most %d buses; -n: stop after COUNT frames\n"
-                    "examples:\n"
-                    "  unitsim candump can0\n"
-                    "  unitsim candump can0 can1 > bus.log\n",
-            kMaxBuses);
-    return 2;
-}
-
 }  // namespace
+
+extern const char kCandumpHelp[] =
+    "  BUS: can0 or can1 (both at most once); one line per frame,\n"
+    "  \"(SECS.USECS) BUS ID#DATA\" with the hub's time stamp, until Ctrl-C;\n"
+    "  -n COUNT: stop after COUNT frames\n"
+    "examples:\n"
+    "  unitsim candump can0\n"
+    "  unitsim candump -n 10 can0 can1 > bus.log\n";
 
 int cmd_candump(int argc, char **argv)
 {
     long count = -1;
-    int first = 1;
-    if (argc > 2 && strcmp(argv[1], "-n") == 0) {
-        char *end;
-        count = strtol(argv[2], &end, 10);
-        if (*end != '\0' || count <= 0)
-            return usage();
-        first = 3;
+    const char *names[kMaxBuses];
+    int buses = 0;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "-n") == 0) {
+            char *end;
+            const char *value = argv[++i];  // the option table ensures a value
+            count = strtol(value, &end, 10);
+            if (end == value || *end != '\0' || count <= 0)
+                return UnitsimRefuse("candump", "-n wants a number of frames above 0, not '%s'", value);
+            continue;
+        }
+        const int status = UnitsimCheckBus("candump", argv[i]);
+        if (status >= 0)
+            return status;
+        for (int k = 0; k < buses; k++)
+            if (strcmp(names[k], argv[i]) == 0)
+                return UnitsimRefuse("candump", "%s named twice", argv[i]);
+        names[buses++] = argv[i];  // at most can0 and can1
     }
-    int buses = argc - first;
-    if (buses < 1 || buses > kMaxBuses)
-        return usage();
+    if (buses == 0)
+        return UnitsimRefuse("candump", "which BUS?");
 
     static SOCKETCAND_RX_T rx[kMaxBuses];
     struct pollfd fds[kMaxBuses];
     for (int i = 0; i < buses; i++) {
-        const char *bus = argv[first + i];
-        if (!CanBusNameValid(bus, strlen(bus))) {
-            fprintf(stderr, "candump: not a bus name: %s\n", bus);
-            return usage();
-        }
+        const char *bus = names[i];
         fds[i] = {SocketcandOpenBus(bus, TRUE, &rx[i], kTimeoutMs), POLLIN, 0};
         if (fds[i].fd < 0) {
-            fprintf(stderr, "candump: cannot open %s: %s\n", bus, strerror(errno));
+            fprintf(stderr, "unitsim candump: cannot open %s: %s\n", bus, strerror(errno));
             return 1;
         }
     }
@@ -89,7 +92,7 @@ int cmd_candump(int argc, char **argv)
                     continue;
                 CAN_LOG_LINE_T line = {};
                 line.time = msg.time;
-                snprintf(line.bus, sizeof line.bus, "%s", argv[first + i]);
+                snprintf(line.bus, sizeof line.bus, "%s", names[i]);
                 line.frame = msg.frame;
                 char text[128];
                 if (CanLogFormat(text, sizeof text, &line) > 0 && printf("%s\n", text) < 0) {
@@ -109,7 +112,7 @@ int cmd_candump(int argc, char **argv)
                 continue;
             ssize_t n = SocketcandRxFill(fds[i].fd, &rx[i], 0);
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-                fprintf(stderr, "candump: %s: the server closed the connection\n", argv[first + i]);
+                fprintf(stderr, "unitsim candump: %s: the server closed the connection\n", names[i]);
                 m_stop = 1;
                 status = 1;
             }

@@ -25,6 +25,10 @@
 // reading until its queue is full is disconnected, so it never stalls the
 // others. A "< ok >" always goes out in a TCP segment of its own: it is
 // written alone, and the bytes after it wait until the kernel has sent it.
+// After the "< ok >" of rawmode the client's frames wait 50 ms more (queued,
+// not dropped; a queue that fills meanwhile ends the wait): a client that
+// reads the answer with one receive gets it alone even when its buses are
+// busy.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <linux/sockios.h>
@@ -81,6 +85,8 @@ constexpr U64 kCatchUpUs = 2000;
 // Longest wait for an "< ok >" to leave before going on (the kernel sends
 // it at once unless the client's window is shut).
 constexpr U64 kOkSendWaitUs = 100000;
+// Frames wait this long after the "< ok >" of rawmode.
+constexpr U64 kRawOkHoldUs = 50000;
 
 enum CLIENT_STATE_T {
     CLIENT_FREE,
@@ -105,6 +111,8 @@ struct CLIENT_T {
     int barrierCount;
     bool waitSent;  // a segment ended at a barrier; wait until the kernel has sent it
     U64 waitSentSince;
+    U64 rawOkEnd;     // outQueued just past the rawmode "< ok >", 0 none
+    U64 rawHoldUntil; // once that is written: nothing more before this time
 };
 
 struct BUS_T {
@@ -168,8 +176,17 @@ void dropClient(CLIENT_T *c, const char *why)
 
 // Queues bytes for the client; false (the client is then dropped) when its
 // queue is full.
+void flushClient(CLIENT_T *c, U64 now);
+
 bool queue(CLIENT_T *c, const char *text, size_t length)
 {
+    if (c->outLen + length > m_outBytes && c->rawHoldUntil != 0) {
+        // the hold after rawmode's ok ends early rather than cost frames
+        c->rawOkEnd = c->rawHoldUntil = 0;
+        flushClient(c, monotonicUs());
+        if (c->state == CLIENT_FREE)
+            return false;  // dropped on a send error
+    }
     if (c->outLen + length > m_outBytes) {
         char why[128];
         snprintf(why, sizeof why, "does not read (its output queue of %zu bytes is full; -q sets its size)",
@@ -226,9 +243,20 @@ bool queueText(CLIENT_T *c, const char *text) { return queue(c, text, strlen(tex
 // Writes what the client takes, ending a write at each barrier and waiting
 // until that segment has left before writing on: data written while it is
 // still unsent could join it.
+// True while the client's frames wait after its rawmode "< ok >".
+bool rawOkHeld(CLIENT_T *c, U64 now)
+{
+    if (c->rawHoldUntil == 0)
+        return false;
+    if (now < c->rawHoldUntil)
+        return true;
+    c->rawOkEnd = c->rawHoldUntil = 0;
+    return false;
+}
+
 void flushClient(CLIENT_T *c, U64 now)
 {
-    while (c->outLen > 0) {
+    while (c->outLen > 0 && !rawOkHeld(c, now)) {
         if (c->waitSent) {
             int unsent = 0;
             if (ioctl(c->fd, SIOCOUTQNSD, &unsent) == 0 && unsent > 0 && now - c->waitSentSince < kOkSendWaitUs)
@@ -256,6 +284,8 @@ void flushClient(CLIENT_T *c, U64 now)
             c->waitSent = true;
             c->waitSentSince = now;
         }
+        if (c->rawOkEnd != 0 && c->rawHoldUntil == 0 && c->outWritten >= c->rawOkEnd)
+            c->rawHoldUntil = now + kRawOkHoldUs;
         if ((size_t)n < chunk)
             return;  // the socket is full
     }
@@ -322,6 +352,10 @@ bool processInput(CLIENT_T *c, U64 now)
             }
             c->state = CLIENT_RAW;
             ok = queueOk(c);
+            if (ok) {
+                c->rawOkEnd = c->outQueued;
+                c->rawHoldUntil = 0;
+            }
             break;
         case SOCKETCAND_SEND:
             if (c->bus < 0) {
@@ -515,23 +549,12 @@ S64 waitUs(U64 now)
             w = (S64)(m_buses[c.bus].nextFreeUs > now ? m_buses[c.bus].nextFreeUs - now : 0);
         else if (c.waitSent && c.outLen > 0)
             w = 200;  // look again soon
+        else if (c.rawHoldUntil != 0 && c.outLen > 0)
+            w = (S64)(c.rawHoldUntil > now ? c.rawHoldUntil - now : 0);
         if (w >= 0 && (wait < 0 || w < wait))
             wait = w;
     }
     return wait;
-}
-
-int usage(FILE *to, int status)
-{
-    fprintf(to, "usage: unitsim canhub [-c CLIENTS] [-q QUEUE_BYTES] [HOST:PORT]\n"
-                "  HOST:PORT: default $" SOCKETCAND_SERVER_ENV " or " SOCKETCAND_DEFAULT_SERVER "\n"
-                "  -c: clients at once, 1 to %d (default %d)\n"
-                "  -q: largest output queue of each client, %zu to %zu bytes (default %zu)\n"
-                "examples:\n"
-                "  unitsim canhub\n"
-                "  unitsim canhub -c 1024 127.0.0.1:29536\n",
-            kMaxClients, kDefaultClients, kMinOutBytes, kMaxOutBytes, kDefaultOutBytes);
-    return status;
 }
 
 // A decimal option value within [low, high]; false when it is not one.
@@ -548,6 +571,17 @@ bool optionValue(const char *text, unsigned long long low, unsigned long long hi
 
 }  // namespace
 
+extern const char kCanhubHelp[] =
+    "  HOST:PORT: default $" SOCKETCAND_SERVER_ENV " or " SOCKETCAND_DEFAULT_SERVER "; port 0 takes a free one\n"
+    "  -c CLIENTS: clients at once, 1 to 65536 (default 256); the hub raises its\n"
+    "    open-file limit to the hard limit at start\n"
+    "  -q BYTES: largest output queue of each client, 4096 to 67108864 (default 1048576);\n"
+    "    a queue grows as it is needed\n"
+    "  first line: \"canhub: listening on HOST:PORT\"; Ctrl-C or SIGTERM ends it\n"
+    "examples:\n"
+    "  unitsim canhub\n"
+    "  unitsim canhub -c 1024 127.0.0.1:29536\n";
+
 int cmd_canhub(int argc, char **argv)
 {
     SOCKETCAND_ADDRESS_T where;
@@ -556,19 +590,16 @@ int cmd_canhub(int argc, char **argv)
     while (arg < argc && argv[arg][0] == '-') {
         const char *opt = argv[arg];
         unsigned long long v;
-        if (strcmp(opt, "-h") == 0 || strcmp(opt, "--help") == 0)
-            return usage(stdout, 0);
         if (strcmp(opt, "-q") == 0 || strcmp(opt, "-c") == 0) {
             const bool isQueue = opt[1] == 'q';
-            if (arg + 1 >= argc) {
-                fprintf(stderr, "canhub: %s needs a value\n", opt);
-                return usage(stderr, 2);
-            }
+            if (arg + 1 >= argc)
+                return UnitsimRefuse("canhub", "%s needs a value", opt);
             if (isQueue ? !optionValue(argv[arg + 1], kMinOutBytes, kMaxOutBytes, &v)
                         : !optionValue(argv[arg + 1], 1, kMaxClients, &v)) {
-                fprintf(stderr, "canhub: %s %s: not a number of %s within the range below\n", opt, argv[arg + 1],
-                        isQueue ? "bytes" : "clients");
-                return usage(stderr, 2);
+                if (isQueue)
+                    return UnitsimRefuse("canhub", "-q wants %zu to %zu bytes, not '%s'", kMinOutBytes, kMaxOutBytes,
+                                         argv[arg + 1]);
+                return UnitsimRefuse("canhub", "-c wants 1 to %d clients, not '%s'", kMaxClients, argv[arg + 1]);
             }
             if (isQueue)
                 m_outBytes = (size_t)v;
@@ -577,14 +608,12 @@ int cmd_canhub(int argc, char **argv)
             arg += 2;
             continue;
         }
-        fprintf(stderr, "canhub: unknown option %s\n", opt);
-        return usage(stderr, 2);
+        return UnitsimRefuse("canhub", "unknown option '%s'", opt);
     }
     if (argc - arg > 1)
-        return usage(stderr, 2);
+        return UnitsimRefuse("canhub", "want [-c CLIENTS] [-q BYTES] [HOST:PORT]");
     if (argc - arg == 1 ? !SocketcandParseAddress(argv[arg], &where) : !SocketcandServerAddress(&where)) {
-        fprintf(stderr, "canhub: not HOST:PORT: %s\n", argc - arg == 1 ? argv[arg] : "");
-        return 2;
+        return UnitsimRefuse("canhub", "not HOST:PORT: '%s'", argc - arg == 1 ? argv[arg] : "");
     }
     m_clients.assign((size_t)clients, CLIENT_T{});
     m_buses.assign((size_t)clients, BUS_T{});
@@ -623,7 +652,7 @@ int cmd_canhub(int argc, char **argv)
             short events = 0;
             if (!c.eof && !c.holding)
                 events |= POLLIN;
-            if (!c.eof && c.outLen > 0 && !c.waitSent)
+            if (!c.eof && c.outLen > 0 && !c.waitSent && c.rawHoldUntil == 0)
                 events |= POLLOUT;
             // nothing wanted: leave it out, or a hang-up would wake us again and again
             fds[n] = {events ? c.fd : -1, events, 0};

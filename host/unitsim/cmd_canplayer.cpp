@@ -36,15 +36,6 @@ BUS_T m_buses[kMaxBuses];
 int m_busCount = 0;
 SOCKETCAND_RX_T m_rx;  // greeting replies; nothing is read after it
 
-int usage(void)
-{
-    fprintf(stderr, "usage: unitsim canplayer FILE   (- for standard input)\n"
-                    "examples:\n"
-                    "  unitsim canplayer drive.log\n"
-                    "  unitsim candump -n 100 can0 | unitsim canplayer -\n");
-    return 2;
-}
-
 // descriptor of the bus, opened on first use; -1 after a message
 int busFd(const char *name)
 {
@@ -85,13 +76,20 @@ void sleepUntil(U64 when)
 
 }  // namespace
 
+extern const char kCanplayerHelp[] =
+    "  FILE: a candump log (- for standard input); each frame goes to the bus its\n"
+    "  line names, at the time its stamp gives after the first line's\n"
+    "examples:\n"
+    "  unitsim canplayer drive.log\n"
+    "  unitsim candump -n 100 can0 | unitsim canplayer -\n";
+
 int cmd_canplayer(int argc, char **argv)
 {
     if (argc != 2)
-        return usage();
+        return UnitsimRefuse("canplayer", argc < 2 ? "which FILE?" : "one FILE only");
     FILE *in = strcmp(argv[1], "-") == 0 ? stdin : fopen(argv[1], "r");
     if (in == nullptr) {
-        fprintf(stderr, "canplayer: cannot open %s: %s\n", argv[1], strerror(errno));
+        fprintf(stderr, "unitsim canplayer: cannot open %s: %s\n", argv[1], strerror(errno));
         return 1;
     }
     int status = 0;

@@ -33,7 +33,9 @@ namespace {
 
 constexpr U32 kTimeoutMs = 2000;
 constexpr U64 kMaxSleepUs = 10000;
-constexpr U64 kLagUs = 1000000;  // further behind than this: skip, do not burst
+constexpr U64 kLagUs = 1000000;
+// Time to listen for another simulator: every message comes at 10 Hz or more.
+constexpr U64 kListenUs = 250000;  // further behind than this: skip, do not burst
 // every message due at once, each "< send 7FF 8 11 22 33 44 55 66 77 88 >" (38 bytes)
 constexpr size_t kBatchBytes = RXMSG_COUNT * SOCKETCAND_MAX_MESSAGE;
 
@@ -42,18 +44,6 @@ volatile sig_atomic_t m_stop = 0;
 void onSignal(int)
 {
     m_stop = 1;
-}
-
-int usage(void)
-{
-    fprintf(stderr, "usage: unitsim ecu [-t SECONDS] [--at SECONDS] [--stop ID]... [--set NAME=VALUE]...\n"
-                    "       unitsim ecu --replay FILE\n"
-                    "       unitsim ecu --list\n"
-                    "examples:\n"
-                    "  unitsim ecu\n"
-                    "  unitsim ecu --stop 0x121 --set RPM=3000\n"
-                    "  unitsim ecu --replay drive.log\n");
-    return 2;
 }
 
 U64 monotonicUs(void)
@@ -106,6 +96,35 @@ void list(void)
     }
 }
 
+// Listens on can0 for a while before sending: a frame of one of the
+// messages it is about to send means another simulator (./run.sh starts
+// one) is on the hub already, and the unit would see both.
+void warnOfAnotherSender(const ECU_SIM_T &sim)
+{
+    static SOCKETCAND_RX_T rx;
+    const int fd = SocketcandOpenBus("can0", TRUE, &rx, kTimeoutMs);
+    if (fd < 0)
+        return;  // the open below reports it
+    const U64 end = monotonicUs() + kListenUs;
+    U32 seen = 0;
+    for (U64 now = monotonicUs(); now < end && seen == 0; now = monotonicUs()) {
+        SOCKETCAND_MSG_T msg;
+        while (seen == 0 && SocketcandRxNext(&rx, &msg))
+            for (unsigned m = 0; m < RXMSG_COUNT; m++)
+                if (msg.kind == SOCKETCAND_FRAME && !sim.stopped[m] && kRxMessages[m].bus != RX_CAN1 &&
+                    msg.frame.can_id == kRxMessages[m].id)
+                    seen = kRxMessages[m].id;
+        if (seen == 0 && SocketcandRxFill(fd, &rx, (int)((end - now) / 1000) + 1) <= 0)
+            break;
+    }
+    close(fd);
+    if (seen != 0)
+        fprintf(stderr,
+                "unitsim ecu: warning: another engine simulator already sends 0x%03X and more on can0 (the one\n"
+                "  ./run.sh starts?); the unit gets both. Stop it, or run the unit with ./run.sh --no-ecu.\n",
+                seen);
+}
+
 struct BUS_T {
     const char *name;
     int fd;
@@ -119,12 +138,27 @@ bool flush(BUS_T *bus)
         return true;
     bool ok = SocketcandWriteAll(bus->fd, bus->batch, bus->used);
     if (!ok)
-        fprintf(stderr, "ecu: %s: write failed: %s\n", bus->name, strerror(errno));
+        fprintf(stderr, "unitsim ecu: %s: write failed: %s\n", bus->name, strerror(errno));
     bus->used = 0;
     return ok;
 }
 
 }  // namespace
+
+extern const char kEcuHelp[] =
+    "  the engine control unit's 46 messages on can0 and can1 at their rates,\n"
+    "  with the values of a simulated drive (a cycle of about 60 s)\n"
+    "  -t SECONDS         stop after that time\n"
+    "  --at SECONDS       every value held as at that second of the drive\n"
+    "  --stop ID          leave message ID out (its texts turn to ---); again for more\n"
+    "  --set NAME=VALUE   hold a field or fault flag of --list; again for more\n"
+    "  --replay FILE      send a candump log instead (as unitsim canplayer)\n"
+    "  --list             every message, field and fault flag, then exit\n"
+    "  A warning tells when another simulator already sends on the hub.\n"
+    "examples:\n"
+    "  unitsim ecu\n"
+    "  unitsim ecu --stop 0x121 --set RPM=3000\n"
+    "  unitsim ecu --replay drive.log\n";
 
 int cmd_ecu(int argc, char **argv)
 {
@@ -139,9 +173,7 @@ int cmd_ecu(int argc, char **argv)
             list();
             return 0;
         }
-        if (value == nullptr)
-            return usage();
-        i++;
+        i++;  // the option table ensures the value
         if (strcmp(a, "--replay") == 0 || strcmp(a, "-r") == 0) {
             char name[] = "canplayer";
             char *args[] = {name, argv[i], nullptr};
@@ -150,38 +182,31 @@ int cmd_ecu(int argc, char **argv)
         if (strcmp(a, "-t") == 0) {
             char *end = nullptr;
             seconds = strtod(value, &end);
-            if (*end != '\0' || !(seconds > 0.0)) {
-                fprintf(stderr, "ecu: -t wants a number of seconds above 0, not %s\n", value);
-                return 2;
-            }
+            if (end == value || *end != '\0' || !(seconds > 0.0))
+                return UnitsimRefuse("ecu", "-t wants a number of seconds above 0, not '%s'", value);
         } else if (strcmp(a, "--at") == 0) {
             char *end = nullptr;
             at = strtod(value, &end);
-            if (*end != '\0' || !(at >= 0.0) || !std::isfinite(at)) {
-                fprintf(stderr, "ecu: --at wants a number of seconds of 0 or more, not %s\n", value);
-                return 2;
-            }
+            if (end == value || *end != '\0' || !(at >= 0.0) || !std::isfinite(at))
+                return UnitsimRefuse("ecu", "--at wants a number of seconds of 0 or more, not '%s'", value);
         } else if (strcmp(a, "--stop") == 0 || strcmp(a, "-s") == 0) {
-            if (!EcuSimStop(&sim, value)) {
-                fprintf(stderr, "ecu: %s is none of the 46 messages (see --list)\n", value);
-                return 2;
-            }
+            if (!EcuSimStop(&sim, value))
+                return UnitsimRefuse("ecu", "--stop %s: none of the 46 messages (see --list)", value);
         } else if (strcmp(a, "--set") == 0) {
-            if (!EcuSimSet(&sim, value)) {
-                fprintf(stderr, "ecu: %s: want FIELD=NUMBER with a field or fault flag of --list\n", value);
-                return 2;
-            }
+            if (!EcuSimSet(&sim, value))
+                return UnitsimRefuse("ecu", "--set %s: want FIELD=NUMBER with a field or fault flag of --list", value);
         } else {
-            return usage();
+            return UnitsimRefuse("ecu", "%s '%s'", a[0] == '-' ? "unknown option" : "unexpected argument", a);
         }
     }
 
+    warnOfAnotherSender(sim);
     static BUS_T buses[2] = {{"can0", -1, {}, 0}, {"can1", -1, {}, 0}};
     static SOCKETCAND_RX_T rx;  // greeting replies; nothing is read after it
     for (BUS_T &b : buses) {
         b.fd = SocketcandOpenBus(b.name, FALSE, &rx, kTimeoutMs);
         if (b.fd < 0) {
-            fprintf(stderr, "ecu: cannot open %s: %s (is unitsim canhub running?)\n", b.name, strerror(errno));
+            fprintf(stderr, "unitsim ecu: cannot open %s: %s (is unitsim canhub running?)\n", b.name, strerror(errno));
             for (BUS_T &o : buses)
                 if (o.fd >= 0)
                     close(o.fd);

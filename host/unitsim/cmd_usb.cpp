@@ -364,25 +364,27 @@ int Remove(const std::string &root)
 
 }  // namespace
 
+extern const char kUsbHelp[] =
+    "  insert: the stick's folder ROOT/media/NAME (default disk_sda1), the report\n"
+    "          ROOT/media/usbinfo.txt and a mount service that answers the\n"
+    "          unit's eject request (log: ROOT/run/usb-service.log)\n"
+    "  remove: pulls the stick; its files stay in ROOT/usb-sticks/NAME\n"
+    "examples:\n"
+    "  unitsim usb ./unit-root insert\n"
+    "  unitsim usb ./unit-root remove\n";
+
 int cmd_usb(int argc, char **argv)
 {
-    const bool isInsert = argc >= 3 && strcmp(argv[2], "insert") == 0 && argc <= 4;
-    const bool isRemove = argc == 3 && strcmp(argv[2], "remove") == 0;
-    if (!isInsert && !isRemove) {
-        fprintf(stderr,
-                "usage: unitsim usb ROOT insert [NAME] | remove\n"
-                "  insert: the stick's folder ROOT/media/NAME (default %s), the report\n"
-                "          ROOT/media/usbinfo.txt and a mount service that answers the\n"
-                "          unit's eject request (log: ROOT/%s)\n"
-                "  remove: pulls the stick; its files stay in ROOT/%s/NAME\n"
-                "  e.g.\n"
-                "    unitsim usb unit-root insert\n"
-                "    unitsim usb unit-root remove\n",
-                kDefaultStick, kServiceLog, kPulledSticks);
-        return 2;
-    }
+    if (argc < 3)
+        return UnitsimRefuse("usb", "want ROOT insert [NAME] or ROOT remove");
+    const bool isInsert = strcmp(argv[2], "insert") == 0;
+    const bool isRemove = strcmp(argv[2], "remove") == 0;
+    if (!isInsert && !isRemove)
+        return UnitsimRefuse("usb", "'%s' is neither insert nor remove", argv[2]);
+    if (argc > (isInsert ? 4 : 3))
+        return UnitsimRefuse("usb", "'%s' after %s", argv[isInsert ? 4 : 3], argv[2]);
     char root[PATH_MAX];
-    if (realpath(argv[1], root) == nullptr || !IsDir(root)) {
+    if (realpath(argv[1], root) == nullptr || !UnitRootIsLaidOut(root)) {
         fprintf(stderr, "unitsim usb: no unit root at %s (lay one out with unitsim init)\n", argv[1]);
         return 1;
     }

@@ -7,12 +7,16 @@
 #include "commands.h"
 #include "host/layer/watchdog_record.h"
 
+extern const char kWatchdogHelp[] =
+    "  what the unit did with ROOT/dev/watchdog: time-out, enabled, keep-alives,\n"
+    "  age of the last keep-alive, magic close, and what the hardware would do\n"
+    "example:\n"
+    "  unitsim watchdog ./unit-root\n";
+
 int cmd_watchdog(int argc, char **argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: unitsim watchdog ROOT\n  e.g. unitsim watchdog ./unit-root\n");
-        return 2;
-    }
+    if (argc != 2)
+        return UnitsimRefuse("watchdog", argc < 2 ? "which ROOT?" : "one ROOT only");
     std::string path = std::string(argv[1]) + "/dev/watchdog";
     WatchdogRecord r = {};
     if (!WatchdogRecordRead(path.c_str(), &r)) {

@@ -38,31 +38,6 @@ constexpr U32 kDefaultTimeoutMs = 1000;
 volatile sig_atomic_t m_stop = 0;
 void onSignal(int) { m_stop = 1; }
 
-int usage(void)
-{
-    fprintf(stderr,
-            "usage: unitsim xcp [--bus BUS] [--secrets FILE] [--timeout MS] STEP...\n"
-            "steps (run in order in one session, CONNECT first, DISCONNECT last):\n"
-            "  connect                  print the CONNECT answer\n"
-            "  status                   print session status and protection\n"
-            "  unlock RES               unlock cal, daq, stim or pgm by seed and key\n"
-            "  upload ADDR LEN          read LEN bytes from XCP address ADDR\n"
-            "  download ADDR HEX        write the bytes (e.g. ECFF) at ADDR\n"
-            "  checksum ADDR LEN        ADD_11 checksum of LEN bytes at ADDR\n"
-            "  daq EVENT SECONDS ODTS   sample a DAQ list on EVENT (0..2) for SECONDS\n"
-            "      ODTS: ODT[/ODT...], ODT: ENTRY[,ENTRY...], ENTRY: ADDR:SIZE or ADDR.BIT\n"
-            "      ODT 0 carries the time stamp and up to 3 data bytes, the others 7\n"
-            "      up to 3 daq steps in a row are lists 0, 1 and 2, started together\n"
-            "secrets: --secrets FILE, else $UNIT_ROOT%s\n"
-            "examples:\n"
-            "  unitsim xcp upload 0x0BD 21\n"
-            "  unitsim xcp unlock cal download 0x115 ECFF upload 0x115 2\n"
-            "  unitsim xcp unlock daq daq 0 10 0x117:1,0x118:2/0x137:4\n"
-            "  unitsim xcp unlock daq daq 0 10 0x117:1/0x118:4 daq 2 10 0x259:1/0x25A:4\n",
-            XCP_SECRETS_FILE);
-    return 2;
-}
-
 bool parseU32(const char *text, U32 *out)
 {
     if (text == nullptr || *text == '\0' || *text == '-')
@@ -179,7 +154,7 @@ bool parseDaqStep(int argc, char **argv, int s, XCP_DAQ_LIST_T *list, U32 *secon
         return false;
     }
     if (!parseU32(argv[s + 1], &event) || event > 2) {
-        snprintf(why, whySize, "daq: EVENT is 0, 1 or 2, not '%s'", argv[s + 1]);
+        snprintf(why, whySize, "daq: the event is 0 to 2 (5, 10 or 100 ms), not '%s'", argv[s + 1]);
         return false;
     }
     if (!parseU32(argv[s + 2], seconds)) {
@@ -374,6 +349,27 @@ bool runDaq(XCP_MASTER_T *m, const XCP_DAQ_LIST_T *lists, const U32 *seconds, U8
 
 }  // namespace
 
+extern const char kXcpHelp[] =
+    "  --bus BUS (default can0), --secrets FILE (default $UNIT_ROOT" XCP_SECRETS_FILE "),\n"
+    "  --timeout MS (an answer's, default 1000)\n"
+    "steps (run in order in one session, CONNECT first, DISCONNECT last):\n"
+    "  connect                  print the CONNECT answer\n"
+    "  status                   print session status and protection\n"
+    "  unlock RES               unlock cal, daq, stim or pgm by seed and key\n"
+    "  upload ADDR LEN          read LEN bytes from XCP address ADDR\n"
+    "  download ADDR HEX        write the bytes (e.g. ECFF) at ADDR\n"
+    "  checksum ADDR LEN        ADD_11 checksum of LEN bytes at ADDR\n"
+    "  daq EVENT SECONDS ODTS   sample list 0 on EVENT for SECONDS: 0 (5 ms), 1 (10 ms),\n"
+    "                           2 (100 ms)\n"
+    "      ODTS: ODT[/ODT...], ODT: ENTRY[,ENTRY...], ENTRY: ADDR:SIZE or ADDR.BIT\n"
+    "      ODT 0 carries the time stamp and up to 3 data bytes, the others 7\n"
+    "      up to 3 daq steps in a row are lists 0, 1 and 2, started together\n"
+    "examples:\n"
+    "  unitsim xcp upload 0x0BD 21\n"
+    "  UNIT_ROOT=unit-root unitsim xcp unlock cal download 0x115 ECFF upload 0x115 2\n"
+    "  UNIT_ROOT=unit-root unitsim xcp unlock daq daq 1 5 0x118:2/0x120:4\n"
+    "  UNIT_ROOT=unit-root unitsim xcp unlock daq daq 0 10 0x117:1/0x118:4 daq 2 10 0x259:1/0x25A:4\n";
+
 int cmd_xcp(int argc, char **argv)
 {
     const char *bus = "can0";
@@ -388,11 +384,13 @@ int cmd_xcp(int argc, char **argv)
         else if (strcmp(argv[i], "--timeout") == 0 && i + 1 < argc && parseU32(argv[i + 1], &timeoutMs) &&
                  timeoutMs > 0)
             i++;
+        else if (strcmp(argv[i], "--timeout") == 0 && i + 1 < argc)
+            return UnitsimRefuse("xcp", "--timeout wants milliseconds above 0, not '%s'", argv[i + 1]);
         else
-            return usage();
+            return UnitsimRefuse("xcp", "%s needs a value", argv[i]);
     }
     if (i >= argc)
-        return usage();
+        return UnitsimRefuse("xcp", "no STEP");
     int firstStep = i;
 
     // check every step before the session starts
@@ -405,40 +403,32 @@ int cmd_xcp(int argc, char **argv)
         if (strcmp(step, "connect") == 0 || strcmp(step, "status") == 0) {
             s += 1;
         } else if (strcmp(step, "unlock") == 0) {
-            if (!parseResource(s + 1 < argc ? argv[s + 1] : nullptr, &res)) {
-                fprintf(stderr, "unitsim xcp: unlock cal, daq, stim or pgm\n");
-                return usage();
-            }
+            if (!parseResource(s + 1 < argc ? argv[s + 1] : nullptr, &res))
+                return UnitsimRefuse("xcp", "unlock cal, daq, stim or pgm");
             s += 2;
         } else if (strcmp(step, "upload") == 0 || strcmp(step, "checksum") == 0) {
             if (s + 2 >= argc || !parseU32(argv[s + 1], &a) || !parseU32(argv[s + 2], &b) || b == 0 ||
                 (strcmp(step, "upload") == 0 && b > 0x10000) || (strcmp(step, "checksum") == 0 && b > 0xFFFF)) {
-                fprintf(stderr, "unitsim xcp: %s ADDR LEN\n", step);
-                return usage();
+                return UnitsimRefuse("xcp", "%s ADDR LEN (LEN 1 to %s)", step,
+                                     strcmp(step, "upload") == 0 ? "65536" : "65535");
             }
             s += 3;
         } else if (strcmp(step, "download") == 0) {
-            if (s + 2 >= argc || !parseU32(argv[s + 1], &a) || !parseHex(argv[s + 2], buf, &b)) {
-                fprintf(stderr, "unitsim xcp: download ADDR HEX (1 to 255 bytes, two digits each)\n");
-                return usage();
-            }
+            if (s + 2 >= argc || !parseU32(argv[s + 1], &a) || !parseHex(argv[s + 2], buf, &b))
+                return UnitsimRefuse("xcp", "download ADDR HEX (1 to 255 bytes, two digits each)");
             s += 3;
         } else if (strcmp(step, "daq") == 0) {
             int n = daqStepsInRow(argc, argv, s);
             if (n > XCP_MASTER_MAX_LISTS) {
-                fprintf(stderr, "unitsim xcp: daq: at most %d lists sampled at once (%d daq steps in a row)\n",
-                        XCP_MASTER_MAX_LISTS, n);
-                return usage();
+                return UnitsimRefuse("xcp", "daq: at most %d lists sampled at once (%d daq steps in a row)",
+                                     XCP_MASTER_MAX_LISTS, n);
             }
             U32 seconds;
             for (int k = 0; k < n; k++, s += 4)
-                if (!parseDaqStep(argc, argv, s, &list, &seconds, why, sizeof why)) {
-                    fprintf(stderr, "unitsim xcp: %s\n", why);
-                    return usage();
-                }
+                if (!parseDaqStep(argc, argv, s, &list, &seconds, why, sizeof why))
+                    return UnitsimRefuse("xcp", "%s", why);
         } else {
-            fprintf(stderr, "unitsim xcp: unknown step '%s'\n", step);
-            return usage();
+            return UnitsimRefuse("xcp", "unknown step '%s'", step);
         }
     }
 

@@ -11,6 +11,8 @@
 //   unitsim ecu                the engine control unit's messages
 //   unitsim ioboard ROOT       the I/O board on serial port 2
 //   unitsim view ROOT          the screen live in a web browser, with its keys
+//   unitsim help [COMMAND]     the commands, or one command's usage
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -19,43 +21,175 @@
 namespace {
 
 const UnitsimCommand kCommands[] = {
-    // { "name", "args", cmd_fn },
-    {"init", "[--touch] ROOT         lay out a fresh unit root (--touch: 800x480 touch unit)", cmd_init},
-    {"start", "ROOT [PROGRAM [ARGS]]  boot the unit on ROOT (default: the dashboard)", cmd_start},
-    {"key", "ROOT GPIO down|up      press or release a key (68 69 71 99 70)", cmd_key},
-    {"touch", "ROOT X Y down|up [N]   touch the panel of a touch unit (raw coordinates)", cmd_touch},
-    {"watchdog", "ROOT                   time-out, keep-alives, last keep-alive, magic close", cmd_watchdog},
-    {"canhub", "[-q BYTES] [HOST:PORT] socketcand-compatible hub of the CAN buses", cmd_canhub},
-    {"cansend", "BUS ID#DATA            send one frame (123#11223344, 1FFFFFFF#R)", cmd_cansend},
-    {"candump", "[-n COUNT] BUS...      print the buses' frames as a candump log", cmd_candump},
-    {"canplayer", "FILE                   replay a candump log with its timing", cmd_canplayer},
-    {"screenshot", "ROOT FILE.png          the buffer on the unit's screen as a PNG", cmd_screenshot},
-    {"ecu", "[--stop ID] [--set F=V] [--at S] the engine control unit's 46 messages (--list, --replay FILE)", cmd_ecu},
-    {"xcp", "[--bus BUS] STEP...  XCP master: connect, unlock, upload, download, checksum, daq", cmd_xcp},
+    // { "name", "ARGS  what it does", cmd_fn, help, "options", optionsUpTo },
+    {"init", "[--touch] ROOT  lay out a fresh unit root (--touch: the 800x480 touch unit)", cmd_init, kInitHelp,
+     "--touch"},
+    {"start", "ROOT [PROGRAM [ARGS]]  boot the unit on ROOT (default: the dashboard)", cmd_start, kStartHelp, "", 2},
+    {"key", "ROOT GPIO down|up  press or release a key (68 69 71 99 70)", cmd_key, kKeyHelp, ""},
+    {"touch", "ROOT X Y down|up [N]  touch the panel of a touch unit (raw coordinates)", cmd_touch},
+    {"watchdog", "ROOT  time-out, keep-alives, last keep-alive, magic close", cmd_watchdog, kWatchdogHelp, ""},
+    {"canhub", "[-c CLIENTS] [-q BYTES] [HOST:PORT]  socketcand-compatible hub of the CAN buses", cmd_canhub,
+     kCanhubHelp, "-c= -q="},
+    {"cansend", "BUS ID#DATA  send one frame (123#11223344, 1FFFFFFF#R)", cmd_cansend, kCansendHelp, ""},
+    {"candump", "[-n COUNT] BUS...  print the buses' frames as a candump log", cmd_candump, kCandumpHelp, "-n="},
+    {"canplayer", "FILE  replay a candump log with its timing", cmd_canplayer, kCanplayerHelp, ""},
+    {"screenshot", "ROOT FILE.png  the buffer on the unit's screen as a PNG", cmd_screenshot, kScreenshotHelp, ""},
+    {"ecu", "[OPTION...]  the engine control unit's 46 messages (--set, --stop, --at, --replay, --list)",
+     cmd_ecu, kEcuHelp, "-t= --at= --stop= -s= --set= --replay= -r= --list -l"},
+    {"xcp", "[--bus BUS] STEP...  XCP master: connect, unlock, upload, download, checksum, daq", cmd_xcp, kXcpHelp,
+     "--bus= --secrets= --timeout="},
     {"ioboard", "ROOT [--app-version N] [--junk] ...  the I/O board on ROOT/dev/ttySP2 (--image FILE)", cmd_ioboard},
-    {"usb", "ROOT insert [NAME]|remove  put the USB stick in (with its mount service) or pull it", cmd_usb},
-    {"view", "ROOT [HOST:PORT]       the screen live in a web browser, with keys and stick", cmd_view},
+    {"usb", "ROOT insert [NAME]|remove  put the USB stick in (with its mount service) or pull it", cmd_usb, kUsbHelp,
+     ""},
+    {"view", "ROOT [HOST:PORT]  the screen live in a web browser, with keys and stick", cmd_view},
 };
 
-void usage(void)
+const UnitsimCommand *find(const char *name)
 {
-    fprintf(stderr, "usage: unitsim COMMAND ARGS...\n\ncommands:\n");
     for (const UnitsimCommand &c : kCommands)
-        fprintf(stderr, "  %-11s %s\n", c.name, c.usage);
+        if (strcmp(name, c.name) == 0)
+            return &c;
+    return nullptr;
+}
+
+// A usage line splits at its first run of two blanks: the arguments, then
+// what the command does.
+size_t argsLength(const char *usage)
+{
+    const char *gap = strstr(usage, "  ");
+    return gap != nullptr ? (size_t)(gap - usage) : strlen(usage);
+}
+
+const char *whatItDoes(const char *usage)
+{
+    const char *gap = strstr(usage, "  ");
+    return gap != nullptr ? gap + strspn(gap, " ") : "";
+}
+
+// The table of every command, its columns lined up.
+void usageAll(FILE *out)
+{
+    size_t nameWidth = 0, argsWidth = 0;
+    for (const UnitsimCommand &c : kCommands) {
+        nameWidth = strlen(c.name) > nameWidth ? strlen(c.name) : nameWidth;
+        argsWidth = argsLength(c.usage) > argsWidth ? argsLength(c.usage) : argsWidth;
+    }
+    fprintf(out, "usage: unitsim COMMAND ARGS...\n"
+                 "       unitsim COMMAND --help    one command's usage and examples\n\n"
+                 "commands:\n");
+    for (const UnitsimCommand &c : kCommands)
+        fprintf(out, "  %-*s %-*.*s  %s\n", (int)nameWidth, c.name, (int)argsWidth, (int)argsLength(c.usage),
+                c.usage, whatItDoes(c.usage));
+}
+
+bool isHelp(const char *arg)
+{
+    return strcmp(arg, "-h") == 0 || strcmp(arg, "--help") == 0;
+}
+
+// The option of the list that arg names: its entry's length, 0 when none.
+size_t listedOption(const char *options, const char *arg, bool *takesValue)
+{
+    const size_t len = strlen(arg);
+    for (const char *p = options; *p != '\0';) {
+        p += strspn(p, " ");
+        const size_t n = strcspn(p, " ");
+        const bool value = n > 0 && p[n - 1] == '=';
+        if (n > 0 && (value ? n - 1 : n) == len && strncmp(p, arg, len) == 0) {
+            *takesValue = value;
+            return n;
+        }
+        p += n;
+    }
+    return 0;
+}
+
+// -1: the command runs; otherwise the exit status (help given, or refused).
+int checkOptions(const UnitsimCommand &c, int argc, char **argv)
+{
+    if (c.options == nullptr)
+        return -1;
+    int plain = 0;
+    for (int i = 1; i < argc; i++) {
+        const char *arg = argv[i];
+        if (isHelp(arg)) {
+            UnitsimUsage(c.name, stdout);
+            return 0;
+        }
+        if (arg[0] == '-' && arg[1] != '\0') {
+            bool takesValue = false;
+            if (listedOption(c.options, arg, &takesValue) == 0)
+                return UnitsimRefuse(c.name, "unknown option '%s'", arg);
+            if (takesValue && ++i >= argc)
+                return UnitsimRefuse(c.name, "%s needs a value", arg);
+            continue;
+        }
+        if (++plain == c.optionsUpTo)
+            break;
+    }
+    return -1;
 }
 
 }  // namespace
 
+void UnitsimUsage(const char *name, FILE *out)
+{
+    const UnitsimCommand *c = find(name);
+    if (c == nullptr)
+        return;
+    fprintf(out, "usage: unitsim %s %.*s\n", c->name, (int)argsLength(c->usage), c->usage);
+    fprintf(out, "  %s\n", whatItDoes(c->usage));
+    if (c->help != nullptr)
+        fputs(c->help, out);
+}
+
+int UnitsimRefuse(const char *name, const char *fmt, ...)
+{
+    fprintf(stderr, "unitsim %s: ", name);
+    va_list ap;
+    va_start(ap, fmt);
+    vfprintf(stderr, fmt, ap);
+    va_end(ap);
+    fputc('\n', stderr);
+    UnitsimUsage(name, stderr);
+    return 2;
+}
+
+int UnitsimCheckBus(const char *name, const char *bus)
+{
+    if (strcmp(bus, "can0") == 0 || strcmp(bus, "can1") == 0)
+        return -1;
+    return UnitsimRefuse(name, "no bus '%s': the unit's buses are can0 and can1", bus);
+}
+
 int main(int argc, char **argv)
 {
-    if (argc < 2 || strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0) {
-        usage();
-        return argc < 2 ? 2 : 0;
+    if (argc < 2) {
+        usageAll(stderr);
+        return 2;
     }
-    for (const UnitsimCommand &c : kCommands)
-        if (strcmp(argv[1], c.name) == 0)
-            return c.run(argc - 1, argv + 1);
-    fprintf(stderr, "unitsim: unknown command '%s'\n", argv[1]);
-    usage();
-    return 2;
+    if (isHelp(argv[1]) || strcmp(argv[1], "help") == 0) {
+        if (argc == 2 || isHelp(argv[1])) {
+            usageAll(stdout);
+            return 0;
+        }
+        if (argc == 3 && find(argv[2]) != nullptr) {
+            UnitsimUsage(argv[2], stdout);
+            return 0;
+        }
+        if (argc > 3)
+            fprintf(stderr, "unitsim help: one COMMAND at a time\n");
+        else
+            fprintf(stderr, "unitsim help: no command '%s'\n", argv[2]);
+        usageAll(stderr);
+        return 2;
+    }
+    const UnitsimCommand *c = find(argv[1]);
+    if (c == nullptr) {
+        fprintf(stderr, "unitsim: unknown command '%s'\n", argv[1]);
+        usageAll(stderr);
+        return 2;
+    }
+    const int status = checkOptions(*c, argc - 1, argv + 1);
+    return status >= 0 ? status : c->run(argc - 1, argv + 1);
 }

@@ -12,6 +12,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -636,4 +637,121 @@ TEST_F(CanHubTest, TheOpenFileLimitIsRaisedAndARefusalNamesIt)
     for (int fd : fds)
         if (fd >= 0)
             close(fd);
+
+namespace {
+
+// A socketcand client as some are written: each answer taken with one
+// receive of 256 bytes and compared whole.
+struct OneRecvClient {
+    int fd = -1;
+    ~OneRecvClient()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    bool Connect(const SOCKETCAND_ADDRESS_T &where)
+    {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        struct sockaddr_in addr = {};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(where.port);
+        inet_pton(AF_INET, where.host, &addr.sin_addr);
+        struct timeval tv = {2, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        return fd >= 0 && connect(fd, (struct sockaddr *)&addr, sizeof addr) == 0;
+    }
+    std::string Receive()
+    {
+        char buf[256];
+        ssize_t n = recv(fd, buf, sizeof buf, 0);
+        return n > 0 ? std::string(buf, (size_t)n) : std::string();
+    }
+    bool Send(const std::string &text) { return send(fd, text.data(), text.size(), MSG_NOSIGNAL) == (ssize_t)text.size(); }
+    // The greeting, open and rawmode; the answer to rawmode as received.
+    std::string RawMode(const char *bus)
+    {
+        if (Receive() != "< hi >" || !Send(std::string("< open ") + bus + " >") || Receive() != "< ok >" ||
+            !Send("< rawmode >"))
+            return "(no rawmode)";
+        return Receive();
+    }
+};
+
+// Senders that keep a bus full (the hub paces them to its 8000 frames/s).
+struct FullBus {
+    CanTestClient sender;
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    bool Start(const char *bus)
+    {
+        if (!CanClientOpen(&sender, bus, false))
+            return false;
+        thread = std::thread([this] {
+            while (!stop)
+                CanClientSend(&sender, CanFrame(0x7A0, {1, 2, 3, 4, 5, 6, 7, 8}));
+        });
+        return true;
+    }
+    ~FullBus()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+        CanClientClose(&sender);
+    }
+};
+
+}  // namespace
+
+// After the "< ok >" of rawmode the hub holds the client's frames for 50 ms,
+// so that a client reading the answer with one receive gets it alone, and
+// delivers them afterwards: none is lost.
+TEST_F(CanHubTest, TheRawModeOkComesAloneToAOneReceiveClientWhileTheBusesAreFull)
+{
+    ASSERT_TRUE(CanHubStart(&hub));
+    SOCKETCAND_ADDRESS_T where;
+    ASSERT_TRUE(SocketcandServerAddress(&where));
+    FullBus can0, can1;
+    ASSERT_TRUE(can0.Start("can0"));
+    ASSERT_TRUE(can1.Start("can1"));
+    // both buses at their rate before the clients come
+    CanTestClient watch;
+    ASSERT_TRUE(CanClientOpen(&watch, "can1"));
+    SOCKETCAND_MSG_T msg;
+    U32 frames = 0;
+    const U64 watchEnd = CanTestNowMs() + 200;
+    while (CanTestNowMs() < watchEnd && CanClientReceive(&watch, &msg, 500))
+        frames++;
+    CanClientClose(&watch);
+    EXPECT_GT(frames, 1000u) << "can1 carries about 8000 frames/s";
+
+    int failures = 0;
+    std::string firstFailure;
+    for (int i = 0; i < 1000; i++) {
+        OneRecvClient c;
+        ASSERT_TRUE(c.Connect(where));
+        const std::string answer = c.RawMode(i % 2 ? "can1" : "can0");
+        if (answer != "< ok >") {
+            failures++;
+            if (firstFailure.empty())
+                firstFailure = answer;
+        }
+    }
+    EXPECT_EQ(failures, 0) << "first answer: " << firstFailure;
+
+    // the held frames come after the hold, the first of them stamped before it ended
+    OneRecvClient late;
+    ASSERT_TRUE(late.Connect(where));
+    ASSERT_EQ(late.RawMode("can0"), "< ok >");
+    struct timeval ok;
+    gettimeofday(&ok, nullptr);
+    const U64 okMs = CanTestNowMs();
+    SOCKETCAND_RX_T rx;
+    SocketcandRxReset(&rx);
+    while (!SocketcandRxNext(&rx, &msg) || msg.kind != SOCKETCAND_FRAME)
+        ASSERT_GT(SocketcandRxFill(late.fd, &rx, 1000), 0);
+    EXPECT_GE(CanTestNowMs() - okMs, 45u) << "frames held 50 ms";
+    const double stampedAfterOk =
+        (double)msg.time.secs + msg.time.usecs / 1e6 - ((double)ok.tv_sec + ok.tv_usec / 1e6);
+    EXPECT_LT(stampedAfterOk, 0.030) << "the first frame waited in the queue";
 }

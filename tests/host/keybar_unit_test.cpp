@@ -22,7 +22,7 @@ TEST_F(KeyBarUnit, KeyPressClicks)
     const std::string buzzer = "/sys/class/leds/buzzer-pwm/brightness";
     auto waitBuzzer = [&](const std::string &value) {
         for (int i = 0; i < 300; ++i) {
-            if (root.Read(buzzer) == value)
+            if (root.Read(buzzer) == value + "\n")  // as sysfs shows it
                 return true;
             std::this_thread::sleep_for(10ms);
         }

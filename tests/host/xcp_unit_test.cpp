@@ -363,7 +363,7 @@ TEST_F(XcpUnit, TheToolRefusesBadDaqSteps)
         const char *why;
     } kCases[] = {
         {{"daq", "0", "1"}, "daq EVENT SECONDS ODTS: 2 of its 3 arguments given"},
-        {{"daq", "3", "1", odt}, "daq: EVENT is 0, 1 or 2, not '3'"},
+        {{"daq", "3", "1", odt}, "daq: the event is 0 to 2 (5, 10 or 100 ms), not '3'"},
         {{"daq", "0", "ten", odt}, "daq: SECONDS is a whole number, not 'ten'"},
         {{"daq", "0", "1", "0x117:8"}, "daq: entry 0x117:8: ADDR:SIZE (1..7) or ADDR.BIT (0..7)"},
         {{"daq", "0", "1", odt, "daq", "1", "1", "0x117:4"}, "daq: ODT 0 does not fit a packet (9 bytes of 8)"},

@@ -62,8 +62,8 @@ TEST_F(Dashboard, StartsRunsAndShutsDownInOrder)
     EXPECT_GT(later.keepalives, first.keepalives);
     EXPECT_EQ(later.magicClose, 0);
     // start-up set the key backlight and switched the buzzer off
-    EXPECT_EQ(root.Read("/sys/class/leds/keyled-pwm/brightness"), "255");
-    EXPECT_EQ(root.Read("/sys/class/leds/buzzer-pwm/brightness"), "0");
+    EXPECT_EQ(root.Read("/sys/class/leds/keyled-pwm/brightness"), "255\n");
+    EXPECT_EQ(root.Read("/sys/class/leds/buzzer-pwm/brightness"), "0\n");
 
     // the platform events reach nobody yet; they neither stop nor kill the unit
     unit.Signal(SIGUSR1);
@@ -233,6 +233,10 @@ TEST(Versions, SourcesAndIdentityRecords)
         EXPECT_EQ(unit.ExitCode(), c.exitCode) << unit.Out() << unit.Err();
         WatchdogRecord r = readWatchdog(*units[i].root);
         EXPECT_EQ(r.keepalives > 0, c.starts) << unit.Out();
+        // a unit that blinks says why, once
+        const size_t tooOld = unit.Out().find("ERROR: Platform too old");
+        EXPECT_EQ(tooOld != std::string::npos, !c.starts && c.exitCode == 0) << unit.Out();
+        EXPECT_EQ(tooOld, unit.Out().rfind("ERROR: Platform too old"));
         EXPECT_EQ(unit.Err().find("runtime error"), std::string::npos) << unit.Err();
         EXPECT_EQ(unit.Err().find("Sanitizer"), std::string::npos) << unit.Err();
     }
@@ -275,3 +279,30 @@ TEST_F(Dashboard, UnitsimStartRecordsTheBootAndRunsTheUnit)
 }
 
 }  // namespace
+
+// One unit on a root: a second start is refused with the running unit's
+// pid; the lock goes with the unit, even when it is killed.
+TEST_F(Dashboard, UnitsimStartRefusesASecondUnitUntilTheFirstEnds)
+{
+    UnitProcess first;
+    ASSERT_TRUE(first.Start({UNITSIM_BIN, "start", root.Path()}, {}));
+    ASSERT_TRUE(first.WaitForOutput("OS Memory:", 5000)) << first.Err();
+
+    UnitProcess second;
+    ASSERT_TRUE(second.Start({UNITSIM_BIN, "start", root.Path()}, {}));
+    ASSERT_TRUE(second.WaitExit(3000));
+    EXPECT_EQ(second.ExitCode(), 1);
+    EXPECT_NE(second.Err().find("a unit runs on " + root.Path() + " already (pid " + std::to_string(first.Pid()) + ")"),
+              std::string::npos)
+        << second.Err();
+    EXPECT_EQ(second.Out(), "");
+
+    first.Signal(SIGKILL);
+    ASSERT_TRUE(first.WaitExit(3000));
+    UnitProcess third;
+    ASSERT_TRUE(third.Start({UNITSIM_BIN, "start", root.Path()}, {}));
+    ASSERT_TRUE(third.WaitForOutput("OS Memory:", 5000)) << third.Err();
+    third.Signal(SIGTERM);
+    ASSERT_TRUE(third.WaitExit(3000));
+    EXPECT_EQ(third.ExitCode(), 0);
+}

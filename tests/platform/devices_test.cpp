@@ -127,19 +127,19 @@ TEST_F(Devices, AFifoOrFolderAtAnAttributeIsRefusedAsUnreadable)
 TEST_F(Devices, GpioExportsOnlyWhenNeeded)
 {
     EXPECT_TRUE(gpio_set(68, 1));
-    EXPECT_EQ(root.Read("/sys/class/gpio/gpio68/direction"), "out");
+    EXPECT_EQ(root.Read("/sys/class/gpio/gpio68/direction"), "out\n");
     EXPECT_TRUE(gpio_set(68, 0));
-    EXPECT_EQ(root.Read("/sys/class/gpio/gpio68/direction"), "in");
+    EXPECT_EQ(root.Read("/sys/class/gpio/gpio68/direction"), "in\n");
     EXPECT_EQ(root.Read("/sys/class/gpio/export"), "");
     // not exported yet: the number goes to the export file first
     testing::internal::CaptureStdout();
     EXPECT_FALSE(gpio_set(42, 1));  // the stand-in makes no gpio42 folder
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(root.Read("/sys/class/gpio/export"), "42");
+    EXPECT_EQ(root.Read("/sys/class/gpio/export"), "42\n");
     EXPECT_TRUE(gpio_out(68, 7));
-    EXPECT_EQ(root.Read("/sys/class/gpio/gpio68/value"), "1");
+    EXPECT_EQ(root.Read("/sys/class/gpio/gpio68/value"), "1\n");
     EXPECT_TRUE(gpio_out(68, 0));
-    EXPECT_EQ(root.Read("/sys/class/gpio/gpio68/value"), "0");
+    EXPECT_EQ(root.Read("/sys/class/gpio/gpio68/value"), "0\n");
 }
 
 TEST_F(Devices, AttributesReadAndWriteWhole)
@@ -147,7 +147,7 @@ TEST_F(Devices, AttributesReadAndWriteWhole)
     const char *led = "/sys/class/leds/keyled-pwm/brightness";
     EXPECT_TRUE(write_attribute(led, "255"));
     EXPECT_TRUE(write_attribute(led, "0"));
-    EXPECT_EQ(root.Read(led), "0");  // not "055"
+    EXPECT_EQ(root.Read(led), "0\n");  // as sysfs shows it, not "055"
 
     char buf[4];
     memset(buf, 'x', sizeof buf);
@@ -182,11 +182,11 @@ TEST_F(Devices, KeyBacklightWritesOnlyChanges)
     EXPECT_EQ(writes.Count(), before);
     EXPECT_EQ(keypad_set_backlight_level(255), 1);
     EXPECT_EQ(writes.Count(), before + 1);
-    EXPECT_EQ(root.Read(led), "255");
+    EXPECT_EQ(root.Read(led), "255\n");
     EXPECT_EQ(keypad_set_backlight_level(255), 255);
     EXPECT_EQ(writes.Count(), before + 1);
     EXPECT_EQ(keypad_set_backlight_level(7), 1);
-    EXPECT_EQ(root.Read(led), "7");
+    EXPECT_EQ(root.Read(led), "7\n");
     EXPECT_EQ(writes.Count(), before + 2);
     EXPECT_EQ(keypad_get_backlight_level(), 7);
 }
@@ -202,10 +202,10 @@ TEST_F(Devices, BuzzerWritesOnceAndNotWhileMuted)
     EXPECT_EQ(writes.Count(), before + 1);
     EXPECT_EQ(buzzer_out(1), 1);
     EXPECT_EQ(writes.Count(), before + 1);
-    EXPECT_EQ(root.Read(path), "127");
+    EXPECT_EQ(root.Read(path), "127\n");
     // muting switches it off first, then nothing is written
     EXPECT_EQ(buzzer_mute(1), 1);
-    EXPECT_EQ(root.Read(path), "0");
+    EXPECT_EQ(root.Read(path), "0\n");
     int muted = writes.Count();
     EXPECT_EQ(buzzer_out(1), 1);
     EXPECT_EQ(writes.Count(), muted);
@@ -226,16 +226,16 @@ TEST_F(Devices, OverlappingBeepsMergeIntoOne)
     // three beeps of 100 ms, 50 ms (5 ticks) apart
     for (int beep = 0; beep < 3; beep++) {
         buzzer_out_timed(100);
-        EXPECT_EQ(root.Read(path), "127");
+        EXPECT_EQ(root.Read(path), "127\n");
         if (beep < 2)
             for (int t = 0; t < 5; t++)
                 timer_process();
     }
     for (int t = 0; t < 9; t++)
         timer_process();
-    EXPECT_EQ(root.Read(path), "127");  // 90 ms after the last beep
+    EXPECT_EQ(root.Read(path), "127\n");  // 90 ms after the last beep
     timer_process();
-    EXPECT_EQ(root.Read(path), "0");    // 100 ms after it
+    EXPECT_EQ(root.Read(path), "0\n");    // 100 ms after it
     timer_deinit();
 }
 

@@ -141,7 +141,7 @@ TEST_F(LcdDrvTest, BacklightPassesThroughFullBrightnessFromOff)
             // "255", 1 ms, "255" (the attribute library leaves out a
             // write of the value the file already holds)
             const int n = writes.Take();
-            exit(root.Read(kBacklight) == "255" && lcd_get_backlight_level() == 255 && n >= 1 && n <= 2 ? 0 : 1);
+            exit(root.Read(kBacklight) == "255\n" && lcd_get_backlight_level() == 255 && n >= 1 && n <= 2 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 
@@ -156,13 +156,13 @@ TEST_F(LcdDrvTest, BacklightPassesThroughFullBrightnessFromOff)
 
         EXPECT_EQ(lcd_set_backlight_level(0), 1);
         EXPECT_EQ(writes.Take(), 1);
-        EXPECT_EQ(root.Read(kBacklight), "0");
+        EXPECT_EQ(root.Read(kBacklight), "0\n");
 
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_EQ(lcd_set_backlight_level(100), 1);
         EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1));
         EXPECT_EQ(writes.Take(), 2);  // "255", then "100"
-        EXPECT_EQ(root.Read(kBacklight), "100");
+        EXPECT_EQ(root.Read(kBacklight), "100\n");
         EXPECT_EQ(lcd_get_backlight_level(), 100);
     }
 

@@ -65,5 +65,8 @@ void WidgetsUnitTest::Tap(int index)
 
 std::string WidgetsUnitTest::Buzzer()
 {
-    return root.Read("/sys/class/leds/buzzer-pwm/brightness");
+    std::string level = root.Read("/sys/class/leds/buzzer-pwm/brightness");
+    if (!level.empty() && level.back() == '\n')
+        level.pop_back();  // the line end that sysfs shows
+    return level;
 }

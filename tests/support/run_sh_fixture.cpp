@@ -1,0 +1,123 @@
+// ./run.sh run by a test (see run_sh_fixture.h).
+#include "run_sh_fixture.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kRunSh = std::string(SOURCE_DIR) + "/run.sh";
+
+// What ps would say of the processes, for a failure message.
+std::string describe(const std::vector<pid_t> &pids)
+{
+    std::string s;
+    for (pid_t pid : pids) {
+        std::string cmd = RunShReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+        for (char &c : cmd)
+            c = c == '\0' ? ' ' : c;
+        s += std::to_string(pid) + ": " + cmd + "\n";
+    }
+    return s;
+}
+
+}  // namespace
+
+int RunShFreePort(void)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd < 0 || bind(fd, (struct sockaddr *)&addr, sizeof addr) != 0 ||
+        getsockname(fd, (struct sockaddr *)&addr, &len) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+std::string RunShReadFile(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void RunShTest::SetUp()
+{
+    if (access((std::string(SOURCE_DIR) + "/build/dashboard").c_str(), X_OK) != 0)
+        GTEST_SKIP() << "run.sh builds in " SOURCE_DIR "/build, which holds no build yet";
+    const int port = RunShFreePort();
+    ASSERT_GT(port, 0);
+    m_tag = "RUN_SH_TEST_TAG=" + std::to_string(getpid()) + "-" + std::to_string(port);
+    m_env = {"UNIT_ROOT=" + RootPath(), "UNIT_CAN_SERVER=127.0.0.1:" + std::to_string(port), m_tag};
+}
+
+void RunShTest::TearDown()
+{
+    if (m_tag.empty())
+        return;
+    for (pid_t pid : Leftovers())
+        kill(pid, SIGKILL);
+}
+
+bool RunShTest::StartRunSh(UnitProcess *p, const std::vector<std::string> &args)
+{
+    std::vector<std::string> argv = {kRunSh};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return p->Start(argv, m_env);
+}
+
+std::vector<pid_t> RunShTest::Leftovers()
+{
+    std::vector<pid_t> found;
+    DIR *proc = opendir("/proc");
+    if (proc == nullptr)
+        return found;
+    while (struct dirent *e = readdir(proc)) {
+        const pid_t pid = (pid_t)atoi(e->d_name);
+        if (pid <= 0 || pid == getpid())
+            continue;
+        const std::string env = RunShReadFile("/proc/" + std::to_string(pid) + "/environ");
+        if (env.find(m_tag + '\0') != std::string::npos)
+            found.push_back(pid);
+    }
+    closedir(proc);
+    return found;
+}
+
+::testing::AssertionResult RunShTest::NothingLeft()
+{
+    std::vector<pid_t> left;
+    for (int i = 0; i < 20; i++) {
+        left = Leftovers();
+        if (left.empty())
+            return ::testing::AssertionSuccess();
+        std::this_thread::sleep_for(50ms);
+    }
+    return ::testing::AssertionFailure() << "left running:\n" << describe(left);
+}
+
+pid_t RunShTest::UnitPid(UnitProcess &run)
+{
+    if (!run.WaitForOutput("OS Memory:", RUN_SH_START_MS))
+        return -1;
+    return (pid_t)atoi(RunShReadFile(RootPath() + "/run/unit.lock").c_str());
+}

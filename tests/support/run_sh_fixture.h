@@ -1,0 +1,52 @@
+// ./run.sh run by a test as a user runs it, on a unit root and a hub port
+// of the test's own (UNIT_ROOT, UNIT_CAN_SERVER), with the processes it
+// starts told apart by a tag in their environment.
+//
+//   class MyRun : public RunShTest {};
+//   TEST_F(MyRun, Starts) {
+//       UnitProcess run;
+//       ASSERT_TRUE(StartRunSh(&run, {"--seconds", "5"}));
+//       ASSERT_GT(UnitPid(run), 0);
+//       ...
+//       EXPECT_TRUE(NothingLeft());
+//   }
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "unit_root_fixture.h"
+
+// run.sh builds first; with the build up to date that takes a few seconds
+constexpr int RUN_SH_START_MS = 120000;
+
+class RunShTest : public ::testing::Test {
+  protected:
+    // Skips the test when SOURCE_DIR/build holds no build (run.sh would
+    // build it all first).
+    void SetUp() override;
+    // Kills what run.sh left.
+    void TearDown() override;
+
+    bool StartRunSh(UnitProcess *p, const std::vector<std::string> &args);
+    // The processes started with the test's environment and still running.
+    std::vector<pid_t> Leftovers();
+    // Nothing of them is left within a second.
+    ::testing::AssertionResult NothingLeft();
+    // The pid that the unit's lock on the root holds, once the unit runs.
+    pid_t UnitPid(UnitProcess &run);
+
+    std::string RootPath() const { return m_dir.Path() + "/unit-root"; }
+
+    UnitRootDir m_dir;  // the unit root is unit-root in it
+    std::string m_tag;  // "RUN_SH_TEST_TAG=..."
+    std::vector<std::string> m_env;
+};
+
+// A port nothing listens on now.
+int RunShFreePort(void);
+// The whole content of a file, "" when it cannot be read.
+std::string RunShReadFile(const std::string &path);

@@ -637,6 +637,7 @@ TEST_F(CanHubTest, TheOpenFileLimitIsRaisedAndARefusalNamesIt)
     for (int fd : fds)
         if (fd >= 0)
             close(fd);
+}
 
 namespace {
 

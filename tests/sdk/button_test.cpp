@@ -33,7 +33,7 @@ class ButtonTest : public TouchUnitTest {
         MMIScreenGoto(1);
         Pass();
     }
-    std::string Buzzer() { return root.Read("/sys/class/leds/buzzer-pwm/brightness"); }
+    std::string Buzzer() { return root.ReadAttribute("/sys/class/leds/buzzer-pwm/brightness"); }
     U16 Front(S32 x, S32 y) { return Layer2Buffer[static_cast<size_t>(y) * 800 + static_cast<size_t>(x)]; }
 };
 

@@ -63,7 +63,7 @@ class CalibrateTouchTest : public TouchUnitTest {
     }
     // The raw position of screen point k under raw = (2 s + 100, 3 s + 50).
     void TapPoint(int k) { Tap(2 * kCentres[k][0] + 100, 3 * kCentres[k][1] + 50, 2); }
-    std::string Buzzer() { return root.Read("/sys/class/leds/buzzer-pwm/brightness"); }
+    std::string Buzzer() { return root.ReadAttribute("/sys/class/leds/buzzer-pwm/brightness"); }
     bool CrossAt(S32 x, S32 y)
     {
         const U16 *cross = BitmapPixels(&touch_cross);

@@ -74,6 +74,14 @@ void UnitRootDir::Write(const std::string &unitPath, const std::string &content,
         ADD_FAILURE() << "cannot write " << File(unitPath);
 }
 
+std::string UnitRootDir::ReadAttribute(const std::string &unitPath) const
+{
+    std::string value = Read(unitPath);
+    if (!value.empty() && value.back() == '\n')
+        value.pop_back();
+    return value;
+}
+
 std::string UnitRootDir::Read(const std::string &unitPath) const
 {
     std::string out;

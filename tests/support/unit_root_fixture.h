@@ -33,6 +33,8 @@ class UnitRootDir {
     // Replaces a file whole (folders on the way are created).
     void Write(const std::string &unitPath, const std::string &content, unsigned mode = 0644) const;
     std::string Read(const std::string &unitPath) const;
+    // An attribute file's value as sysfs shows it, without its line end.
+    std::string ReadAttribute(const std::string &unitPath) const;
     void Remove(const std::string &unitPath) const;
     bool Exists(const std::string &unitPath) const;
 

@@ -65,8 +65,5 @@ void WidgetsUnitTest::Tap(int index)
 
 std::string WidgetsUnitTest::Buzzer()
 {
-    std::string level = root.Read("/sys/class/leds/buzzer-pwm/brightness");
-    if (!level.empty() && level.back() == '\n')
-        level.pop_back();  // the line end that sysfs shows
-    return level;
+    return root.ReadAttribute("/sys/class/leds/buzzer-pwm/brightness");
 }

@@ -22,6 +22,38 @@ namespace {
 typedef U16 Pixels16 __attribute__((vector_size(32)));
 constexpr size_t kLanes = 16;
 
+// One vector of the select rule at pixel `at`: out = a == key ? b : a.
+#define SPAN_SELECT(out, a, b, key, at)                \
+    do {                                               \
+        Pixels16 va_, vb_;                             \
+        memcpy(&va_, (a) + (at), sizeof va_);          \
+        memcpy(&vb_, (b) + (at), sizeof vb_);          \
+        const Pixels16 vo_ = va_ == (key) ? vb_ : va_; \
+        memcpy((out) + (at), &vo_, sizeof vo_);        \
+    } while (0)
+
+// out[i] = a[i], or b[i] where a[i] is the key; out may be b. Inlined into
+// each form of its callers, so it is built for the caller's vectors.
+__attribute__((always_inline)) inline void selectSpan(U16 *out, const U16 *a, const U16 *b, U16 key, size_t count)
+{
+    if (count < kLanes) {
+        for (size_t i = 0; i < count; ++i) {
+            const U16 va = a[i], vb = b[i];
+            out[i] = va == key ? vb : va;
+        }
+        return;
+    }
+    const Pixels16 k = key - Pixels16{};
+    size_t i = 0;
+    for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+        SPAN_SELECT(out, a, b, k, i);
+        SPAN_SELECT(out, a, b, k, i + kLanes);
+    }
+    for (; i + kLanes <= count; i += kLanes)
+        SPAN_SELECT(out, a, b, k, i);
+    SPAN_SELECT(out, a, b, k, count - kLanes);
+}
+
 }  // namespace
 
 SPAN_CLONES void SpanFill(U16 *__restrict out, U16 colour, size_t count)
@@ -45,57 +77,12 @@ SPAN_CLONES void SpanFill(U16 *__restrict out, U16 colour, size_t count)
     memcpy(out + count - kLanes, &c, sizeof c);
 }
 
-namespace {
-
-// One vector of a select rule: out = a == key ? b : a, a and b read at p.
-#define SPAN_SELECT(out, a, b, key, at)                  \
-    do {                                                 \
-        Pixels16 va_, vb_;                               \
-        memcpy(&va_, (a) + (at), sizeof va_);            \
-        memcpy(&vb_, (b) + (at), sizeof vb_);            \
-        const Pixels16 vo_ = va_ == (key) ? vb_ : va_;   \
-        memcpy((out) + (at), &vo_, sizeof vo_);          \
-    } while (0)
-
-}  // namespace
-
-SPAN_CLONES void SpanCompose(U16 *__restrict out, const U16 *__restrict back, const U16 *__restrict front, U16 key,
-                             size_t count)
+SPAN_CLONES void SpanCompose(U16 *out, const U16 *back, const U16 *front, U16 key, size_t count)
 {
-    if (count < kLanes) {
-        for (size_t i = 0; i < count; ++i) {
-            const U16 b = back[i], f = front[i];
-            out[i] = f == key ? b : f;
-        }
-        return;
-    }
-    const Pixels16 k = key - Pixels16{};
-    size_t i = 0;
-    for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
-        SPAN_SELECT(out, front, back, k, i);
-        SPAN_SELECT(out, front, back, k, i + kLanes);
-    }
-    for (; i + kLanes <= count; i += kLanes)
-        SPAN_SELECT(out, front, back, k, i);
-    SPAN_SELECT(out, front, back, k, count - kLanes);
+    selectSpan(out, front, back, key, count);
 }
 
-SPAN_CLONES void SpanKeyed(U16 *__restrict dst, const U16 *__restrict src, U16 key, size_t count)
+SPAN_CLONES void SpanKeyed(U16 *dst, const U16 *src, U16 key, size_t count)
 {
-    if (count < kLanes) {
-        for (size_t i = 0; i < count; ++i) {
-            const U16 d = dst[i], s = src[i];
-            dst[i] = s == key ? d : s;
-        }
-        return;
-    }
-    const Pixels16 k = key - Pixels16{};
-    size_t i = 0;
-    for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
-        SPAN_SELECT(dst, src, dst, k, i);
-        SPAN_SELECT(dst, src, dst, k, i + kLanes);
-    }
-    for (; i + kLanes <= count; i += kLanes)
-        SPAN_SELECT(dst, src, dst, k, i);
-    SPAN_SELECT(dst, src, dst, k, count - kLanes);
+    selectSpan(dst, src, dst, key, count);
 }

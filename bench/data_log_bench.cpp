@@ -26,7 +26,7 @@
 #include "Timer_7Je7r_log.h"
 #include "Timer_aUXrF.h"
 #include "data.h"
-#include "host/layer/unit_root_layout.h"
+#include "bench_root.h"
 #include "main.h"
 
 namespace {
@@ -70,17 +70,10 @@ bool startLogging(void)
 {
     if (m_started)
         return true;
-    char root[] = "/tmp/bench_data_log_XXXXXX";
-    char err[256];
-    if (mkdtemp(root) == nullptr || !UnitRootLayout(root, err, sizeof err))
+    const std::string &root = bench_root::Make();
+    if (root.empty() || !UnitRootWriteFile(root.c_str(), "media/usbinfo.txt", "disk_sda1", 9, 0644) ||
+        mkdir((root + "/media/disk_sda1").c_str(), 0755) != 0)
         return false;
-    const char conf[] = "vsync_hz 0\n";
-    if (!UnitRootWriteFile(root, "dev/fb0.conf", conf, sizeof conf - 1, 0644) ||
-        !UnitRootWriteFile(root, "media/usbinfo.txt", "disk_sda1", 9, 0644))
-        return false;
-    if (mkdir((std::string(root) + "/media/disk_sda1").c_str(), 0755) != 0)
-        return false;
-    setenv("UNIT_ROOT", root, 1);
     setenv("UNIT_CAN_SERVER", "127.0.0.1:1", 1);  // nothing listens: the ports stay shut
     BreltMainInit();
     BreltMain();

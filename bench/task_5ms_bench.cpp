@@ -27,7 +27,7 @@
 #include "Timer_7Je7r_rx_layout.h"
 #include "can_38652__0002.h"
 #include "can_38653__0002.h"
-#include "host/layer/unit_root_layout.h"
+#include "bench_root.h"
 #include "main.h"
 #include "mmi.h"
 
@@ -54,14 +54,8 @@ bool startProgram(void)
 {
     if (m_started)
         return true;
-    char root[] = "/tmp/bench_task_5ms_XXXXXX";
-    char err[256];
-    if (mkdtemp(root) == nullptr || !UnitRootLayout(root, err, sizeof err))
+    if (bench_root::Make().empty())
         return false;
-    const char conf[] = "vsync_hz 0\n";
-    if (!UnitRootWriteFile(root, "dev/fb0.conf", conf, sizeof conf - 1, 0644))
-        return false;
-    setenv("UNIT_ROOT", root, 1);
     setenv("UNIT_CAN_SERVER", "127.0.0.1:1", 1);  // nothing listens: the ports stay shut
     BreltMainInit();
     BreltMain();

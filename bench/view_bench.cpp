@@ -8,7 +8,7 @@
 
 #include "host/layer/fb_standin.h"
 #include "host/layer/png_file.h"
-#include "host/layer/unit_root_layout.h"
+#include "bench_root.h"
 
 namespace {
 
@@ -40,12 +40,12 @@ BENCHMARK(BM_EncodePng)->Unit(benchmark::kMillisecond);
 
 void BM_ReadShownAndCompare(benchmark::State &state)
 {
-    char dir[] = "/tmp/view-bench-XXXXXX";
-    char err[256];
-    if (mkdtemp(dir) == nullptr || !UnitRootLayout(dir, err, sizeof err)) {
+    const std::string &root = bench_root::Make();
+    if (root.empty()) {
         state.SkipWithError("no unit root");
         return;
     }
+    const char *dir = root.c_str();
     std::vector<U16> last, now;
     U32 w = 0, h = 0;
     FbStandInReadShown(dir, &last, &w, &h, nullptr);
@@ -53,7 +53,6 @@ void BM_ReadShownAndCompare(benchmark::State &state)
         FbStandInReadShown(dir, &now, &w, &h, nullptr);
         benchmark::DoNotOptimize(now == last);
     }
-    std::system((std::string("rm -rf ") + dir).c_str());
 }
 BENCHMARK(BM_ReadShownAndCompare)->Unit(benchmark::kMicrosecond);
 

@@ -84,13 +84,13 @@ for f in build-fuzz/fuzz_*; do
   corpus="fuzz/corpus/${name#fuzz_}"
   mkdir -p "build-fuzz/corpus-$name"
   echo "-- $name"
-  if ! ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=5 \
+  if ! ASAN_OPTIONS=detect_leaks=1 "$f" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=5 \
       "build-fuzz/corpus-$name" $( [ -d "$corpus" ] && echo "$corpus" ) >"build-fuzz/$name.log" 2>&1; then
     tail -40 "build-fuzz/$name.log"
     echo "$name failed"
     exit 1
   fi
-  tail -1 "build-fuzz/$name.log"
+  grep -E '^#[0-9]+' "build-fuzz/$name.log" | tail -n 1
 done
 stage ""
 echo "== stage times$TIMES

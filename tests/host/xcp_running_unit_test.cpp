@@ -33,14 +33,16 @@ constexpr int kEventPeriodMs = 10;          // event 0 (5 ms) is raised by the 5
 constexpr const char *kOdts = "0x117:1,0x124:1,0x129:1/0x118:4,0x135:2,0x12E.0/0x259:4,0x263:1,0x267:1,0x268:1";
 constexpr int kEntriesPerSample = 10;
 
-// ThreadSanitizer runs the unit several times slower and stalls it now and
-// then (hundreds of ms measured under ctest -j): a tick that overruns its
-// 10 ms raises no event. That build takes up to three of ten events missing
-// and a gap of up to a second; order and mean rate still hold.
-#if defined(__SANITIZE_THREAD__)
+// The sanitizers run the unit several times slower: ThreadSanitizer stalls
+// it now and then (hundreds of ms measured under ctest -j), and a tick that
+// overruns its 10 ms raises no event; the unoptimised AddressSanitizer build
+// wakes a tick late by 6 to 10 ms now and then. Those builds take up to
+// three of ten events missing and a gap of up to a second; order and mean
+// rate still hold.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr bool kSlowUnit = true;
 #elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
 constexpr bool kSlowUnit = true;
 #else
 constexpr bool kSlowUnit = false;

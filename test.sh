@@ -1,26 +1,80 @@
 #!/bin/sh
 # Installs what is missing, builds, and runs every test: a normal build, a
-# build under AddressSanitizer and UndefinedBehaviorSanitizer, and a short
-# run of each fuzzer. Exits non-zero on any failure.
+# build under AddressSanitizer and UndefinedBehaviorSanitizer, one under
+# ThreadSanitizer, the cross build for the unit's 32-bit ARM with its unit
+# tests under qemu-arm, and a short run of each fuzzer. Prints each stage's
+# time. Exits non-zero on any failure.
 set -e
 cd "$(dirname "$0")"
-./scripts/deps.sh --test
 JOBS=$(nproc)
+START=$(date +%s)
+STAGE=""
+STAGE_START=$START
+TIMES=""
+# Ends the stage running (its time into the summary) and names the next.
+stage() {
+  now=$(date +%s)
+  if [ -n "$STAGE" ]; then
+    echo "   ($STAGE: $((now - STAGE_START)) s)"
+    TIMES="$TIMES
+  $(printf '%-28s %5s s' "$STAGE" $((now - STAGE_START)))"
+  fi
+  STAGE="$1"
+  STAGE_START=$now
+  [ -n "$1" ] && echo "== $1"
+  return 0
+}
 
-echo "== build"
+stage "dependencies"
+./scripts/deps.sh --test
+./scripts/deps-armhf.sh
+
+stage "build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build
-echo "== tests"
+stage "tests"
 ctest --test-dir build -j "$JOBS" --output-on-failure --repeat until-pass:2
 
-echo "== build (ASan + UBSan)"
+stage "build (ASan + UBSan)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DUNIT_SANITIZE=ON -DUNIT_BENCHMARKS=OFF >/dev/null
 ninja -C build-asan
-echo "== tests (ASan + UBSan)"
+stage "tests (ASan + UBSan)"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -j "$JOBS" --output-on-failure --repeat until-pass:2
 
-echo "== fuzzers"
+stage "build (TSan)"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUNIT_TSAN=ON -DUNIT_BENCHMARKS=OFF >/dev/null
+ninja -C build-tsan
+stage "tests (TSan)"
+# Reports go to files, so that one from a unit a test started is seen too;
+# any report fails the stage. tests/tsan.supp lists the by-design sharing.
+TSAN_REPORTS="$PWD/build-tsan/tsan-reports"
+rm -rf "$TSAN_REPORTS"
+mkdir -p "$TSAN_REPORTS"
+TSAN_OPTIONS="report_thread_leaks=0 allocator_may_return_null=1 suppressions=$PWD/tests/tsan.supp log_path=$TSAN_REPORTS/report" \
+  ctest --test-dir build-tsan -j "$JOBS" --output-on-failure --repeat until-pass:2
+if [ -n "$(ls "$TSAN_REPORTS")" ]; then
+  head -c 20000 "$TSAN_REPORTS"/*
+  echo "ThreadSanitizer reports: $TSAN_REPORTS"
+  exit 1
+fi
+
+stage "build (armhf)"
+# The program with the unit's own devices (host/target/), no warning allowed.
+cmake -S . -B build-armhf -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS=-Werror -DUNIT_TESTS=OFF -DUNIT_BENCHMARKS=OFF >/dev/null
+ninja -C build-armhf dashboard
+# The host layer for armhf, for the unit tests under qemu-arm.
+cmake -S . -B build-armhf-host -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS=-Werror -DUNIT_HOST_LAYER=ON -DUNIT_BENCHMARKS=OFF >/dev/null
+ninja -C build-armhf-host test_platform test_gfx test_sdk test_xcp test_model
+stage "tests (armhf, qemu-arm)"
+# qemu-user runs the one program it is given: the tests that start another
+# (a unit, unitsim, the CAN hub, a death test's new run) stay on the PC.
+ctest --test-dir build-armhf-host -j "$JOBS" --output-on-failure --repeat until-pass:2 \
+  -E '^(CanDrv|Dashboard|Versions|Devices|LcdDrvTest|SysInfoCache|StackTrace|UnitUptime|Gate/TooOld|ElementIds|ButtonBarIndex|CanBusTables|CanDrain|UsbStick|SplashScreen|RunningUnitScreens)\.|_NOT_BUILT$'
+
+stage "fuzzers"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DUNIT_FUZZ=ON -DUNIT_TESTS=OFF -DUNIT_BENCHMARKS=OFF >/dev/null
 ninja -C build-fuzz fuzzers
@@ -30,12 +84,15 @@ for f in build-fuzz/fuzz_*; do
   corpus="fuzz/corpus/${name#fuzz_}"
   mkdir -p "build-fuzz/corpus-$name"
   echo "-- $name"
-  if ! ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=5 \
+  if ! ASAN_OPTIONS=detect_leaks=1 "$f" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=5 \
       "build-fuzz/corpus-$name" $( [ -d "$corpus" ] && echo "$corpus" ) >"build-fuzz/$name.log" 2>&1; then
     tail -40 "build-fuzz/$name.log"
     echo "$name failed"
     exit 1
   fi
-  tail -1 "build-fuzz/$name.log"
+  grep -E '^#[0-9]+' "build-fuzz/$name.log" | tail -n 1
 done
+stage ""
+echo "== stage times$TIMES
+  $(printf '%-28s %5s s' total $(( $(date +%s) - START )))"
 echo "== all tests passed"

@@ -1,8 +1,10 @@
 // The CAN receive steps on arbitrary frames: records of one message choice
 // byte, a length byte and 8 data bytes go into the receive slots as the
-// CAN drain stores them; after every record the steps of a task run
-// decode all 46 messages. No crash, no overrun, every decoded value and
-// peak finite, every flag 0 or 1, every identity text inside its buffer.
+// CAN drain stores them; after a record whose choice byte has its top bit
+// set, and after the last, the steps of a task run decode all 46 messages
+// (frames between two passes are what the drain took in one tick). No
+// crash, no overrun, every decoded value and peak finite, every flag 0 or 1,
+// every identity text inside its buffer.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,23 +16,24 @@
 #include "can_38652__0002.h"
 #include "can_38653__0002.h"
 #include "data.h"
+#include "fuzz_support.h"
 
 namespace {
 
 constexpr size_t kRecordBytes = 10;
 
-void check(bool ok)
+FUZZ_HARNESS void check(bool ok)
 {
     if (!ok)
         abort();
 }
 
-void checkText(const S_String &s)
+FUZZ_HARNESS void checkText(const S_String &s)
 {
     check(s.string[s.size - 1] == '\0');
 }
 
-void checkOutputs(const TIMER_7JE7R_LOCALS_T &run)
+FUZZ_HARNESS void checkOutputs(const TIMER_7JE7R_LOCALS_T &run)
 {
     for (const RX_FIELD_T &f : kRxFields) {
         if (f.dest.kind == RX_TO_B_REAL)
@@ -58,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     RAMVariables = RAMVariables_T{};
     TIMER_7JE7R_LOCALS_T run{};
     for (size_t at = 0; at + kRecordBytes <= size; at += kRecordBytes) {
-        const RX_MESSAGE_T &m = kRxMessages[data[at] % RXMSG_COUNT];
+        const RX_MESSAGE_T &m = kRxMessages[(data[at] & 0x7F) % RXMSG_COUNT];
         CAN_MSG_T msg = {};
         msg.id = m.id;
         msg.msg_length = data[at + 1] % 10;  // 0..9: only 8 is stored
@@ -67,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             rxTable_38653__0002(CAN_PORT2, &msg);
         else
             rxTable_38652__0002(CAN_PORT1, &msg);
+        if ((data[at] & 0x80) == 0 && at + 2 * kRecordBytes <= size)
+            continue;
         Timer_7Je7r_ReceiveStatus(&run);
         Timer_7Je7r_ReceiveExhaustKnock(&run);
         Timer_7Je7r_ReceivePort1(&run);

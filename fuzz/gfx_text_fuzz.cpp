@@ -9,6 +9,7 @@
 #include "dirtyrect.h"
 #include "elements.h"
 #include "freetype_api.h"
+#include "fuzz_support.h"
 #include "lcdc_drv.h"
 #include "ttfonts.h"
 
@@ -63,7 +64,7 @@ void Reset(size_t area)
 }
 
 // Columns from..to of row y of both layers still cleared.
-bool Cleared(S32 W, S32 y, long long from, long long to)
+FUZZ_HARNESS bool Cleared(S32 W, S32 y, long long from, long long to)
 {
     from = std::max(from, 0LL);
     to = std::min(to, W - 1LL);
@@ -74,7 +75,7 @@ bool Cleared(S32 W, S32 y, long long from, long long to)
 }
 
 // Nothing changed past the area, nor in the area outside the box.
-void Check(size_t area, const FTF_RECT_T &box)
+FUZZ_HARNESS void Check(size_t area, const FTF_RECT_T &box)
 {
     const size_t bytes = (LAYER_SIZE_PIXELS - area) * sizeof(U16);
     if (std::memcmp(Layer1Buffer + area, m_canaries, bytes) != 0 ||

@@ -2,7 +2,8 @@
 // arbitrary sequence of pages, keys, selections and texts. The sanitizers
 // stop it on any index past a page, a row or the stack.
 //
-// One byte per step, low three bits the step, some steps take the next byte:
+// At most 64 steps an input (the stack and the longest page need far fewer);
+// one byte per step, low three bits the step, some steps take the next byte:
 //   0 push a page of (next % 26) rows   1 up   2 down   3 select   4 back
 //   5 select row (next)                 6 open the menu screen again
 //   7 left text of row (next % 24)
@@ -21,6 +22,7 @@ namespace {
 
 constexpr U32 kHome = 1;
 constexpr U32 kMenu = 5;
+constexpr size_t kMaxSteps = 64;
 
 char m_root[] = "/tmp/fuzz-widgets-XXXXXX";
 U32 m_rows = 3;
@@ -88,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     m_rows = 3;
     MMIScreenGoto(kMenu);
     MMIProcess();
-    for (size_t i = 0; i < size; ++i) {
+    size_t steps = 0;
+    for (size_t i = 0; i < size && steps++ < kMaxSteps; ++i) {
         const U8 step = data[i] & 7;
         const U8 next = i + 1 < size ? data[i + 1] : 0;
         switch (step) {

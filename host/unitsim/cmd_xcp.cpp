@@ -470,7 +470,7 @@ int cmd_xcp(int argc, char **argv)
                 status = 1;
             s += 1;
         } else if (strcmp(step, "unlock") == 0) {
-            U8 res, prot;
+            U8 res = 0, prot;
             parseResource(argv[s + 1], &res);
             if (!haveSecrets) {
                 snprintf(err.text, sizeof err.text, "unlock %s: no secrets file (%s)", argv[s + 1],
@@ -483,7 +483,7 @@ int cmd_xcp(int argc, char **argv)
             }
             s += 2;
         } else if (strcmp(step, "upload") == 0) {
-            U32 addr, len;
+            U32 addr = 0, len = 0;
             parseU32(argv[s + 1], &addr);
             parseU32(argv[s + 2], &len);
             U8 *data = new U8[len];
@@ -494,7 +494,7 @@ int cmd_xcp(int argc, char **argv)
             delete[] data;
             s += 3;
         } else if (strcmp(step, "download") == 0) {
-            U32 addr, len;
+            U32 addr = 0, len = 0;
             U8 data[255];
             parseU32(argv[s + 1], &addr);
             parseHex(argv[s + 2], data, &len);
@@ -504,7 +504,7 @@ int cmd_xcp(int argc, char **argv)
                 status = 1;
             s += 3;
         } else if (strcmp(step, "checksum") == 0) {
-            U32 addr, len, sum;
+            U32 addr = 0, len = 0, sum;
             U8 type;
             parseU32(argv[s + 1], &addr);
             parseU32(argv[s + 2], &len);

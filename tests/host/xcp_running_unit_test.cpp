@@ -35,6 +35,24 @@ constexpr int kEventPeriodMs = 10;          // event 0 (5 ms) is raised by the 5
 constexpr const char *kOdts = "0x117:1,0x124:1,0x129:1/0x118:4,0x135:2,0x12E.0/0x259:4,0x263:1,0x267:1,0x268:1";
 constexpr int kEntriesPerSample = 10;
 
+// The sanitizers run the unit several times slower: ThreadSanitizer stalls
+// it now and then (hundreds of ms measured under ctest -j), and a tick that
+// overruns its 10 ms raises no event; the unoptimised AddressSanitizer build
+// wakes a tick late by 6 to 10 ms now and then. Those builds take up to
+// three of ten events missing and a gap of up to a second; order and mean
+// rate still hold.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kSlowUnit = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+constexpr bool kSlowUnit = true;
+#else
+constexpr bool kSlowUnit = false;
+#endif
+#else
+constexpr bool kSlowUnit = false;
+#endif
+
 unsigned DaqSeconds()
 {
     const char *s = getenv("UNIT_XCP_DAQ_SECONDS");
@@ -46,14 +64,16 @@ class XcpRunningUnit : public RunningUnitTest {};
 
 // The unit's time stamps are its milliseconds at the event: a period apart,
 // give or take the tick thread's jitter. Half a period more means an
-// event's sample is missing; none or less, disorder. The count of such
-// gaps; the first ten are reported.
+// event's sample is missing (a sanitizer build allows up to a second, as
+// kMaxGapMs); none or less, disorder. The count of such gaps; the first ten
+// are reported.
 int BadGaps(const DaqList &run, int periodMs)
 {
+    const long maxGapMs = kSlowUnit ? 1000 : periodMs * 3 / 2;
     int bad = 0;
     for (size_t i = 1; i < run.samples.size(); i++) {
         const long gap = (long)run.samples[i].ts - (long)run.samples[i - 1].ts;
-        if (gap > 0 && gap <= periodMs * 3 / 2)
+        if (gap > 0 && gap <= maxGapMs)
             continue;
         if (bad++ < 10)
             ADD_FAILURE() << "time stamp " << run.samples[i].ts << " after " << run.samples[i - 1].ts << " (sample "
@@ -186,7 +206,12 @@ TEST_F(XcpRunningUnit, CalibrationSessionAndADaqListOnEventZero)
     // allows a late tick at the ends. A sample missing in between is caught
     // by the time stamps below, not by this count.
     const int nominal = (int)seconds * 1000 / kEventPeriodMs;
-    EXPECT_NEAR((int)run.summary.samples, nominal, nominal / 100 + 1) << "samples in " << seconds << " s";
+    if (kSlowUnit) {
+        EXPECT_GE((int)run.summary.samples, nominal * 7 / 10) << "samples in " << seconds << " s";
+        EXPECT_LE((int)run.summary.samples, nominal + nominal / 100 + 1) << "samples in " << seconds << " s";
+    } else {
+        EXPECT_NEAR((int)run.summary.samples, nominal, nominal / 100 + 1) << "samples in " << seconds << " s";
+    }
     ASSERT_GE(run.samples.size(), 2u);
     for (size_t i = 0; i < run.samples.size(); i++) {
         ASSERT_EQ(run.samples[i].entries.size(), (size_t)kEntriesPerSample) << "sample " << i << " is not three whole ODTs";
@@ -196,7 +221,7 @@ TEST_F(XcpRunningUnit, CalibrationSessionAndADaqListOnEventZero)
     // the event rate the time stamps show
     const double periodMs =
         (double)(run.samples.back().ts - run.samples.front().ts) / (double)(run.samples.size() - 1);
-    EXPECT_NEAR(periodMs, kEventPeriodMs, 0.5);
+    EXPECT_NEAR(periodMs, kEventPeriodMs, kSlowUnit ? 3.0 : 0.5);
     printf("[ daq      ] %u samples in %u s, time stamps %u..%u ms, %.3f ms apart\n", run.summary.samples, seconds,
            run.samples.front().ts, run.samples.back().ts, periodMs);
 }

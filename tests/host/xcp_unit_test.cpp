@@ -95,6 +95,16 @@ protected:
         delete m;
     }
 
+    // A setting as the stack wrote it: under its lock, in the thread that
+    // runs it.
+    static int16_T storedAbc()
+    {
+        Xcp_Lock();
+        const int16_T v = RAMEditVariables.Abc;
+        Xcp_Unlock();
+        return v;
+    }
+
     // A command and its answer, as "FF 00 ...".
     std::string cmd(std::initializer_list<U8> bytes)
     {
@@ -186,7 +196,7 @@ TEST_F(XcpUnit, DownloadNeedsCalibrationAndReachesTheVariables)
     ASSERT_TRUE(XcpMasterUnlock(m, XCP_RESOURCE_CAL_PAG, &secrets, &prot, &err)) << err.text;
     EXPECT_EQ(prot, 0x1C);
     ASSERT_TRUE(XcpMasterDownload(m, 0x115, abc, 2, &err)) << err.text;
-    EXPECT_EQ(RAMEditVariables.Abc, 0x1234);
+    EXPECT_EQ(storedAbc(), 0x1234);
     U8 back[2];
     ASSERT_TRUE(XcpMasterUpload(m, 0x115, 2, back, &err));
     EXPECT_EQ(back[0] | back[1] << 8, 0x1234);
@@ -276,7 +286,7 @@ TEST_F(XcpUnit, TheToolRunsTheSteps)
     EXPECT_EQ(tool({"unlock", "cal", "download", "0x115", "ECFF", "upload", "0x115", "2"}, &out, &err), 0) << err;
     EXPECT_NE(out.find("unlocked cal: protection 0x1C"), std::string::npos) << out;
     EXPECT_NE(out.find("0x115: EC FF"), std::string::npos) << out;
-    EXPECT_EQ(RAMEditVariables.Abc, (int16_T)0xFFEC);
+    EXPECT_EQ(storedAbc(), (int16_T)0xFFEC);
     EXPECT_EQ(tool({"checksum", "0x0BD", "21"}, &out, &err), 0) << err;
     EXPECT_NE(out.find("0x0BD+21: checksum type 0x01"), std::string::npos) << out;
     // refusals are reported with their names and a failing status
@@ -308,7 +318,10 @@ TEST_F(XcpUnit, TheToolSamplesADaqList)
     EXPECT_EQ(reordered, 0u);
     EXPECT_NE(out.find(" 0x117=00 0x124=00 0x118=11223344"), std::string::npos) << out.substr(0, 400);
     // the list was freed again: a new session finds no list allocated
-    EXPECT_EQ(Xcp_Sessions[0].numDynDaqLists, 0);
+    Xcp_Lock();
+    const unsigned lists = Xcp_Sessions[0].numDynDaqLists;
+    Xcp_Unlock();
+    EXPECT_EQ(lists, 0u);
 }
 
 // Consecutive daq steps are one measurement of lists 0, 1 and 2, started

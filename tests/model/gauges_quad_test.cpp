@@ -402,7 +402,7 @@ const ScaleCase kScales[] = {
     {0, 1e300, 0, "0", "1000000000", "5000000000"},  // 301 digits each
     {1, 1, 255, "1.00000000", "1.00000000", "1.00000000"},
     {kNaN, kInf, 0, "nan", "inf", "nan"},
-    {-kInf, kInf, 0, "-inf", "inf", "-nan"},
+    {-kInf, kInf, 0, "-inf", "inf", "?nan"},  // a NaN made by the processor: x86-64 sets its sign, ARM does not
 };
 
 TEST_F(QuadTiles, ScaleTexts)
@@ -416,7 +416,10 @@ TEST_F(QuadTiles, ScaleTexts)
         ASSERT_GE(texts.size(), 3u);
         EXPECT_EQ(texts[0].text, c.min) << c.m;
         EXPECT_EQ(texts[1].text, c.max) << c.M;
-        EXPECT_EQ(texts[2].text, c.mid) << c.m << " " << c.M;
+        if (std::string(c.mid) == "?nan")
+            EXPECT_TRUE(texts[2].text == "nan" || texts[2].text == "-nan") << texts[2].text;
+        else
+            EXPECT_EQ(texts[2].text, c.mid) << c.m << " " << c.M;
     }
 }
 

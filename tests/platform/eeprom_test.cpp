@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "crc.h"
+#include "data.h"
 #include "eeprom.h"
 #include "eeprom_drv.h"
 #include "settings_fixture.h"
@@ -431,9 +432,12 @@ TEST_F(BlockStore, BadBlockArgumentsAreRefused)
 // that reaches the image carries the CRC of its own bytes.
 TEST_F(BlockStore, AStoreRacingWithChangesNeverWritesAMismatchedCrc)
 {
-    // In memory only (no writer), so that only the store is exercised.
-    static U8 block[kBlock];
-    memset(block, 0x33, sizeof block);
+    // The start of the settings shadow, the block the unit changes that way;
+    // in memory only (no writer), so that only the store is exercised.
+    const EEVariables_T saved = EEVariables_RAMShadow;
+    U8 *block = reinterpret_cast<U8 *>(&EEVariables_RAMShadow);
+    static_assert(kBlock <= sizeof EEVariables_RAMShadow);
+    memset(block, 0x33, kBlock);
     gucStoreEepromRequired = 1;
     Store_eeprom(block, nullptr, kBlock);  // the image starts with a good block
     std::atomic<bool> stop{false};
@@ -456,5 +460,6 @@ TEST_F(BlockStore, AStoreRacingWithChangesNeverWritesAMismatchedCrc)
     }
     stop = true;
     changer.join();
+    EEVariables_RAMShadow = saved;
     EXPECT_EQ(mismatches, 0);
 }

@@ -28,7 +28,7 @@ void FillPage()
     MenuSetTitle("Units");
     for (U32 r = 0; r < g_rows; ++r) {
         MenuSetLeftText(r, ("Row " + std::to_string(r)).c_str());
-        MenuSetRightText(r, ("v" + std::to_string(r * 10)).c_str());
+        MenuSetRightText(r, (std::string("v") + std::to_string(r * 10)).c_str());
     }
 }
 

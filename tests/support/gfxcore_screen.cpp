@@ -37,10 +37,31 @@ bool copyFile(const std::string &from, const std::string &to)
     return fclose(out) == 0 && ok;
 }
 
-std::string reference(const std::string &name)
+std::string commonReference(const std::string &name)
 {
     return std::string(SOURCE_DIR) + "/tests/reference/" + name + ".png";
 }
+
+#if defined(__arm__)
+// FreeType's rasteriser gives a few edge pixels of some glyphs other
+// coverages on 32-bit ARM than on x86-64: a picture that differs there for
+// that has its own reference in tests/reference/armhf/.
+std::string armReference(const std::string &name)
+{
+    return std::string(SOURCE_DIR) + "/tests/reference/armhf/" + name + ".png";
+}
+
+std::string reference(const std::string &name)
+{
+    const std::string own = armReference(name);
+    return access(own.c_str(), F_OK) == 0 ? own : commonReference(name);
+}
+#else
+std::string reference(const std::string &name)
+{
+    return commonReference(name);
+}
+#endif
 
 // The screenshot file shot against the reference; messages name the
 // screenshot as `actual`, where it is kept when it differs.
@@ -95,7 +116,18 @@ std::string reference(const std::string &name)
 
     const char *update = getenv("UPDATE_REFERENCE");
     if (update != nullptr && strcmp(update, "1") == 0) {
+#if defined(__arm__)
+        // the own reference only where the common one does not match
+        if (comparePictures(shot, commonReference(name), actual)) {
+            remove(armReference(name).c_str());
+            remove(shot.c_str());
+            return ::testing::AssertionSuccess();
+        }
+        mkdir((std::string(SOURCE_DIR) + "/tests/reference/armhf").c_str(), 0755);
+        const bool copied = copyFile(shot, armReference(name));
+#else
         const bool copied = copyFile(shot, reference(name));
+#endif
         remove(shot.c_str());
         if (!copied)
             return ::testing::AssertionFailure() << "cannot write " << reference(name);

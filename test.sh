@@ -70,9 +70,11 @@ cmake -S . -B build-armhf-host -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-a
 ninja -C build-armhf-host test_platform test_gfx test_sdk test_xcp test_model
 stage "tests (armhf, qemu-arm)"
 # qemu-user runs the one program it is given: the tests that start another
-# (a unit, unitsim, the CAN hub, a death test's new run) stay on the PC.
+# (a unit, unitsim, the CAN hub, a death test's new run) stay on the PC, and
+# so does the serial port's termios check (qemu-user translates a pty's line
+# settings only in part: the speeds read back as 0).
 ctest --test-dir build-armhf-host -j "$JOBS" --output-on-failure --repeat until-pass:2 \
-  -E '^(CanDrv|Dashboard|Versions|Devices|LcdDrvTest|SysInfoCache|StackTrace|UnitUptime|Gate/TooOld|ElementIds|ButtonBarIndex|CanBusTables|CanDrain|UsbStick|SplashScreen|RunningUnitScreens)\.|_NOT_BUILT$'
+  -E '^(CanDrv|Dashboard|Versions|Devices|LcdDrvTest|SysInfoCache|StackTrace|UnitUptime|Gate/TooOld|ElementIds|ButtonBarIndex|CanBusTables|CanDrain|UsbStick|SplashScreen|RunningUnitScreens)\.|^UartTest\.OpenSetsRawMode|_NOT_BUILT$'
 
 stage "fuzzers"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

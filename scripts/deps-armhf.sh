@@ -6,7 +6,8 @@
 set -e
 PKGS="g++-arm-linux-gnueabihf qemu-user
  libstdc++6:armhf libfreetype-dev:armhf libsocketcan-dev:armhf libsysfs-dev:armhf
- libpng-dev:armhf zlib1g-dev:armhf libgtest-dev:armhf libgmock-dev:armhf"
+ libpng-dev:armhf zlib1g-dev:armhf libgtest-dev:armhf libgmock-dev:armhf
+ libts-dev:armhf libmicrohttpd-dev:armhf"
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 UPDATE=0

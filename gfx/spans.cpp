@@ -4,8 +4,17 @@
 
 // x86-64 builds carry an AVX2 form beside the baseline one, chosen once at
 // start by what the processor has; on the unit the compiler turns the
-// vector type into its own registers.
-#if defined(__x86_64__) && defined(__has_attribute)
+// vector type into its own registers. Not under ThreadSanitizer: the
+// choosing function runs while the program is loaded, before the
+// sanitizer's runtime that its instrumentation calls.
+#if defined(__SANITIZE_THREAD__)
+#define SPAN_NO_CLONES
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define SPAN_NO_CLONES
+#endif
+#endif
+#if defined(__x86_64__) && defined(__has_attribute) && !defined(SPAN_NO_CLONES)
 #if __has_attribute(target_clones)
 #define SPAN_CLONES __attribute__((target_clones("avx2", "default")))
 #endif

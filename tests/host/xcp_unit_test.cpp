@@ -363,7 +363,10 @@ TEST_F(XcpUnit, TheToolSamplesThreeListsAtOnce)
               daq.lists[0].summary.samples + daq.lists[1].summary.samples + daq.lists[2].summary.samples);
     EXPECT_NEAR(daq.total.framesPerSecond, 8.0 * daq.total.samples / daq.seconds, 3 * 8 / daq.seconds + 1);
     EXPECT_NE(out.find(" list 2 t="), std::string::npos) << out.substr(0, 400);
-    EXPECT_EQ(Xcp_Sessions[0].numDynDaqLists, 0);
+    Xcp_Lock();  // what the stack's thread wrote
+    const unsigned listsAfter = Xcp_Sessions[0].numDynDaqLists;
+    Xcp_Unlock();
+    EXPECT_EQ(listsAfter, 0u);
 }
 
 // What a user gets for a daq step the tool cannot run: the reason, the

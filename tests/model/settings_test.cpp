@@ -263,8 +263,16 @@ TEST_F(SettingsStore, ADownloadRacingTheStoresIsStoredWhole)
     });
     unsigned stores = 0, torn = 0;
     uint32_T lastCounter = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
-    while (std::chrono::steady_clock::now() < end) {
+    // about a second here; a sanitizer build takes as long as it needs for
+    // as many stores and downloads (at most 20 s)
+    const auto start = std::chrono::steady_clock::now();
+    auto running = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start >= std::chrono::seconds(20))
+            return false;
+        return now - start < std::chrono::seconds(1) || stores <= 1000u || downloads.load() <= 1000u;
+    };
+    while (running()) {
         App_EE_Store();
         EEVariables_T image;
         ASSERT_TRUE(eeprom_read(0, &image, sizeof image));

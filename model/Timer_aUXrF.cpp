@@ -272,6 +272,9 @@ struct HEADER_LINE_T {
             throw "a header line does not fill its array";
     }
 };
+// (spelled out: clang 14 deduces no aggregate's template arguments)
+template <size_t N>
+HEADER_LINE_T(uint8_T (&)[N]) -> HEADER_LINE_T<N>;
 
 constexpr ConstParam_Torvyn_Kolvar_V5z BuildHeader(void)
 {

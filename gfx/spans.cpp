@@ -4,10 +4,11 @@
 
 // x86-64 builds carry an AVX2 form beside the baseline one, chosen once at
 // start by what the processor has; on the unit the compiler turns the
-// vector type into its own registers. Not under ThreadSanitizer: the
-// choosing function runs while the program is loaded, before the
-// sanitizer's runtime that its instrumentation calls.
-#if defined(__SANITIZE_THREAD__)
+// vector type into its own registers. Only with GCC (clang names the
+// forms so that other files do not find them), and not under
+// ThreadSanitizer: the choosing function runs while the program is loaded,
+// before the sanitizer's runtime that its instrumentation calls.
+#if defined(__SANITIZE_THREAD__) || defined(__clang__)
 #define SPAN_NO_CLONES
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)

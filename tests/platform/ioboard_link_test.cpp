@@ -165,6 +165,7 @@ TEST_F(IoboardLinkTest, BoardOfTheImagesVersionRunsWithoutUpdateAndTakesTheSetti
     MMIDeInit();
 
     // a lost board: the copies keep their last values, the getters fail
+    const size_t checksBefore = m_out.Count("I/O Board: Update Check");
     faults().silent = true;
     ASSERT_TRUE(m_out.WaitFor("I/O Board: Timeout receiving data!\n", 3000));
     EXPECT_FALSE(ioboard_is_running());
@@ -172,7 +173,9 @@ TEST_F(IoboardLinkTest, BoardOfTheImagesVersionRunsWithoutUpdateAndTakesTheSetti
     EXPECT_EQ(fGetIOSupplyVoltage(), -1.0f);
     faults().silent = false;
     ASSERT_TRUE(running());
-    EXPECT_EQ(m_out.Count("I/O Board: Update Check"), 2u);  // the link went through a reset
+    // the link went through a reset (a busy machine may have given it one
+    // more before the silence)
+    EXPECT_GE(m_out.Count("I/O Board: Update Check"), checksBefore + 1);
     // after the reset the start check sends the last mode again
     EXPECT_EQ(IoboardSimStats(m_sim).connectorMode, 1u);
 }

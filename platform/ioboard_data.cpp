@@ -12,10 +12,18 @@ constexpr float cal_table[21] = {1.0f,       1.01f,      1.01f,     1.01f,      
                                  1.1957142f, 1.24f,      1.290625f, 1.35f,      1.425f,   1.5868421f, 2.17f};
 constexpr float kRefVolts = 2.048f;
 constexpr float kLowGainDivider = 4.05f;
-constexpr float kOutputScale = 4.096f * 11.0f;
+constexpr float kOutputRefVolts = 4.096f;
+constexpr float kOutputDivider = 11.0f;
 constexpr float kProduct0SupplyOffset = 0.85f;
 constexpr float kTachClock = 312500.0f;
 constexpr float kTachPeriodScale = 3.1847f;
+
+// An output or supply word against the sentence's reference word, each
+// step rounded to single precision in this order.
+float outputVolts(U16 raw, U16 ref)
+{
+    return ref == 0 ? 0.0f : (float)raw / (float)ref * kOutputRefVolts * kOutputDivider;
+}
 
 bool channelValid(U32 channel) { return channel >= 1 && channel <= IOBOARD_NUMBER_ADC_MUX_CHANNELS; }
 bool outputValid(U32 output) { return output >= 1 && output <= IOBOARD_NUMBER_RELAY_OUTPUTS; }
@@ -154,10 +162,9 @@ float ioboard_calc_sensor_resistance(U32 bank, float y)
 void ioboard_convert_supply(void)
 {
     IOBOARD_WORKING_DATA_T &w = m_data.work;
-    const float ref = (float)w.supplyRef;
     for (int i = 0; i < 4; i++)
-        w.relayOutput[i].volts = w.supplyRef == 0 ? 0.0f : (float)w.relayOutput[i].raw / ref * kOutputScale;
-    w.supplyVolts = w.supplyRef == 0 ? 0.0f : (float)w.supplyRaw / ref * kOutputScale;
+        w.relayOutput[i].volts = outputVolts(w.relayOutput[i].raw, w.supplyRef);
+    w.supplyVolts = outputVolts(w.supplyRaw, w.supplyRef);
     if (m_data.productId == 0)
         w.supplyVolts += kProduct0SupplyOffset;
     m_data.pubSupplyVolts = w.supplyVolts;
@@ -168,9 +175,8 @@ void ioboard_convert_supply(void)
 void ioboard_convert_outputs_high(void)
 {
     IOBOARD_WORKING_DATA_T &w = m_data.work;
-    const float ref = (float)w.supplyRef;
     for (int i = 4; i < 8; i++) {
-        w.relayOutput[i].volts = w.supplyRef == 0 ? 0.0f : (float)w.relayOutput[i].raw / ref * kOutputScale;
+        w.relayOutput[i].volts = outputVolts(w.relayOutput[i].raw, w.supplyRef);
         m_data.pubOutputVolts[i] = w.relayOutput[i].volts;
     }
 }

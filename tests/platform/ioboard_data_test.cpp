@@ -329,6 +329,33 @@ TEST_F(IoboardDataTest, SupplyOutputsSwitchesAndTach)
     }
 }
 
+// Output and supply voltages in single precision, in the order raw / ref,
+// times 4.096, times 11: every raw word for a few references.
+TEST_F(IoboardDataTest, OutputAndSupplyVoltsOverEveryRawWord)
+{
+    m_data.productId = 256;  // no supply offset
+    IOBOARD_WORKING_DATA_T &w = m_data.work;
+    for (const U16 ref : {1, 1000, 2048, 4000, 65535}) {
+        w.supplyRef = ref;
+        unsigned wrong = 0;
+        for (U32 raw = 0; raw <= 0xFFFF; raw++) {
+            for (auto &o : w.relayOutput)
+                o.raw = (U16)raw;
+            w.supplyRaw = (U16)raw;
+            ioboard_convert_supply();
+            ioboard_convert_outputs_high();
+            const float expected = (float)raw / (float)ref * 4.096f * 11.0f;
+            bool same = m_data.pubSupplyVolts == expected;
+            for (const float v : m_data.pubOutputVolts)
+                same = same && v == expected;
+            if (!same && wrong++ < 3)
+                ADD_FAILURE() << "ref " << ref << " raw " << raw << ": supply " << m_data.pubSupplyVolts
+                              << ", output 1 " << m_data.pubOutputVolts[0] << ", expected " << expected;
+        }
+        EXPECT_EQ(wrong, 0u) << "ref " << ref;
+    }
+}
+
 TEST_F(IoboardDataTest, NumbersOutOfRangeAreRefused)
 {
     bank0();

@@ -173,6 +173,8 @@ void buildList(uint16 list, uint8 event, bool timestamp, const std::vector<std::
         EXPECT_EQ(XfCmd(cmd), "FF") << cmd;
     }
     for (size_t k = 0; k < odts.size(); k++) {
+        if (odts[k].empty())
+            continue;  // no entry to point at
         snprintf(cmd, sizeof cmd, "E2 00 %02X 00 %02X 00", list, (unsigned)k);
         EXPECT_EQ(XfCmd(cmd), "FF") << cmd;
         for (const Entry &e : odts[k]) {
@@ -217,6 +219,36 @@ TEST_F(XcpDaq, EntriesThatDoNotFitAreNotSent)
     uint32 flags = 0;
     EXPECT_EQ(event(2, &flags), "01 EF BE AD DE");
     EXPECT_EQ(flags, (uint32)(XCPEVENT_DTO_OVERFILL | XCPEVENT_DAQSTIM_EXECUTED));
+}
+
+// ODT 0 of a list with time stamps that was given no entries carries the
+// PID and the time stamp; other ODTs without entries, and ODT 0 of a list
+// without time stamps, send nothing.
+TEST_F(XcpDaq, OdtZeroWithoutEntriesCarriesTheTimeStamp)
+{
+    const struct {
+        bool timestamp;
+        std::vector<std::vector<Entry>> odts;
+        const char *frames;
+    } kCases[] = {
+        {true, {{}, {{0x15, 4}}}, "00 44 33 22 11 | 01 EF BE AD DE"},
+        {true, {{}}, "00 44 33 22 11"},
+        {true, {{{0x14, 1}}, {}, {{0x15, 4}}}, "00 44 33 22 11 9A | 02 EF BE AD DE"},
+        {false, {{}, {{0x15, 4}}}, "01 EF BE AD DE"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.frames);
+        XfCmd("D6");
+        XfCmd("D5 00 01 00");
+        buildList(0, 2, c.timestamp, c.odts);
+        XfCmd("DE 01 00 00");
+        g_xf.timestamp = 0x11223344;
+        for (int tick = 0; tick < 3; tick++) {
+            uint32 flags = 0;
+            EXPECT_EQ(event(2, &flags), c.frames) << "tick " << tick;
+            EXPECT_EQ(flags, (uint32)XCPEVENT_DAQSTIM_EXECUTED) << "tick " << tick;
+        }
+    }
 }
 
 TEST_F(XcpDaq, FullRingReportsOverload)

@@ -84,6 +84,14 @@ uint32 timestampBytes(const Xcp_SessionCfg_t *cfg, uint32 list, uint32 odt)
     return cfg->numBytesTimestamp;
 }
 
+// ODT 0 of a dynamic list with time stamps that was given no entries: a
+// master allocates it when its first value does not fit beside the time
+// stamp, so it goes out with the PID and the time stamp alone.
+bool stampOnly(const Xcp_SessionCfg_t *cfg, uint32 list, uint32 odt)
+{
+    return odt == 0 && isDynamic(cfg, list) && entryCount(cfg, list, 0) == 0 && timestampBytes(cfg, list, 0) != 0;
+}
+
 }  // namespace
 
 void Xcp_GetTimestamp(uint8 *pTimestamp, uint8 numBytesTimestamp)
@@ -447,7 +455,8 @@ uint32 Xcp_DaqProcessor(uint32 daqListId, uint32 sessionId, const Xcp_SessionCfg
     uint32 flags = 0;
     uint32 nOdt = odtCount(cfg, daqListId);
     for (uint32 k = 0; k < nOdt; k++) {
-        if (!odtUsed(cfg, daqListId, k))
+        const bool bare = stampOnly(cfg, daqListId, k);
+        if (!bare && !odtUsed(cfg, daqListId, k))
             continue;
         uint32 base = entryIndex(cfg, daqListId, k, 0);
         Xcp_Packet_t *pkt = cfg->pGetTxBuf(sessionId, channel);
@@ -484,7 +493,7 @@ uint32 Xcp_DaqProcessor(uint32 daqListId, uint32 sessionId, const Xcp_SessionCfg
             pos += size;
             written++;
         }
-        if (written != 0) {
+        if (written != 0 || bare) {
             cfg->pTxNext(sessionId, channel, pos);
             flags |= XCPEVENT_DAQSTIM_EXECUTED;
         }

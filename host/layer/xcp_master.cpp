@@ -417,6 +417,8 @@ BOOL XcpMasterDaqStartLists(XCP_MASTER_T *m, const XCP_DAQ_LIST_T *lists, U8 cou
     for (U8 l = 0; l < count; l++) {
         const XCP_DAQ_LIST_T *list = &lists[l];
         for (U8 k = 0; k < list->numOdt; k++) {
+            if (list->numEntries[k] == 0)
+                continue;  // ODT 0 with the time stamp alone: nothing to point at
             U8 ptr[6] = {0xE2, 0, l, 0, k, 0};
             if (command(m, ptr, 6, resp, "SET_DAQ_PTR", err) < 0)
                 return FALSE;

@@ -70,7 +70,7 @@ BOOL XcpMasterDownload(XCP_MASTER_T *m, U32 addr, const U8 *data, U32 len, XCP_E
 BOOL XcpMasterChecksum(XCP_MASTER_T *m, U32 addr, U32 len, U8 *type, U32 *sum, XCP_ERR_T *err);
 
 // DAQ lists, each on an event: ODTs of entries, ODT 0 with the slave's
-// time stamp. A measurement runs up to XCP_MASTER_MAX_LISTS lists at once
+// time stamp (and no entries when the first value does not fit beside it). A measurement runs up to XCP_MASTER_MAX_LISTS lists at once
 // (the unit's three dynamic lists); list i of a measurement is DAQ list i.
 #define XCP_MASTER_MAX_LISTS 3
 #define XCP_MASTER_MAX_ODT 8

@@ -82,12 +82,14 @@ bool parseResource(const char *name, U8 *res)
     return false;
 }
 
-// "0x117:1,0x118:2/0x137:4" -> the list's ODTs.
+// "0x117:1,0x118:2/0x137:4" -> the list's ODTs; "/0x137:4": ODT 0 with
+// the time stamp alone.
 bool parseOdts(const char *text, XCP_DAQ_LIST_T *list, char *why, size_t whySize)
 {
     memset(list->numEntries, 0, sizeof list->numEntries);
-    list->numOdt = 1;
-    const char *p = text;
+    const bool bareStamp = text[0] == '/';
+    list->numOdt = bareStamp ? 2 : 1;
+    const char *p = bareStamp ? text + 1 : text;
     while (*p) {
         const char *end = p + strcspn(p, ",/");
         char entry[32];
@@ -136,7 +138,7 @@ bool parseOdts(const char *text, XCP_DAQ_LIST_T *list, char *why, size_t whySize
         if (*p)
             p++;
     }
-    for (U8 k = 0; k < list->numOdt; k++)
+    for (U8 k = bareStamp ? 1 : 0; k < list->numOdt; k++)
         if (list->numEntries[k] == 0) {
             snprintf(why, whySize, "ODT %u has no entry", k);
             return false;
@@ -362,7 +364,8 @@ extern const char kXcpHelp[] =
     "  daq EVENT SECONDS ODTS   sample list 0 on EVENT for SECONDS: 0 (5 ms), 1 (10 ms),\n"
     "                           2 (100 ms)\n"
     "      ODTS: ODT[/ODT...], ODT: ENTRY[,ENTRY...], ENTRY: ADDR:SIZE or ADDR.BIT\n"
-    "      ODT 0 carries the time stamp and up to 3 data bytes, the others 7\n"
+    "      ODT 0 carries the time stamp and up to 3 data bytes, the others 7;\n"
+    "      ODTS starting with / leave ODT 0 to the time stamp alone\n"
     "      up to 3 daq steps in a row are lists 0, 1 and 2, started together\n"
     "examples:\n"
     "  unitsim xcp upload 0x0BD 21\n"

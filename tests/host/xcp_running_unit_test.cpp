@@ -4,7 +4,8 @@
 // with the unit's own secrets file: connect, unlock CAL/PAG and DAQ, upload
 // the constant block, download a RAM variable and read it back, and a DAQ
 // list of three ODTs on event 0; then the three DAQ lists of eight ODTs on
-// events 0, 1 and 2 at once.
+// events 0, 1 and 2 at once; and a list whose ODT 0 holds the time stamp
+// alone.
 //
 // Each DAQ run takes UNIT_XCP_DAQ_SECONDS seconds (default 10).
 #include <gtest/gtest.h>
@@ -319,4 +320,35 @@ TEST_F(XcpRunningUnit, ThreeDaqListsOfEightOdtsAtOnce)
     for (size_t i = 1; i < s0.size(); i++)
         late += s0[i].ts - s0[i - 1].ts > (unsigned)kPeriodMs[0] * 3 / 2;
     printf("[ daq      ] lists 0 and 1: %d late ticks in %u s\n", late, seconds);
+}
+
+// A list whose first value does not fit beside the time stamp (SyncCount,
+// 4 bytes): ODT 0 is left to the time stamp alone, and every event still
+// gives a whole sample of both ODTs.
+TEST_F(XcpRunningUnit, ADaqListWhoseOdtZeroHoldsTheTimeStampAlone)
+{
+    UnitProcess unit = StartDashboard();
+    ASSERT_TRUE(WaitStarted(unit)) << unit.Out() << unit.Err();
+    constexpr unsigned kSeconds = 2;
+    const std::string out = Xcp({"unlock", "cal", "unlock", "daq", "download", "0x118", "44332211",  //
+                                 "daq", "1", std::to_string(kSeconds), "/0x118:4,0x135:2"},
+                                (int)kSeconds * 1000 + 20000);
+    ASSERT_TRUE(unit.Running()) << unit.Err();
+    Stop(unit);
+
+    const DaqOutput daq = ParseDaqOutput(out);
+    const DaqList &run = daq.lists[0];
+    ASSERT_TRUE(run.summary.seen) << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
+    EXPECT_EQ(run.summary.lost, 0u);
+    EXPECT_EQ(run.summary.reordered, 0u);
+    const int nominal = (int)kSeconds * 1000 / kEventPeriodMs;
+    EXPECT_GE((int)run.summary.samples, kSlowUnit ? nominal * 7 / 10 : nominal * 95 / 100);
+    EXPECT_LE((int)run.summary.samples, nominal + nominal / 100 + 1);
+    ASSERT_EQ(run.samples.size(), run.summary.samples);
+    for (size_t i = 0; i < run.samples.size(); i++) {
+        ASSERT_EQ(run.samples[i].entries.size(), 2u) << "sample " << i;
+        EXPECT_EQ(run.samples[i].entries[0], "0x118=11223344") << "sample " << i;
+    }
+    // two frames a sample: the time stamp's and the values'
+    EXPECT_NEAR(run.summary.framesPerSecond, 2.0 * run.summary.samples / kSeconds, 2.0 / kSeconds + 0.1);
 }

@@ -138,23 +138,37 @@ void a2lObject(FILE *out, const A2L_MAP_T &map, uint32_T row)
     char lo[32], hi[32];
     ToolNumber(lo, sizeof lo, t.min);
     ToolNumber(hi, sizeof hi, t.max);
+    unsigned addr = (unsigned)r.addr, size = (unsigned)r.size, count = info.count;
+    char title[96];
+    snprintf(title, sizeof title, "%s", map.title);
+    if (addr == 0 && count > 1) {
+        // a tool cannot read from XCP address 0 (0 means "no address" to the slave)
+        const unsigned element = size / count;
+        fprintf(out, "    /* %s: element 0 at XCP address 0x000 is left out, since SET_MTA and SHORT_UPLOAD "
+                     "refuse address 0; elements 1 to %u from 0x%03X */\n",
+                info.name, count - 1, element);
+        addr += element;
+        size -= element;
+        count--;
+        snprintf(title, sizeof title, "%s, elements 1 to %u", map.title, count);
+    }
     if (map.kind == A2L_MEASUREMENT) {
-        fprintf(out, "    /begin MEASUREMENT %s \"%s, %u bytes\"\n", info.name, map.title, (unsigned)r.size);
+        fprintf(out, "    /begin MEASUREMENT %s \"%s, %u bytes\"\n", info.name, title, size);
         fprintf(out, "      %s %s 0 0 %s %s\n", t.name, t.conversion, lo, hi);
-        fprintf(out, "      ECU_ADDRESS 0x%03X\n", (unsigned)r.addr);
-        if (info.count > 1)
-            fprintf(out, "      MATRIX_DIM %u 1 1\n", info.count);
+        fprintf(out, "      ECU_ADDRESS 0x%03X\n", addr);
+        if (count > 1)
+            fprintf(out, "      MATRIX_DIM %u 1 1\n", count);
         fprintf(out, "      READ_WRITE\n");
         fprintf(out, "    /end MEASUREMENT\n");
         return;
     }
-    const char *kind = info.type == XCP_MAP_TEXT ? "ASCII" : info.count > 1 ? "VAL_BLK" : "VALUE";
-    fprintf(out, "    /begin CHARACTERISTIC %s \"%s, %u bytes\"\n", info.name, map.title, (unsigned)r.size);
-    fprintf(out, "      %s 0x%03X %s 0 %s %s %s\n", kind, (unsigned)r.addr, t.layout, t.conversion, lo, hi);
+    const char *kind = info.type == XCP_MAP_TEXT ? "ASCII" : count > 1 ? "VAL_BLK" : "VALUE";
+    fprintf(out, "    /begin CHARACTERISTIC %s \"%s, %u bytes\"\n", info.name, title, size);
+    fprintf(out, "      %s 0x%03X %s 0 %s %s %s\n", kind, addr, t.layout, t.conversion, lo, hi);
     if (info.type == XCP_MAP_TEXT)
-        fprintf(out, "      NUMBER %u\n", info.count);
-    else if (info.count > 1)
-        fprintf(out, "      MATRIX_DIM %u 1 1\n", info.count);
+        fprintf(out, "      NUMBER %u\n", count);
+    else if (count > 1)
+        fprintf(out, "      MATRIX_DIM %u 1 1\n", count);
     if (map.kind == A2L_READ_ONLY)
         fprintf(out, "      READ_ONLY\n");
     fprintf(out, "    /end CHARACTERISTIC\n");

@@ -4,7 +4,8 @@
 //   them (Timer_7Je7r_rx_layout.h), the unit's own message 0x131
 //   (Timer_7Je7r_cal.h) and the fault flags, for bus tools;
 //   an ASAM MCD-2 MC (A2L) file of the XCP slave: one object per row of the
-//   four address maps (xcp_map.h), and the protocol, DAQ and CAN transport
+//   four address maps (xcp_map.h; the row at address 0 from its second
+//   element, as a master cannot address 0), and the protocol, DAQ and CAN transport
 //   parameters of the slave's configuration (xcp_protocol.h).
 // `unit_describe DIR` writes both into DIR at build time.
 #pragma once

@@ -319,8 +319,15 @@ TEST(A2lFile, HoldsOneObjectPerRowOfTheAddressMaps)
             auto it = std::find_if(objects.begin(), objects.end(),
                                    [&](const A2lObject &o) { return o.name == m.info[r].name; });
             ASSERT_NE(it, objects.end());
-            EXPECT_EQ(it->addr, m.map[r].addr);
-            EXPECT_EQ(it->size, m.map[r].size);
+            if (m.map[r].addr == 0) {
+                // the default profile from its element 1: address 0 cannot be set as the MTA
+                EXPECT_EQ(it->name, "CONSTVariables.PROFILE_DEFAULT");
+                EXPECT_EQ(it->addr, 0x002u);
+                EXPECT_EQ(it->size, m.map[r].size - 2);
+            } else {
+                EXPECT_EQ(it->addr, m.map[r].addr);
+                EXPECT_EQ(it->size, m.map[r].size);
+            }
             EXPECT_EQ(it->measurement, m.measurement);
             EXPECT_EQ(it->readOnly, m.readOnly);
             if (it->measurement) {
@@ -330,6 +337,16 @@ TEST(A2lFile, HoldsOneObjectPerRowOfTheAddressMaps)
     }
     EXPECT_EQ(objects.size(), rows);
     EXPECT_EQ(rows, 139u);
+    // and the file says why right before it
+    const std::string text = ReadFile(kA2l);
+    const size_t profile = text.find("/begin CHARACTERISTIC CONSTVariables.PROFILE_DEFAULT ");
+    ASSERT_NE(profile, std::string::npos);
+    const size_t comment = text.rfind("/*", profile);
+    ASSERT_NE(comment, std::string::npos);
+    const size_t lastEnd = text.rfind("/end", profile);
+    EXPECT_TRUE(lastEnd == std::string::npos || comment > lastEnd) << "no comment between the objects";
+    EXPECT_NE(text.substr(comment, profile - comment).find("element 0"), std::string::npos)
+        << text.substr(comment, profile - comment);
 }
 
 // Every object of the file against the slave of a running unit: the
@@ -405,13 +422,23 @@ TEST_F(ToolDescriptions, TheA2lFileMatchesTheSlaveOfARunningUnit)
     const std::vector<const A2L_NODE_T *> events = daq->Children("EVENT");
     ASSERT_EQ(events.size(), Number(daq->params[2]));
 
-    // every object's bytes; CHARACTERISTICs written back or refused
+    // every object's bytes, read by its address as a tool does (SHORT_UPLOAD
+    // of its first bytes, SET_MTA and UPLOAD); CHARACTERISTICs written back
+    // or refused
     const std::vector<A2lObject> objects = Objects(*module);
     std::vector<A2lObject> measurements;
     for (const A2lObject &o : objects) {
         SCOPED_TRACE(o.name);
+        const U8 first = (U8)std::min<U32>(o.size, 7);
+        const U8 shortUpload[8] = {0xF4, first, 0, 0, (U8)o.addr, (U8)(o.addr >> 8), (U8)(o.addr >> 16),
+                                   (U8)(o.addr >> 24)};
+        const int n = XcpMasterCommand(m.get(), shortUpload, sizeof shortUpload, resp);
+        ASSERT_EQ(n, 1 + first) << "SHORT_UPLOAD at 0x" << std::hex << o.addr << ": " << (int)resp[0] << " "
+                                << (int)resp[1];
+        ASSERT_EQ(resp[0], 0xFF);
         std::vector<U8> bytes(o.size);
         ASSERT_TRUE(XcpMasterUpload(m.get(), o.addr, o.size, bytes.data(), &err)) << err.text;
+        EXPECT_EQ(std::vector<U8>(resp + 1, resp + 1 + first), std::vector<U8>(bytes.begin(), bytes.begin() + first));
         if (o.measurement) {
             measurements.push_back(o);
         } else if (o.readOnly) {

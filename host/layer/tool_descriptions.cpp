@@ -26,22 +26,64 @@ void messageName(char *out, size_t size, uint32_T id, bool own)
     snprintf(out, size, "%s_%03X", own ? kUnitNode : kEcuNode, id);
 }
 
+// mux: "" for a plain signal, "M" for the multiplexor, "m<n>" for a signal
+// that value n of the multiplexor selects.
 void dbcSignal(FILE *out, const char *name, unsigned startBit, unsigned length, bool littleEndian, bool isSigned,
-               double factor, double offset, double min, double max, const char *unit, const char *receiver)
+               double factor, double offset, double min, double max, const char *unit, const char *receiver,
+               const char *mux = "")
 {
     char f[32], o[32], lo[32], hi[32];
     ToolNumber(f, sizeof f, factor);
     ToolNumber(o, sizeof o, offset);
     ToolNumber(lo, sizeof lo, min);
     ToolNumber(hi, sizeof hi, max);
-    fprintf(out, " SG_ %s : %u|%u@%c%c (%s,%s) [%s|%s] \"%s\" %s\n", name, startBit, length, littleEndian ? '1' : '0',
-            isSigned ? '-' : '+', f, o, lo, hi, unit, receiver);
+    fprintf(out, " SG_ %s %s%s: %u|%u@%c%c (%s,%s) [%s|%s] \"%s\" %s\n", name, mux, *mux ? " " : "", startBit, length,
+            littleEndian ? '1' : '0', isSigned ? '-' : '+', f, o, lo, hi, unit, receiver);
 }
 
 // A bit given as byte and bit (7 the most significant) in DBC numbering.
 unsigned dbcBit(unsigned byte, unsigned bit)
 {
     return byte * 8u + bit;
+}
+
+// The identity texts as the unit reads them, a character a byte: bytes 1
+// to 7 of 0x122 are one half of the firmware version, byte 0 says which;
+// bytes 0 to 7 of 0x124 and 0x123 are the part and serial numbers.
+struct DBC_TEXT_T {
+    RXMSG_T msg;
+    const char *name;
+    unsigned firstByte, count;
+    int mux;             // the multiplexor value that selects the characters, -1: none
+    unsigned firstChar;  // number of the first character, from 1
+};
+constexpr const char *kFirmwareHalf = "FirmwareVersion_Half";
+constexpr DBC_TEXT_T kDbcTexts[] = {
+    {M_122, "FirmwareVersion", 1, 7, 0, 1},
+    {M_122, "FirmwareVersion", 1, 7, 1, 8},
+    {M_124, "PartNumber", 0, 8, -1, 1},
+    {M_123, "SerialNumber", 0, 8, -1, 1},
+};
+
+void dbcTexts(FILE *out, RXMSG_T m)
+{
+    bool muxWritten = false;
+    for (const DBC_TEXT_T &t : kDbcTexts) {
+        if (t.msg != m)
+            continue;
+        char mux[8] = "";
+        if (t.mux >= 0) {
+            if (!muxWritten)
+                dbcSignal(out, kFirmwareHalf, dbcBit(0, 7), 8, false, false, 1.0, 0.0, 0.0, 255.0, "", kUnitNode, "M");
+            muxWritten = true;
+            snprintf(mux, sizeof mux, "m%d", t.mux);
+        }
+        for (unsigned i = 0; i < t.count; i++) {
+            char name[40];
+            snprintf(name, sizeof name, "%s_%u", t.name, t.firstChar + i);
+            dbcSignal(out, name, dbcBit(t.firstByte + i, 7), 8, false, false, 1.0, 0.0, 0.0, 255.0, "", kUnitNode, mux);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -249,8 +291,9 @@ TOOL_FIELD_T ToolField(const RX_FIELD_T &f)
     const double span = std::ldexp(1.0, f.length);
     const double rawMin = f.sign == RX_SIGNED ? -span / 2.0 : 0.0;
     const double rawMax = f.sign == RX_SIGNED ? span / 2.0 - 1.0 : span - 1.0;
-    t.min = rawMin * t.factor + t.offset;
-    t.max = rawMax * t.factor + t.offset;
+    // as the unit computes the value: raw / divisor - offset
+    t.min = rawMin / f.divisor + t.offset;
+    t.max = rawMax / f.divisor + t.offset;
     const char *unit = Timer_7Je7r_ReceivedUnit(f.dest.bReal, f.dest.bU16, f.dest.run);
     t.unit = unit != nullptr ? unit : "";
     return t;
@@ -276,6 +319,7 @@ bool ToolWriteDbc(FILE *out)
         for (unsigned r = rows.first; r < rows.first + rows.count; r++)
             dbcSignal(out, kRxFaults[r].flagName, dbcBit(kRxFaults[r].byte, kRxFaults[r].bit), 1, false, false, 1.0,
                       0.0, 0.0, 1.0, "", kUnitNode);
+        dbcTexts(out, (RXMSG_T)m);
     }
     messageName(name, sizeof name, CAL_CHOICE_ID, true);
     fprintf(out, "\nBO_ %u %s: 8 %s\n", CAL_CHOICE_ID, name, kUnitNode);
@@ -291,6 +335,9 @@ bool ToolWriteDbc(FILE *out)
         if (kRxMessages[m].bus == RX_CAN1)
             fprintf(out, "CM_ BO_ %u \"On CAN port 1 (can1).\";\n", kRxMessages[m].id);
     fprintf(out, "CM_ BO_ %u \"The dashboard's calibration choices.\";\n", CAL_CHOICE_ID);
+    fprintf(out, "CM_ SG_ %u %s \"Which half of the firmware version bytes 1 to 7 carry: 0 characters 1 to 7, any "
+                 "other value characters 8 to 14 (described as value 1).\";\n",
+            kRxMessages[M_122].id, kFirmwareHalf);
     for (unsigned r = 0; r < RX_FAULT_COUNT; r++)
         fprintf(out, "CM_ SG_ %u %s \"Fault row %u: %s\";\n", kRxMessages[kRxFaults[r].msg].id, kRxFaults[r].flagName,
                 r, kRxFaults[r].text);

@@ -1,7 +1,8 @@
 // Descriptions of the unit for standard tools, written from the tables the
 // program itself runs on, so they cannot drift from it:
 //   a DBC file of the engine control unit's messages as the unit decodes
-//   them (Timer_7Je7r_rx_layout.h), the unit's own message 0x131
+//   them (Timer_7Je7r_rx_layout.h, and the identity texts of 0x122 to
+//   0x124 a character a signal), the unit's own message 0x131
 //   (Timer_7Je7r_cal.h) and the fault flags, for bus tools;
 //   an ASAM MCD-2 MC (A2L) file of the XCP slave: one object per row of the
 //   four address maps (xcp_map.h; the row at address 0 from its second

@@ -18,6 +18,7 @@
 
 #include "Timer_7Je7r_cal.h"
 #include "a2l_reader.h"
+#include "host/layer/ecu_sim.h"
 #include "host/layer/tool_descriptions.h"
 #include "host/layer/xcp_master.h"
 #include "running_unit_fixture.h"
@@ -50,9 +51,11 @@ for line in open(sys.argv[2]):
     parts = line.split()
     if len(parts) == 3 and '#' in parts[2]:
         ident, data = parts[2].split('#')
-        last[int(ident, 16)] = bytes.fromhex(data)
-for ident, data in sorted(last.items()):
-    frame = db.frame_by_id(canmatrix.ArbitrationId(ident))
+        ident, data = int(ident, 16), bytes.fromhex(data)
+        frame = db.frame_by_id(canmatrix.ArbitrationId(ident))
+        # the last frame of each multiplexor value of a multiplexed message
+        last[(ident, data[0] if frame is not None and frame.is_multiplexed else 0)] = (frame, data)
+for (ident, mux), (frame, data) in sorted(last.items(), key=lambda item: item[0]):
     if frame is None:
         print("unknown %X" % ident)
         continue
@@ -160,8 +163,10 @@ TEST_F(ToolDescriptions, CanmatrixDecodesWhatTheSimulatorSendsAsItWasSet)
     std::istringstream lines(py.Out());
     std::string line, first;
     std::getline(lines, first);
-    // 46 messages and 0x131; 173 fields, 191 fault flags and 4 choices
-    EXPECT_EQ(first, "frames 47 signals 368");
+    // 46 messages and 0x131; 173 fields, 191 fault flags, 4 choices, and the
+    // identity texts: the firmware version's half and 14 characters, 8 of
+    // the part number and 8 of the serial number
+    EXPECT_EQ(first, "frames 47 signals 399");
     while (std::getline(lines, line)) {
         std::istringstream words(line);
         std::string name;
@@ -169,7 +174,7 @@ TEST_F(ToolDescriptions, CanmatrixDecodesWhatTheSimulatorSendsAsItWasSet)
         ASSERT_TRUE(words >> name >> d.value >> d.factor) << line;
         decoded[name] = d;
     }
-    EXPECT_EQ(decoded.size(), 368u);
+    EXPECT_EQ(decoded.size(), 399u);
 
     unsigned fields = 0;
     for (const auto &[name, value] : kHeld) {
@@ -185,6 +190,44 @@ TEST_F(ToolDescriptions, CanmatrixDecodesWhatTheSimulatorSendsAsItWasSet)
     EXPECT_EQ(decoded["HighOctane"].value, 1.0);
     EXPECT_EQ(decoded["TractionControl"].value, 0.0);
     EXPECT_EQ(decoded["BoostControl"].value, 165.0);
+
+    // the identity texts the simulator sends, a character a signal
+    const auto text = [&](const std::string &name, unsigned chars) {
+        std::string t;
+        for (unsigned i = 1; i <= chars; i++) {
+            const auto it = decoded.find(name + "_" + std::to_string(i));
+            if (it == decoded.end())
+                return name + ": no character " + std::to_string(i);
+            if (it->second.value != 0.0)
+                t += (char)it->second.value;
+        }
+        return t;
+    };
+    EXPECT_EQ(text("FirmwareVersion", 14), ECU_SIM_FIRMWARE_1 ECU_SIM_FIRMWARE_2);
+    EXPECT_EQ(text("PartNumber", 8), ECU_SIM_PART_NUMBER);
+    EXPECT_EQ(text("SerialNumber", 8), ECU_SIM_SERIAL_NUMBER);
+}
+
+// A field's limits in the DBC are the values the unit computes for the
+// raw extremes, raw / divisor - offset, each in its shortest form.
+TEST(DbcFile, LimitsAreTheValuesOfTheRawExtremes)
+{
+    const std::string dbc = ReadFile(kDbc);
+    ASSERT_FALSE(dbc.empty());
+    for (const RX_FIELD_T &f : kRxFields) {
+        SCOPED_TRACE(f.dest.name);
+        const size_t at = dbc.find(std::string(" SG_ ") + f.dest.name + " :");
+        ASSERT_NE(at, std::string::npos);
+        const size_t open = dbc.find('[', at), bar = dbc.find('|', open), close = dbc.find(']', bar);
+        ASSERT_NE(close, std::string::npos);
+        const std::string lo = dbc.substr(open + 1, bar - open - 1), hi = dbc.substr(bar + 1, close - bar - 1);
+        const double span = std::ldexp(1.0, f.length);
+        const double rawMin = f.sign == RX_SIGNED ? -span / 2.0 : 0.0;
+        const double rawMax = f.sign == RX_SIGNED ? span / 2.0 - 1.0 : span - 1.0;
+        EXPECT_EQ(strtod(lo.c_str(), nullptr), rawMin / f.divisor - f.offset) << lo;
+        EXPECT_EQ(strtod(hi.c_str(), nullptr), rawMax / f.divisor - f.offset) << hi;
+    }
+    EXPECT_NE(dbc.find(" SG_ O2Fuel_MultA : 55|8@0+ (0.01,0) [0|2.55] "), std::string::npos);
 }
 
 // The reader knows the blocks and keywords of the description and nothing

@@ -71,7 +71,7 @@ void dbcTexts(FILE *out, RXMSG_T m)
     for (const DBC_TEXT_T &t : kDbcTexts) {
         if (t.msg != m)
             continue;
-        char mux[8] = "";
+        char mux[16] = "";
         if (t.mux >= 0) {
             if (!muxWritten)
                 dbcSignal(out, kFirmwareHalf, dbcBit(0, 7), 8, false, false, 1.0, 0.0, 0.0, 255.0, "", kUnitNode, "M");

@@ -342,6 +342,31 @@ TEST_F(TouchDriverTest, HotAreasSeeTouches)
     EXPECT_EQ(pressed, 1);
 }
 
+// `unitsim touch` gives up on a panel that stays full (the unit reads none
+// meanwhile) between whole records: once the unit has read them, the next
+// press lands where it was made.
+TEST_F(TouchDriverTest, TouchToolGivingUpLeavesWholeRecords)
+{
+    static int pressed;
+    pressed = 0;
+    HotAreaCreatePos(100, 100, 199, 149, [](void *) { ++pressed; }, nullptr, nullptr);
+    const std::vector<std::string> longPress = {"touch", root.Path(), "700", "400", "down", "4096"};
+    ASSERT_EQ(RunUnitsim(longPress), 0);
+    std::string out;
+    EXPECT_EQ(RunUnitsim(longPress, &out), 1) << "the panel was not full";
+    TOUCH_STATE_T s;
+    for (int k = 0; k < 2 * 4096; ++k)
+        touch_get_state(&s);
+    EXPECT_EQ(s.x, 700);
+    EXPECT_EQ(s.y, 400);
+    Press(150, 120);
+    Pass();
+    EXPECT_EQ(pressed, 1);
+    touch_get_state(&s);
+    EXPECT_EQ(s.x, 150);
+    EXPECT_EQ(s.y, 120);
+}
+
 TEST_F(TouchDriverTest, NoCalibrationFileNamed)
 {
     unsetenv("TSLIB_CALIBFILE");

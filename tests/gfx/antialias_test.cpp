@@ -357,6 +357,25 @@ TEST(VertexTransforms, HugeAndNonFiniteAngles)
     }
 }
 
+// Rotation centres at the ends of the int range: finite points, and the
+// same points as ever for a centre whose negation is an int.
+TEST(VertexTransforms, CentresAtTheEndsOfTheIntRange)
+{
+    for (S32 c : {INT32_MIN, INT32_MIN + 1, INT32_MAX}) {
+        VERTEX_T p[2] = {{3, 4}, {-5e9f, 6}};
+        VertexRotateRad(c, c, 0.5f, 2, p, p);
+        for (const VERTEX_T &v : p)
+            EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << c;
+    }
+    VERTEX_T p = {10, -20};
+    VertexRotateRad(100, -50, 0.75f, 1, &p, &p);
+    // by the steps: moved by (-100, 50), turned, moved back
+    const float px = 10.0f + static_cast<float>(-100), py = -20.0f + static_cast<float>(50);
+    const float s = sinf(6.2831855f - 0.75f), c = cosf(6.2831855f - 0.75f);
+    EXPECT_FLOAT_EQ(p.x, c * px + s * py + 100.0f);
+    EXPECT_FLOAT_EQ(p.y, s * (0.0f - px) + c * py + -50.0f);
+}
+
 TEST(VertexTransforms, TranslateScaleAndCountsBelowOne)
 {
     VERTEX_T p[2] = {{1.5f, -2}, {3, 4}};

@@ -38,7 +38,8 @@ void LayOutTouch(const std::string &root)
 struct BrokenTouch {
     const char *name;
     std::vector<std::string> (*make)(const UnitRootDir &root);
-    bool readsRaw;  // the panel is still read, uncalibrated
+    bool readsRaw;     // the panel is still read, uncalibrated
+    bool atStartOnly;  // made by a variable the unit is started with
 };
 
 void PutFifo(const UnitRootDir &root, const std::string &unitPath)
@@ -53,51 +54,51 @@ const BrokenTouch kBrokenTouch[] = {
          r.Remove("/etc/ts.conf");
          return std::vector<std::string>{};
      },
-     false},
+     false, false},
     {"EmptyConf",
      [](const UnitRootDir &r) {
          r.Write("/etc/ts.conf", "");
          return std::vector<std::string>{};
      },
-     false},
+     false, false},
     {"UnknownRawModule",
      [](const UnitRootDir &r) {
          r.Write("/etc/ts.conf", "module_raw nosuch\nmodule linear\n");
          return std::vector<std::string>{};
      },
-     false},
+     false, false},
     {"EmptyPluginFolder",
      [](const UnitRootDir &r) {
          r.Remove("/usr/lib/ts/unit_raw.so");
          r.Remove("/usr/lib/ts/linear.so");
          return std::vector<std::string>{};
      },
-     false},
+     false, false},
     // a system configuration (of a real panel) named before the unit starts
     {"ConfOfAnotherModule",
      [](const UnitRootDir &r) {
          r.Write("/etc/system-ts.conf", "module_raw input\nmodule pthres pmin=1\nmodule linear\n");
          return std::vector<std::string>{"TSLIB_CONFFILE=" + r.File("/etc/system-ts.conf")};
      },
-     false},
+     false, true},
     {"FifoConf",
      [](const UnitRootDir &r) {
          PutFifo(r, "/etc/ts.conf");
          return std::vector<std::string>{};
      },
-     false},
+     false, false},
     {"FifoPointercal",
      [](const UnitRootDir &r) {
          PutFifo(r, "/etc/pointercal");
          return std::vector<std::string>{};
      },
-     false},
+     false, false},
     {"DivisorZero",
      [](const UnitRootDir &r) {
          r.Write("/etc/pointercal", "65536 0 0 0 65536 0 0 800 480");
          return std::vector<std::string>{};
      },
-     true},
+     true, false},
 };
 
 void PrintTo(const BrokenTouch &b, std::ostream *os)
@@ -189,6 +190,17 @@ class DashboardTouchTest : public RunningUnitTest {
 };
 
 class BrokenTouchDemo : public TouchDemoTest, public ::testing::WithParamInterface<BrokenTouch> {};
+class BrokenTouchDemoMeanwhile : public BrokenTouchDemo {};
+
+// The configurations that files make and that leave no panel to read.
+std::vector<BrokenTouch> BrokenFilesWithoutTouch()
+{
+    std::vector<BrokenTouch> out;
+    for (const BrokenTouch &b : kBrokenTouch)
+        if (!b.readsRaw && !b.atStartOnly)
+            out.push_back(b);
+    return out;
+}
 class BrokenTouchDashboard : public DashboardTouchTest, public ::testing::WithParamInterface<BrokenTouch> {};
 
 }  // namespace
@@ -309,29 +321,30 @@ TEST_P(BrokenTouchDemo, RunsOnWithoutTouch)
 }
 
 // The configuration broken while the program runs with working touch: the
-// calibration screen opened then finds no panel and waits, the program
-// running on.
-TEST_P(BrokenTouchDemo, CalibrationOnARootBrokenMeanwhile)
+// calibration screen opened then finds no panel and shows its first cross,
+// the program running on.
+TEST_P(BrokenTouchDemoMeanwhile, CalibrationFindsNoPanel)
 {
-    if (GetParam().readsRaw)
-        GTEST_SKIP() << "the calibration takes raw samples: CalibrationReplacesADivisorOfZero";
     UnitProcess demo = StartDemo();
     ASSERT_TRUE(demo.WaitForOutput("touch_demo: ready", 5000)) << demo.Out() << demo.Err();
     Tap(kCount[0], kCount[1]);
     ASSERT_TRUE(demo.WaitForOutput("touch_demo: Count clicked 1", 3000)) << demo.Out();
-    if (!GetParam().make(root).empty())
-        GTEST_SKIP() << "made by a variable of the unit's start";
+    GetParam().make(root);
     Tap(kCal[0], kCal[1]);
     ASSERT_TRUE(demo.WaitForOutput("touch_demo: Calibrate clicked", 3000)) << demo.Out();
+    EXPECT_TRUE(WaitScreen([](const std::vector<U16> &px) { return CrossCentreLit(px, 0); }));
     for (int k = 0; k < 3; ++k)
         TryTap(2 * kCentres[0][0] + 100, 3 * kCentres[0][1] + 50);
     ExpectFedWatchdog(root, demo);
+    EXPECT_NE(demo.Err().find("ts_config"), std::string::npos) << demo.Err();
     demo.Signal(SIGTERM);
     ASSERT_TRUE(demo.WaitExit(3000));
     EXPECT_EQ(demo.ExitCode(), 0) << demo.Err();
 }
 
 INSTANTIATE_TEST_SUITE_P(Roots, BrokenTouchDemo, ::testing::ValuesIn(kBrokenTouch), BrokenTouchName);
+INSTANTIATE_TEST_SUITE_P(Roots, BrokenTouchDemoMeanwhile, ::testing::ValuesIn(BrokenFilesWithoutTouch()),
+                         BrokenTouchName);
 
 // A calibration whose divisor is 0 is replaced by the calibration screen:
 // the crosses are touched at raw positions and the new file is applied.

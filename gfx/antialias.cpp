@@ -14,9 +14,10 @@ namespace {
 constexpr S32 kOne = 65536;
 constexpr S32 kNoMin = 10000;
 constexpr S32 kNoMax = -1;
-// Vertex coordinates are held here: 16.16 values and their differences
-// then stay inside S32, and edge columns inside S16.
-constexpr float kCoordLimit = 16000.0f;
+// Vertex coordinates are held where their 16.16 value fits an S32 (the
+// largest float below 32768 at the top); edge columns then fit an S16.
+constexpr float kCoordLow = -32768.0f;
+constexpr float kCoordHigh = 32767.998046875f;
 
 struct EdgeRow {
     S16 min;
@@ -30,7 +31,7 @@ float holdCoord(float v)
 {
     if (std::isnan(v))
         return 0.0f;
-    return v < -kCoordLimit ? -kCoordLimit : (v > kCoordLimit ? kCoordLimit : v);
+    return v < kCoordLow ? kCoordLow : (v > kCoordHigh ? kCoordHigh : v);
 }
 
 S32 toFixed(float v)
@@ -282,12 +283,10 @@ void LineAAEle(U32 elementId, S32 x1, S32 y1, S32 x2, S32 y2, U16 rgbColour, U32
         b += w.gradient;
         strokeStep(area, w.steep, a, b, rgbColour, layer);
     }
-    if (aEnd != aStart) {
-        const S32 mEnd = static_cast<S32>(w.minorEnd >> 16);
-        put(aEnd, mEnd - 1, 1);
-        put(aEnd, mEnd, 0);
-        put(aEnd, mEnd + 1, 2);
-    }
+    const S32 mEnd = static_cast<S32>(w.minorEnd >> 16);
+    put(aEnd, mEnd - 1, 1);
+    put(aEnd, mEnd, 0);
+    put(aEnd, mEnd + 1, 2);
 }
 
 void VertexFillEle(U32 elementId, S32 count, const VERTEX_T *pVertexArray, U16 rgbColour, U32 opacity,

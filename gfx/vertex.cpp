@@ -31,8 +31,9 @@ void VertexRotateRad(S32 x, S32 y, float angleRad, S32 count, const VERTEX_T *pS
     }
     const float fx = static_cast<float>(x), fy = static_cast<float>(y);
     for (S32 i = 0; i < count; ++i) {
-        pDestination[i].x = pSource[i].x + static_cast<float>(-x);
-        pDestination[i].y = pSource[i].y + static_cast<float>(-y);
+        // (float)(-x) would negate INT_MIN
+        pDestination[i].x = pSource[i].x - fx;
+        pDestination[i].y = pSource[i].y - fy;
     }
     float angle = angleRad;
     if (angle > kLoopBound || angle < -kLoopBound)

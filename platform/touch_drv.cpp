@@ -15,24 +15,78 @@
 #include <unistd.h>
 
 #include "platform_sysinfo.h"
+#include "regular_file.h"
 #include "unit_path.h"
 #include "watchdog_drv.h"
 
 namespace {
 
 constexpr const char *kDefaultDevice = "/dev/input/event0";
+// tslib's own files when its variables are not set
+constexpr const char *kDefaultConfFile = "/etc/ts.conf";
+constexpr const char *kDefaultCalibFile = "/etc/pointercal";
 constexpr int kPressSlots = 128;
 constexpr size_t kLineSize = 256;
 
 struct tsdev *m_pTsDev = nullptr;
 BOOL m_isCalibrated = FALSE;
 BOOL m_isCalibrationInProcess = FALSE;
+// The calibration file's divisor is 0, which tslib's linear filter would
+// divide by: presses are read raw instead.
+BOOL m_isDivisorZero = FALSE;
 TOUCH_STATE_T m_touchState = {};
 U32 m_calibrationIndex = 0;
 
+const char *tslibFile(const char *variable, const char *fallback)
+{
+    const char *name = getenv(variable);
+    return name != nullptr ? name : fallback;
+}
+
+// tslib opens its configuration and calibration files blocking: a FIFO or
+// folder there would hold the start or fail inside tslib. False, with a
+// message, when one of them exists and is not a regular file; otherwise
+// *pDivisorZero tells whether the calibration's divisor (its seventh
+// number) is 0.
+bool tslibFilesUsable(bool *pDivisorZero)
+{
+    *pDivisorZero = false;
+    const char *conf = tslibFile("TSLIB_CONFFILE", kDefaultConfFile);
+    const int fd = OpenRegularFile(conf, O_RDONLY);
+    if (fd >= 0) {
+        close(fd);
+    } else if (errno == EINVAL || errno == EISDIR) {
+        fprintf(stderr, "ts_config: %s: %s\n", conf, strerror(errno));
+        return false;
+    }
+    const char *calib = tslibFile("TSLIB_CALIBFILE", kDefaultCalibFile);
+    FILE *f = FopenRegularFile(calib, "r");
+    if (f == nullptr) {
+        if (errno != EINVAL && errno != EISDIR)
+            return true;  // missing or unreadable: the filter keeps its defaults
+        fprintf(stderr, "ts_config: %s: %s\n", calib, strerror(errno));
+        return false;
+    }
+    int a[7];
+    *pDivisorZero = fscanf(f, "%d %d %d %d %d %d %d", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6]) == 7 &&
+                    a[6] == 0;
+    fclose(f);
+    return true;
+}
+
+void closeDevice(void)
+{
+    if (m_pTsDev != nullptr)
+        ts_close(m_pTsDev);
+    m_pTsDev = nullptr;
+}
+
 // Opens the device (resolved under the unit root) and configures tslib.
+// When tslib cannot be configured the device is closed again: tslib's read
+// calls would then use a module chain without a raw module.
 void openDevice(int nonblock)
 {
+    m_isDivisorZero = FALSE;
     const char *name = getenv("TSLIB_TSDEVICE");
     if (name == nullptr)
         name = kDefaultDevice;
@@ -47,15 +101,19 @@ void openDevice(int nonblock)
         perror("ts_open");
         return;
     }
-    if (ts_config(m_pTsDev) != 0)
+    bool divisorZero = false;
+    if (!tslibFilesUsable(&divisorZero)) {
+        closeDevice();
+        return;
+    }
+    if (ts_config(m_pTsDev) != 0) {
         perror("ts_config");
-}
-
-void closeDevice(void)
-{
-    if (m_pTsDev != nullptr)
-        ts_close(m_pTsDev);
-    m_pTsDev = nullptr;
+        closeDevice();
+        return;
+    }
+    m_isDivisorZero = divisorZero ? TRUE : FALSE;
+    if (m_isDivisorZero)
+        fprintf(stderr, "ts_config: the calibration's divisor is 0, the panel is read uncalibrated\n");
 }
 
 // One raw sample; false on a read error.
@@ -118,6 +176,17 @@ bool writeWhole(int fd, const char *line, size_t length)
     return write(fd, line, length) == static_cast<ssize_t>(length);
 }
 
+// Written in place: opened for writing, created when missing, truncated.
+// A link is followed and the file keeps its owner and mode.
+bool writeInPlace(const char *path, const char *line, size_t length)
+{
+    const int fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = writeWhole(fd, line, length) && fdatasync(fd) == 0;
+    return close(fd) == 0 && ok;
+}
+
 }  // namespace
 
 void touch_init(void)
@@ -125,7 +194,7 @@ void touch_init(void)
     openDevice(1);
     m_isCalibrated = FALSE;
     const char *calib = getenv("TSLIB_CALIBFILE");
-    if (calib != nullptr && access(calib, R_OK) == 0)
+    if (calib != nullptr && access(calib, R_OK) == 0 && !m_isDivisorZero)
         m_isCalibrated = TRUE;
 }
 
@@ -138,7 +207,8 @@ void touch_get_state(TOUCH_STATE_T *pState)
 {
     if (m_pTsDev != nullptr && !m_isCalibrationInProcess) {
         struct ts_sample s = {};
-        if (ts_read(m_pTsDev, &s, 1) == 1) {
+        const int got = m_isDivisorZero ? ts_read_raw(m_pTsDev, &s, 1) : ts_read(m_pTsDev, &s, 1);
+        if (got == 1) {
             if (s.pressure != 0) {
                 m_touchState.x = s.x;
                 m_touchState.y = s.y;
@@ -209,19 +279,18 @@ void TouchMedian(TOUCH_RAW_T *pSamples, S32 n, S32 *pX, S32 *pY)
 
 BOOL TouchCalibrationFit(TOUCHCALIBRATION_T *pCal)
 {
-    // integer sums and products in 64 bits, then single precision
-    S64 sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-    for (U32 j = 0; j < TOUCH_CALIBRATION_POINTS; ++j) {
-        const S64 x = pCal->x[j], y = pCal->y[j];
-        sx += x;
-        sy += y;
-        sxx += x * x;
-        syy += y * y;
-        sxy += x * y;
-    }
+    // each product formed in 64 bits (exact where 32 bits hold it), then
+    // converted; the sums in single precision
+    auto product = [](S32 p, S32 q) { return static_cast<float>(static_cast<S64>(p) * q); };
     const float n = 5.0f;
-    const float x = static_cast<float>(sx), y = static_cast<float>(sy);
-    const float xx = static_cast<float>(sxx), yy = static_cast<float>(syy), xy = static_cast<float>(sxy);
+    float x = 0.0f, y = 0.0f, xx = 0.0f, yy = 0.0f, xy = 0.0f;
+    for (U32 j = 0; j < TOUCH_CALIBRATION_POINTS; ++j) {
+        x += static_cast<float>(pCal->x[j]);
+        y += static_cast<float>(pCal->y[j]);
+        xx += product(pCal->x[j], pCal->x[j]);
+        yy += product(pCal->y[j], pCal->y[j]);
+        xy += product(pCal->x[j], pCal->y[j]);
+    }
     const float det = n * (xx * yy - xy * xy) + x * (xy * y - x * yy) + y * (x * xy - y * xx);
     if (!(static_cast<double>(det) <= -0.1 || static_cast<double>(det) >= 0.1)) {
         printf("ts_calibrate: determinant is too small -- %f\n", static_cast<double>(det));
@@ -238,13 +307,12 @@ BOOL TouchCalibrationFit(TOUCHCALIBRATION_T *pCal)
     bool fits = true;
     for (int axis = 0; axis < 2; ++axis) {
         const S32 *screen = axis == 0 ? pCal->xs : pCal->ys;
-        S64 z = 0, zx = 0, zy = 0;
+        float fz = 0.0f, fzx = 0.0f, fzy = 0.0f;
         for (U32 j = 0; j < TOUCH_CALIBRATION_POINTS; ++j) {
-            z += screen[j];
-            zx += static_cast<S64>(screen[j]) * pCal->x[j];
-            zy += static_cast<S64>(screen[j]) * pCal->y[j];
+            fz += static_cast<float>(screen[j]);
+            fzx += product(screen[j], pCal->x[j]);
+            fzy += product(screen[j], pCal->y[j]);
         }
-        const float fz = static_cast<float>(z), fzx = static_cast<float>(zx), fzy = static_cast<float>(zy);
         const float c0 = a * fz + b * fzx + c * fzy;
         const float c1 = b * fz + e * fzx + f * fzy;
         const float c2 = c * fz + f * fzx + i * fzy;
@@ -267,18 +335,17 @@ BOOL TouchCalibrationFit(TOUCHCALIBRATION_T *pCal)
 BOOL TouchWriteCalibrationFile(const char *path, const char *line)
 {
     const size_t length = strlen(line);
+    // a rename would put a file of this process in place of a link, or of
+    // a file another user owns
+    struct stat st;
+    const bool exists = lstat(path, &st) == 0;
+    if (exists && (S_ISLNK(st.st_mode) || st.st_uid != geteuid()))
+        return writeInPlace(path, line, length);
     std::string tmp = std::string(path) + ".XXXXXX";
     int fd = mkstemp(tmp.data());
-    if (fd < 0) {
-        // no temporary file beside it (a writable file in a read-only folder)
-        fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return FALSE;
-        const bool ok = writeWhole(fd, line, length) && fdatasync(fd) == 0;
-        return close(fd) == 0 && ok;
-    }
-    struct stat st;
-    const mode_t mode = stat(path, &st) == 0 ? (st.st_mode & 07777) : 0644;
+    if (fd < 0)  // no temporary file beside it (a writable file in a read-only folder)
+        return writeInPlace(path, line, length);
+    const mode_t mode = exists ? (st.st_mode & 07777) : 0644;
     const bool ok = fchmod(fd, mode) == 0 && writeWhole(fd, line, length) && fdatasync(fd) == 0;
     if (close(fd) != 0 || !ok || rename(tmp.c_str(), path) != 0) {
         unlink(tmp.c_str());

@@ -31,7 +31,12 @@ typedef struct _tagTOUCHCALIBRATION {
 
 // Opens the device non-blocking and configures tslib ("ts_open" or
 // "ts_config" and the system error on stderr when that fails); notes whether
-// the calibration file is readable.
+// the calibration file is readable. tslib's configuration or calibration
+// file (TSLIB_CONFFILE, TSLIB_CALIBFILE, or /etc/ts.conf and /etc/pointercal)
+// that is there but not a regular file, or a failed ts_config, leaves the
+// device closed: the unit then runs without touch. A calibration whose
+// divisor is 0 is not applied: samples are read raw and the panel counts as
+// not calibrated.
 void touch_init(void);
 // Closes the device when open.
 void touch_deinit(void);
@@ -72,7 +77,9 @@ void TouchMedian(TOUCH_RAW_T *pSamples, S32 n, S32 *pX, S32 *pY);
 BOOL TouchCalibrationFit(TOUCHCALIBRATION_T *pCal);
 // Writes line to the file `path` names: a temporary file beside it, written
 // whole, synced and renamed onto it with the old file's mode (0644 for a new
-// one); written in place (whole, fdatasync) where no temporary file can be
-// made there. FALSE, with the old file kept where a temporary file could be
-// made, when any step fails.
+// one). A link, a file another user owns, or a file in a folder where no
+// temporary file can be made is written in place (opened, created when
+// missing, truncated, written whole, fdatasync), so a link stays a link and
+// the file keeps its owner. FALSE, with the old file kept where it was to be
+// replaced, when any step fails.
 BOOL TouchWriteCalibrationFile(const char *path, const char *line);

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -268,14 +269,20 @@ BOOL UnitRootTouch(const char *root, S32 x, S32 y, S32 pressure, U32 count, char
         }
         return fail(path.c_str());
     }
-    std::string bytes;
-    const UnitRawRecord r = {x, y, pressure};
-    for (U32 i = 0; i < count; ++i)
-        bytes.append(reinterpret_cast<const char *>(&r), sizeof r);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EAGAIN) {
+    // Whole records only, at most PIPE_BUF bytes a write: such a write on a
+    // non-blocking pipe is all or nothing, so the panel never holds part of
+    // a record and two tools at once never interleave inside one.
+    constexpr U32 kRecordsPerWrite = PIPE_BUF / sizeof(UnitRawRecord);
+    UnitRawRecord chunk[kRecordsPerWrite];
+    for (UnitRawRecord &r : chunk)
+        r = {x, y, pressure};
+    U32 left = count;
+    while (left > 0) {
+        const U32 n = left < kRecordsPerWrite ? left : kRecordsPerWrite;
+        const ssize_t w = write(fd, chunk, n * sizeof *chunk);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0 && errno == EAGAIN) {
             // a full panel buffer: wait up to 5 s for the unit to read
             struct pollfd p = {fd, POLLOUT, 0};
             if (poll(&p, 1, 5000) == 1)
@@ -285,13 +292,13 @@ BOOL UnitRootTouch(const char *root, S32 x, S32 y, S32 pressure, U32 count, char
                 snprintf(err, errSize, "the unit does not read its touch panel %s", path.c_str());
             return FALSE;
         }
-        if (n <= 0) {
-            const int e = errno;
+        if (w != static_cast<ssize_t>(n * sizeof *chunk)) {
+            const int e = w < 0 ? errno : EIO;
             close(fd);
             errno = e;
             return fail(path.c_str());
         }
-        done += static_cast<size_t>(n);
+        left -= n;
     }
     close(fd);
     return TRUE;

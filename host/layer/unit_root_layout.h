@@ -60,9 +60,9 @@ constexpr const char *UNIT_TOUCH_DEVICE = "dev/input/event0";
 // Sets TSLIB_CONFFILE, TSLIB_CALIBFILE and TSLIB_PLUGINDIR to the root's
 // files where they are not set (root: an absolute path).
 void UnitRootTouchEnvironment(const char *root);
-// Writes count samples (raw x, raw y, pressure) into the root's touch device
-// in one go; FALSE with a message in err when no unit reads it or the write
-// fails.
+// Writes count samples (raw x, raw y, pressure) into the root's touch device,
+// whole records at a time; FALSE with a message in err when no unit reads it,
+// it stays full for 5 s, or the write fails.
 BOOL UnitRootTouch(const char *root, S32 x, S32 y, S32 pressure, U32 count, char *err, size_t errSize);
 
 // The folder is a laid-out unit root: it holds the framebuffer and watchdog

@@ -8,6 +8,7 @@
 #include "elements.h"
 #include "mmi.h"
 #include "outimage.h"
+#include "s32_range.h"
 
 extern "C" void __assert_fail(const char *assertion, const char *file, unsigned int line, const char *function) noexcept
     __attribute__((noreturn));
@@ -106,19 +107,21 @@ void drawPass(void)
         if (image == nullptr)
             continue;
         outimageExEle(b.elementId, r.Left, r.Top, image, b.opacity, ALPHA_INVARIANT, LAYER_FRONT);
-        const S32 cx = r.Left + (r.Right - r.Left) / 2;
-        const S32 h = r.Bottom - r.Top;
+        // in 64 bits, held in the S32 range: a button or text far off the
+        // screen gives positions off it, never an overflow
+        const S64 top = r.Top, h = static_cast<S64>(r.Bottom) - r.Top;
+        const S32 cx = SatS32(r.Left + (static_cast<S64>(r.Right) - r.Left) / 2);
         if (b.textLine1[0] != '\0') {
             if (b.textLine2[0] != '\0') {
-                drawText(b, cx, r.Top + (h / 3 - static_cast<S32>(b.text1Size >> 1)), b.textLine1, b.text1Size, colour);
-                drawText(b, cx, r.Top + ((h / 3) * 2 - static_cast<S32>(b.text2Size >> 1)), b.textLine2, b.text2Size,
-                         colour);
+                drawText(b, cx, SatS32(top + (h / 3 - (b.text1Size >> 1))), b.textLine1, b.text1Size, colour);
+                drawText(b, cx, SatS32(top + ((h / 3) * 2 - (b.text2Size >> 1))), b.textLine2, b.text2Size, colour);
             } else {
-                drawText(b, cx, r.Top + (h / 2 - static_cast<S32>(b.text1Size >> 1)), b.textLine1, b.text1Size, colour);
+                drawText(b, cx, SatS32(top + (h / 2 - (b.text1Size >> 1))), b.textLine1, b.text1Size, colour);
             }
         }
         if (b.textUnder[0] != '\0')
-            drawText(b, cx, r.Bottom + static_cast<S32>(b.underTextSize >> 1), b.textUnder, b.underTextSize, colour);
+            drawText(b, cx, SatS32(static_cast<S64>(r.Bottom) + (b.underTextSize >> 1)), b.textUnder, b.underTextSize,
+                     colour);
     }
 }
 
@@ -166,8 +169,8 @@ BUTTONHANDLE_T ButtonCreate(S32 x, S32 y, const void *image, BUTTONCALLBACKFUNC_
     b.pClickFunc = onClick;
     const BITMAPA *header = static_cast<const BITMAPA *>(image);
     void *data = reinterpret_cast<void *>(static_cast<intptr_t>(k));
-    b.handleHotArea = HotAreaCreatePos(x, y, x + static_cast<S32>(header->x) - 1, y + static_cast<S32>(header->y) - 1,
-                                       onPress, onRelease, data);
+    b.handleHotArea = HotAreaCreatePos(x, y, SatS32(static_cast<S64>(x) + header->x - 1),
+                                       SatS32(static_cast<S64>(y) + header->y - 1), onPress, onRelease, data);
     HotAreaSetClickedCallback(b.handleHotArea, onClicked);
     return static_cast<BUTTONHANDLE_T>(k);
 }

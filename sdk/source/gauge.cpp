@@ -8,6 +8,7 @@
 #include "bitmap.h"
 #include "elements.h"
 #include "outimage.h"
+#include "s32_range.h"
 #include "ttfonts.h"
 
 extern "C" void __assert_fail(const char *assertion, const char *file, unsigned int line, const char *function) noexcept
@@ -138,9 +139,9 @@ void vGaugeCreate(GAUGE_T *g)
 
     if (g->bgimg != nullptr)
         outimageExEle(static_cast<U32>(g->elementId),
-                      g->centreX - static_cast<S32>(uiGetImageWidth(g->bgimg) >> 1) + g->xOffset,
-                      g->centreY - static_cast<S32>(uiGetImageHeight(g->bgimg) >> 1) + g->yOffset, g->bgimg, 100,
-                      ALPHA_INVARIANT, LAYER1);
+                      SatS32(static_cast<S64>(g->centreX) - (uiGetImageWidth(g->bgimg) >> 1) + g->xOffset),
+                      SatS32(static_cast<S64>(g->centreY) - (uiGetImageHeight(g->bgimg) >> 1) + g->yOffset), g->bgimg,
+                      100, ALPHA_INVARIANT, LAYER1);
     const S32 fontSize = toS32(g->scaleFactor * NUMBERS_ON_GAUGE_FONT_SIZE_PRE_SCALE);
     NumSetFont(FONT_INDEX_TTTYPERBDNUM, static_cast<U32>(fontSize < 0 ? 0 : fontSize), HORIZONTAL_ALIGNMENT_CENTRE, 1);
 
@@ -152,7 +153,8 @@ void vGaugeCreate(GAUGE_T *g)
         const float v = g->minValue + ((g->maxValue - g->minValue) / static_cast<float>(g->markersMajor - 1)) *
                                           static_cast<float>(i);
         snprintf(label, sizeof label, "%0.0f", static_cast<double>(v));
-        outnumxyftExEle(ELEMENTID_INVALID, toS32(point[0].x), toS32(point[0].y) - toS32(g->scaleFactor * 8.0f), label,
+        outnumxyftExEle(ELEMENTID_INVALID, toS32(point[0].x),
+                        SatS32(static_cast<S64>(toS32(point[0].y)) - toS32(g->scaleFactor * 8.0f)), label,
                         g->markerColour, 100, LAYER1);
         currentAngle += minorStep;
         if (i < g->markersMajor - 1) {
@@ -171,8 +173,9 @@ void vGaugeUpdate(GAUGE_T *g, float value)
     place(g, needle, NUMBER_OF_VERTEX_IN_NEEDLE, GaugeNeedleAngle(g, value), work);
     PolyFillAAEle(static_cast<U32>(g->elementId), NUMBER_OF_VERTEX_IN_NEEDLE, work, g->needleColour, 100, LAYER2);
     if (g->needleBoss != nullptr)
-        outimageExEle(static_cast<U32>(g->elementId), g->centreX - static_cast<S32>(uiGetImageWidth(g->needleBoss) >> 1),
-                      g->centreY - static_cast<S32>(uiGetImageHeight(g->needleBoss) >> 1), g->needleBoss, 100,
+        outimageExEle(static_cast<U32>(g->elementId),
+                      SatS32(static_cast<S64>(g->centreX) - (uiGetImageWidth(g->needleBoss) >> 1)),
+                      SatS32(static_cast<S64>(g->centreY) - (uiGetImageHeight(g->needleBoss) >> 1)), g->needleBoss, 100,
                       ALPHA_INVARIANT, LAYER2);
 }
 

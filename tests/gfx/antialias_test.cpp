@@ -216,6 +216,95 @@ TEST(AntiAlias, BadVerticesAndCounts)
     EXPECT_TRUE(CanariesIntact());
 }
 
+// The minor coordinate of an edge at one major coordinate, from the
+// vertices' 16.16 values: start + steps x truncated gradient.
+S32 MinorAt(VERTEX_T p, VERTEX_T q, bool steep, S32 major)
+{
+    const S64 pa = static_cast<S32>((steep ? p.y : p.x) * 65536.0f), pm = static_cast<S32>((steep ? p.x : p.y) * 65536.0f);
+    const S64 qa = static_cast<S32>((steep ? q.y : q.x) * 65536.0f), qm = static_cast<S32>((steep ? q.x : q.y) * 65536.0f);
+    const bool swap = qa < pa;
+    const S64 a1 = swap ? qa : pa, m1 = swap ? qm : pm, a2 = swap ? pa : qa, m2 = swap ? pm : qm;
+    const S64 gradient = ((m2 - m1) * 65536) / (a2 - a1);
+    return static_cast<S32>((m1 + (major - (a1 >> 16)) * gradient) >> 16);
+}
+
+// Vertices far off the layer (up to the ends of the 16.16 range) keep their
+// place: the visible part of an edge towards one has its slope.
+TEST(AntiAlias, FarVerticesKeepTheirPlace)
+{
+    struct Case {
+        VERTEX_T p, q;
+        bool steep;
+        S32 major;  // the column (row for a steep edge) looked at
+    } cases[] = {
+        {{0, 10}, {32000, 3210}, false, 300},
+        {{-31000.5f, 100}, {310, 400}, false, 20},
+        {{300, 0}, {-100, 32000}, true, 400},
+        {{10, -30000}, {200, 470}, true, 250},
+        {{5, 5}, {32767.9f, 1000}, false, 310},
+    };
+    for (const Case &c : cases) {
+        Reset();
+        VERTEX_T v[2] = {c.p, c.q};
+        PolyStrokeAAEle(kId, 2, v, kInk, 100, LAYER1);
+        const S32 m = MinorAt(c.p, c.q, c.steep, c.major);
+        const S32 x = c.steep ? m : c.major, y = c.steep ? c.major : m;
+        EXPECT_EQ(Pixel(1, x, y), kInk) << "(" << c.q.x << ", " << c.q.y << ") at " << x << ", " << y;
+        EXPECT_TRUE(CanariesIntact());
+    }
+    // a fill: the span below the far edge starts on it, above it nothing
+    Reset();
+    VERTEX_T tri[3] = {{5, 5}, {30000, 3005}, {5, 400}};
+    PolyFillAAEle(kId, 3, tri, kInk, 100, LAYER1);
+    const S32 row = MinorAt(tri[0], tri[1], false, 300);
+    EXPECT_EQ(Pixel(1, 300, row), kInk);
+    EXPECT_EQ(Pixel(1, 300, row + 20), kInk);
+    EXPECT_EQ(Pixel(1, 300, row - 2), 0x0000);
+}
+
+// Lines pixel by pixel on a patterned layer 1: the start half blended, the
+// steps between, the end in full colour with the pixel before it half
+// blended and the one after it restored.
+TEST(AntiAliasLine, EndPoints)
+{
+    struct Case {
+        S32 x1, y1, x2, y2;
+        std::vector<std::pair<Point, int>> want;  // 0 colour, 1 half, 2 layer-1 pixel
+    } cases[] = {
+        // a point: above half, itself in full colour, below restored
+        {40, 50, 40, 50, {{{40, 49}, 1}, {{40, 50}, 0}, {{40, 51}, 2}}},
+        // two pixels side by side: the end's rules come last
+        {40, 50, 41, 50, {{{40, 50}, 1}, {{40, 51}, 2}, {{41, 49}, 1}, {{41, 50}, 0}, {{41, 51}, 2}}},
+        // horizontal, three pixels: the middle one a step (f = 0)
+        {40, 50, 42, 50,
+         {{{40, 50}, 1}, {{40, 51}, 2}, {{41, 49}, 0}, {{41, 50}, 0}, {{41, 51}, 2}, {{42, 49}, 1}, {{42, 50}, 0},
+          {{42, 51}, 2}}},
+        // vertical, a point of it: across the minor axis is x
+        {60, 70, 60, 71, {{{60, 70}, 1}, {{61, 70}, 2}, {{59, 71}, 1}, {{60, 71}, 0}, {{61, 71}, 2}}},
+    };
+    for (const Case &c : cases) {
+        Reset();
+        PatternBack();
+        const std::vector<U16> before = Snapshot(1);
+        LineAAEle(kId, c.x1, c.y1, c.x2, c.y2, kInk, 100, LAYER1);
+        Points drawn;
+        for (const auto &[at, how] : c.want) {
+            const U16 back = before[static_cast<size_t>(at.second) * 320 + at.first];
+            const U16 want = how == 0 ? kInk : (how == 1 ? Half(kInk, back) : back);
+            EXPECT_EQ(Pixel(1, at.first, at.second), want)
+                << "line " << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2 << " at " << at.first << ","
+                << at.second;
+            drawn.insert(at);
+        }
+        for (S32 y = 0; y < 480; ++y)
+            for (S32 x = 0; x < 320; ++x) {
+                if (drawn.count({x, y}))
+                    continue;
+                ASSERT_EQ(Pixel(1, x, y), before[static_cast<size_t>(y) * 320 + x]) << x << "," << y;
+            }
+    }
+}
+
 TEST(VertexTransforms, RotationsOfANeedlePointingUp)
 {
     const VERTEX_T up = {0, -100};
@@ -266,6 +355,25 @@ TEST(VertexTransforms, HugeAndNonFiniteAngles)
         VertexRotateDeg(7, 8, a, 2, p, p);
         EXPECT_EQ(p[1].x, 5.0f);
     }
+}
+
+// Rotation centres at the ends of the int range: finite points, and the
+// same points as ever for a centre whose negation is an int.
+TEST(VertexTransforms, CentresAtTheEndsOfTheIntRange)
+{
+    for (S32 c : {INT32_MIN, INT32_MIN + 1, INT32_MAX}) {
+        VERTEX_T p[2] = {{3, 4}, {-5e9f, 6}};
+        VertexRotateRad(c, c, 0.5f, 2, p, p);
+        for (const VERTEX_T &v : p)
+            EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << c;
+    }
+    VERTEX_T p = {10, -20};
+    VertexRotateRad(100, -50, 0.75f, 1, &p, &p);
+    // by the steps: moved by (-100, 50), turned, moved back
+    const float px = 10.0f + static_cast<float>(-100), py = -20.0f + static_cast<float>(50);
+    const float s = sinf(6.2831855f - 0.75f), c = cosf(6.2831855f - 0.75f);
+    EXPECT_FLOAT_EQ(p.x, c * px + s * py + 100.0f);
+    EXPECT_FLOAT_EQ(p.y, s * (0.0f - px) + c * py + -50.0f);
 }
 
 TEST(VertexTransforms, TranslateScaleAndCountsBelowOne)

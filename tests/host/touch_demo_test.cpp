@@ -3,15 +3,19 @@
 // `unitsim touch` through tslib, screens compared at 800x480.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "gfxcore_screen.h"
 #include "host/layer/unit_root_layout.h"
+#include "host/layer/watchdog_record.h"
 #include "running_unit_fixture.h"
 #include "unit_root_fixture.h"
 
@@ -28,15 +32,124 @@ void LayOutTouch(const std::string &root)
     ASSERT_TRUE(UnitRootLayoutTouch(root.c_str(), err, sizeof err)) << err;
 }
 
+// Touch configurations that tslib cannot read the panel with, or whose
+// calibration would divide by 0, made on a laid-out touch root; each gives
+// the variables the unit must be started with.
+struct BrokenTouch {
+    const char *name;
+    std::vector<std::string> (*make)(const UnitRootDir &root);
+    bool readsRaw;     // the panel is still read, uncalibrated
+    bool atStartOnly;  // made by a variable the unit is started with
+};
+
+void PutFifo(const UnitRootDir &root, const std::string &unitPath)
+{
+    root.Remove(unitPath);
+    ASSERT_EQ(mkfifo(root.File(unitPath).c_str(), 0644), 0) << unitPath;
+}
+
+const BrokenTouch kBrokenTouch[] = {
+    {"MissingConf",
+     [](const UnitRootDir &r) {
+         r.Remove("/etc/ts.conf");
+         return std::vector<std::string>{};
+     },
+     false, false},
+    {"EmptyConf",
+     [](const UnitRootDir &r) {
+         r.Write("/etc/ts.conf", "");
+         return std::vector<std::string>{};
+     },
+     false, false},
+    {"UnknownRawModule",
+     [](const UnitRootDir &r) {
+         r.Write("/etc/ts.conf", "module_raw nosuch\nmodule linear\n");
+         return std::vector<std::string>{};
+     },
+     false, false},
+    {"EmptyPluginFolder",
+     [](const UnitRootDir &r) {
+         r.Remove("/usr/lib/ts/unit_raw.so");
+         r.Remove("/usr/lib/ts/linear.so");
+         return std::vector<std::string>{};
+     },
+     false, false},
+    // a system configuration (of a real panel) named before the unit starts
+    {"ConfOfAnotherModule",
+     [](const UnitRootDir &r) {
+         r.Write("/etc/system-ts.conf", "module_raw input\nmodule pthres pmin=1\nmodule linear\n");
+         return std::vector<std::string>{"TSLIB_CONFFILE=" + r.File("/etc/system-ts.conf")};
+     },
+     false, true},
+    {"FifoConf",
+     [](const UnitRootDir &r) {
+         PutFifo(r, "/etc/ts.conf");
+         return std::vector<std::string>{};
+     },
+     false, false},
+    {"FifoPointercal",
+     [](const UnitRootDir &r) {
+         PutFifo(r, "/etc/pointercal");
+         return std::vector<std::string>{};
+     },
+     false, false},
+    {"DivisorZero",
+     [](const UnitRootDir &r) {
+         r.Write("/etc/pointercal", "65536 0 0 0 65536 0 0 800 480");
+         return std::vector<std::string>{};
+     },
+     true, false},
+};
+
+void PrintTo(const BrokenTouch &b, std::ostream *os)
+{
+    *os << b.name;
+}
+
+std::string BrokenTouchName(const ::testing::TestParamInfo<BrokenTouch> &info)
+{
+    return info.param.name;
+}
+
+// The unit runs on for 1.5 s and its watchdog gets keep-alives all along.
+void ExpectFedWatchdog(const UnitRootDir &root, UnitProcess &unit)
+{
+    auto record = [&root] {
+        WatchdogRecord r = {};
+        WatchdogRecordRead(root.File("/dev/watchdog").c_str(), &r);
+        return r;
+    };
+    const WatchdogRecord first = record();
+    S64 longestGapNs = 0;
+    for (int waited = 0; waited < 1500 && unit.Running(); waited += 50) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const WatchdogRecord r = record();
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const S64 gap = static_cast<S64>(now.tv_sec) * 1000000000 + now.tv_nsec - r.lastKeepaliveNs;
+        if (r.lastKeepaliveNs != 0 && gap > longestGapNs)
+            longestGapNs = gap;
+    }
+    ASSERT_TRUE(unit.Running()) << unit.Err();
+    EXPECT_GT(record().keepalives, first.keepalives + 10);
+    EXPECT_LT(longestGapNs, 1000000000) << "the watchdog was not fed for " << longestGapNs / 1000000 << " ms";
+}
+
 class TouchDemoTest : public UnitRootTest {
   protected:
     void SetUp() override { LayOutTouch(root.Path()); }
 
-    UnitProcess StartDemo()
+    UnitProcess StartDemo(const std::vector<std::string> &env = {})
     {
         UnitProcess p;
-        EXPECT_TRUE(p.Start({UNITSIM_BIN, "start", root.Path(), TOUCH_DEMO_BIN}, {}));
+        EXPECT_TRUE(p.Start({UNITSIM_BIN, "start", root.Path(), TOUCH_DEMO_BIN}, env));
         return p;
+    }
+    // A press and its release where the unit may not read its panel.
+    void TryTap(int x, int y)
+    {
+        RunUnitsim({"touch", root.Path(), std::to_string(x), std::to_string(y), "down", "3"});
+        RunUnitsim({"touch", root.Path(), std::to_string(x), std::to_string(y), "up"});
     }
     // A press of `samples` samples at raw (x, y) and its release.
     void Tap(int x, int y, int samples = 3)
@@ -75,6 +188,20 @@ class DashboardTouchTest : public RunningUnitTest {
         LayOutTouch(root.Path());
     }
 };
+
+class BrokenTouchDemo : public TouchDemoTest, public ::testing::WithParamInterface<BrokenTouch> {};
+class BrokenTouchDemoMeanwhile : public BrokenTouchDemo {};
+
+// The configurations that files make and that leave no panel to read.
+std::vector<BrokenTouch> BrokenFilesWithoutTouch()
+{
+    std::vector<BrokenTouch> out;
+    for (const BrokenTouch &b : kBrokenTouch)
+        if (!b.readsRaw && !b.atStartOnly)
+            out.push_back(b);
+    return out;
+}
+class BrokenTouchDashboard : public DashboardTouchTest, public ::testing::WithParamInterface<BrokenTouch> {};
 
 }  // namespace
 
@@ -172,3 +299,94 @@ TEST_F(DashboardTouchTest, StartsAndReadsThePanel)
     EXPECT_EQ(unit.Err().find("ts_open"), std::string::npos) << unit.Err();
     EXPECT_EQ(unit.Err().find("ts_config"), std::string::npos) << unit.Err();
 }
+
+// On each broken touch configuration the demonstration program starts,
+// survives touches, keeps feeding its watchdog and ends on SIGTERM; with a
+// divisor of 0 it reads the panel uncalibrated.
+TEST_P(BrokenTouchDemo, RunsOnWithoutTouch)
+{
+    const std::vector<std::string> env = GetParam().make(root);
+    UnitProcess demo = StartDemo(env);
+    ASSERT_TRUE(demo.WaitForOutput("touch_demo: ready", 5000)) << demo.Out() << demo.Err();
+    for (int k = 0; k < 3; ++k)
+        TryTap(kCount[0], kCount[1]);
+    ExpectFedWatchdog(root, demo);
+    EXPECT_NE(demo.Err().find("ts_config"), std::string::npos) << demo.Err();
+    if (GetParam().readsRaw) {
+        EXPECT_TRUE(demo.WaitForOutput("touch_demo: Count clicked 3", 3000)) << demo.Out();
+    }
+    demo.Signal(SIGTERM);
+    ASSERT_TRUE(demo.WaitExit(3000));
+    EXPECT_EQ(demo.ExitCode(), 0) << demo.Err();
+}
+
+// The configuration broken while the program runs with working touch: the
+// calibration screen opened then finds no panel and shows its first cross,
+// the program running on.
+TEST_P(BrokenTouchDemoMeanwhile, CalibrationFindsNoPanel)
+{
+    UnitProcess demo = StartDemo();
+    ASSERT_TRUE(demo.WaitForOutput("touch_demo: ready", 5000)) << demo.Out() << demo.Err();
+    Tap(kCount[0], kCount[1]);
+    ASSERT_TRUE(demo.WaitForOutput("touch_demo: Count clicked 1", 3000)) << demo.Out();
+    GetParam().make(root);
+    Tap(kCal[0], kCal[1]);
+    ASSERT_TRUE(demo.WaitForOutput("touch_demo: Calibrate clicked", 3000)) << demo.Out();
+    EXPECT_TRUE(WaitScreen([](const std::vector<U16> &px) { return CrossCentreLit(px, 0); }));
+    for (int k = 0; k < 3; ++k)
+        TryTap(2 * kCentres[0][0] + 100, 3 * kCentres[0][1] + 50);
+    ExpectFedWatchdog(root, demo);
+    EXPECT_NE(demo.Err().find("ts_config"), std::string::npos) << demo.Err();
+    demo.Signal(SIGTERM);
+    ASSERT_TRUE(demo.WaitExit(3000));
+    EXPECT_EQ(demo.ExitCode(), 0) << demo.Err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, BrokenTouchDemo, ::testing::ValuesIn(kBrokenTouch), BrokenTouchName);
+INSTANTIATE_TEST_SUITE_P(Roots, BrokenTouchDemoMeanwhile, ::testing::ValuesIn(BrokenFilesWithoutTouch()),
+                         BrokenTouchName);
+
+// A calibration whose divisor is 0 is replaced by the calibration screen:
+// the crosses are touched at raw positions and the new file is applied.
+TEST_F(TouchDemoTest, CalibrationReplacesADivisorOfZero)
+{
+    root.Write("/etc/pointercal", "65536 0 0 0 65536 0 0 800 480");
+    UnitProcess demo = StartDemo();
+    ASSERT_TRUE(demo.WaitForOutput("touch_demo: ready", 5000)) << demo.Out() << demo.Err();
+    Tap(kCal[0], kCal[1]);
+    ASSERT_TRUE(demo.WaitForOutput("touch_demo: Calibrate clicked", 3000)) << demo.Out();
+    for (int k = 0; k < 5; ++k) {
+        ASSERT_TRUE(WaitScreen([k](const std::vector<U16> &px) { return CrossCentreLit(px, k); })) << "cross " << k;
+        Tap(2 * kCentres[k][0] + 100, 3 * kCentres[k][1] + 50, 4);
+    }
+    ASSERT_TRUE(demo.WaitForOutput("Calibration constants: ", 5000)) << demo.Out();
+    ASSERT_TRUE(WaitScreen([](const std::vector<U16> &px) { return px[144 * 800 + 112] != 0x0000; }));
+    Tap(2 * kCount[0] + 100, 3 * kCount[1] + 50);
+    ASSERT_TRUE(demo.WaitForOutput("touch_demo: Count clicked 1", 3000)) << demo.Out();
+    int a[7] = {};
+    ASSERT_EQ(sscanf(root.Read("/etc/pointercal").c_str(), "%d %d %d %d %d %d %d", &a[0], &a[1], &a[2], &a[3], &a[4],
+                     &a[5], &a[6]),
+              7);
+    EXPECT_EQ(a[6], 65536);
+    demo.Signal(SIGTERM);
+    ASSERT_TRUE(demo.WaitExit(3000));
+    EXPECT_EQ(demo.ExitCode(), 0);
+}
+
+// The dashboard on each broken touch configuration: it runs on without
+// touch (or uncalibrated), feeds its watchdog and stops in order.
+TEST_P(BrokenTouchDashboard, RunsOnWithoutTouch)
+{
+    const std::vector<std::string> env = GetParam().make(root);
+    UnitProcess unit = StartDashboard(env);
+    ASSERT_TRUE(WaitStarted(unit)) << unit.Out() << unit.Err();
+    for (int k = 0; k < 3; ++k) {
+        RunUnitsim({"touch", root.Path(), "400", "240", "down", "2"});
+        RunUnitsim({"touch", root.Path(), "400", "240", "up"});
+    }
+    ExpectFedWatchdog(root, unit);
+    EXPECT_NE(unit.Err().find("ts_config"), std::string::npos) << unit.Err();
+    Stop(unit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, BrokenTouchDashboard, ::testing::ValuesIn(kBrokenTouch), BrokenTouchName);

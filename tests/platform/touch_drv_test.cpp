@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -68,6 +69,37 @@ int SlotOf(const TOUCHCALIBRATION_T &cal, S32 sx)
 
 class TouchDriverTest : public TouchUnitTest {};
 
+// The fit as its steps are written, for raw values whose products 32 bits
+// hold: each product in 32 bits, then converted; the sums in single
+// precision in point order. The six coefficients scaled and truncated.
+void StepByStepFit(const TOUCHCALIBRATION_T &c, S32 out[6])
+{
+    float n = 0, x = 0, y = 0, x2 = 0, y2 = 0, xy = 0;
+    for (int j = 0; j < 5; ++j) {
+        n += 1.0f;
+        x += static_cast<float>(c.x[j]);
+        y += static_cast<float>(c.y[j]);
+        x2 += static_cast<float>(c.x[j] * c.x[j]);
+        y2 += static_cast<float>(c.y[j] * c.y[j]);
+        xy += static_cast<float>(c.x[j] * c.y[j]);
+    }
+    const float det = n * (x2 * y2 - xy * xy) + x * (xy * y - x * y2) + y * (x * xy - y * x2);
+    const float a = (x2 * y2 - xy * xy) / det, b = (xy * y - x * y2) / det, cc = (x * xy - y * x2) / det;
+    const float e = (n * y2 - y * y) / det, f = (x * y - n * xy) / det, i = (n * x2 - x * x) / det;
+    for (int axis = 0; axis < 2; ++axis) {
+        const S32 *s = axis == 0 ? c.xs : c.ys;
+        float z = 0, zx = 0, zy = 0;
+        for (int j = 0; j < 5; ++j) {
+            z += static_cast<float>(s[j]);
+            zx += static_cast<float>(s[j] * c.x[j]);
+            zy += static_cast<float>(s[j] * c.y[j]);
+        }
+        out[axis * 3 + 0] = static_cast<S32>((a * z + b * zx + cc * zy) * 65536.0f);
+        out[axis * 3 + 1] = static_cast<S32>((b * z + e * zx + f * zy) * 65536.0f);
+        out[axis * 3 + 2] = static_cast<S32>((cc * z + f * zx + i * zy) * 65536.0f);
+    }
+}
+
 }  // namespace
 
 // screen = (raw - 100) / 2 and (raw - 50) / 3: the fit gives that map in
@@ -104,6 +136,59 @@ TEST_F(TouchDriverTest, CollinearPointsFailAndKeepTheFile)
     EXPECT_NE(out.find("ts_calibrate: determinant is too small -- "), std::string::npos) << out;
     EXPECT_NE(out.find("Calibration failed.\n"), std::string::npos) << out;
     EXPECT_EQ(ReadFile(CalibFile()), before);
+}
+
+// Ordinary 12-bit calibrations (a panel somewhat turned and scaled, each
+// press a little off) give exactly the coefficients of the fit's steps.
+TEST(TouchCalibrationFitTest, CoefficientsOfTheStepsAsWritten)
+{
+    std::mt19937 rng(22);
+    std::uniform_real_distribution<double> scale(3.5, 4.8), turn(-0.05, 0.05), offset(100, 300);
+    std::uniform_int_distribution<int> noise(-12, 12);
+    for (int round = 0; round < 200; ++round) {
+        const double sx = scale(rng), sy = scale(rng) * 0.9, t = turn(rng), ox = offset(rng), oy = offset(rng);
+        TOUCHCALIBRATION_T cal = {};
+        for (int j = 0; j < 5; ++j) {
+            cal.xs[j] = kScreen[j][0];
+            cal.ys[j] = kScreen[j][1];
+            cal.x[j] = static_cast<S32>(ox + sx * kScreen[j][0] + t * kScreen[j][1] * 4) + noise(rng);
+            cal.y[j] = static_cast<S32>(oy + sy * kScreen[j][1] - t * kScreen[j][0] * 4) + noise(rng);
+            ASSERT_LT(cal.x[j], 4096);
+            ASSERT_LT(cal.y[j], 4096);
+        }
+        S32 want[6];
+        StepByStepFit(cal, want);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(TouchCalibrationFit(&cal));
+        testing::internal::GetCapturedStdout();
+        for (int k = 0; k < 6; ++k)
+            ASSERT_EQ(cal.a[k], want[k]) << "round " << round << " a[" << k << "]";
+        EXPECT_EQ(cal.a[6], 65536);
+    }
+}
+
+// Presses at the ends of the raw range: a refusal or coefficients, no
+// overflow on the way.
+TEST(TouchCalibrationFitTest, RawValuesNearTheEndsOfTheRange)
+{
+    const S32 ends[][5] = {
+        {INT_MAX, INT_MIN, INT_MAX - 7, INT_MIN + 9, INT_MAX / 2},
+        {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN + 1},
+        {INT_MAX, INT_MAX - 1, INT_MAX - 2, INT_MAX - 3, INT_MAX - 4},
+    };
+    for (const auto &raw : ends) {
+        TOUCHCALIBRATION_T cal = {};
+        for (int j = 0; j < 5; ++j) {
+            cal.xs[j] = kScreen[j][0];
+            cal.ys[j] = kScreen[j][1];
+            cal.x[j] = raw[j];
+            cal.y[j] = raw[4 - j];
+        }
+        testing::internal::CaptureStdout();
+        const BOOL ok = TouchCalibrationFit(&cal);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("Calibration constants: ") != std::string::npos, ok == TRUE) << out;
+    }
 }
 
 // Raw coordinates above 46340 (whose squares leave 32 bits) and negative
@@ -257,6 +342,31 @@ TEST_F(TouchDriverTest, HotAreasSeeTouches)
     EXPECT_EQ(pressed, 1);
 }
 
+// `unitsim touch` gives up on a panel that stays full (the unit reads none
+// meanwhile) between whole records: once the unit has read them, the next
+// press lands where it was made.
+TEST_F(TouchDriverTest, TouchToolGivingUpLeavesWholeRecords)
+{
+    static int pressed;
+    pressed = 0;
+    HotAreaCreatePos(100, 100, 199, 149, [](void *) { ++pressed; }, nullptr, nullptr);
+    const std::vector<std::string> longPress = {"touch", root.Path(), "700", "400", "down", "4096"};
+    ASSERT_EQ(RunUnitsim(longPress), 0);
+    std::string out;
+    EXPECT_EQ(RunUnitsim(longPress, &out), 1) << "the panel was not full";
+    TOUCH_STATE_T s;
+    for (int k = 0; k < 2 * 4096; ++k)
+        touch_get_state(&s);
+    EXPECT_EQ(s.x, 700);
+    EXPECT_EQ(s.y, 400);
+    Press(150, 120);
+    Pass();
+    EXPECT_EQ(pressed, 1);
+    touch_get_state(&s);
+    EXPECT_EQ(s.x, 150);
+    EXPECT_EQ(s.y, 120);
+}
+
 TEST_F(TouchDriverTest, NoCalibrationFileNamed)
 {
     unsetenv("TSLIB_CALIBFILE");
@@ -327,6 +437,81 @@ TEST(TouchCalibrationFile, ReplacedWholeOrKept)
     chmod(ro.c_str(), 0755);
     std::string rm = "rm -rf " + dir;
     EXPECT_EQ(system(rm.c_str()), 0);
+}
+
+// A link, a dangling link and a file of another user are written in place:
+// the link stays and its target gets the line, the owner and mode stay.
+TEST(TouchCalibrationFile, LinksAndForeignFilesWrittenInPlace)
+{
+    char tmpl[] = "/tmp/touchcal-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    struct stat st;
+
+    WriteFile(dir + "/target", "old line", 0600);
+    ASSERT_EQ(symlink("target", (dir + "/linked").c_str()), 0);
+    ASSERT_EQ(symlink("made", (dir + "/dangling").c_str()), 0);
+    for (const char *link : {"linked", "dangling"}) {
+        ASSERT_TRUE(TouchWriteCalibrationFile((dir + "/" + link).c_str(), "1 2 3")) << link;
+        ASSERT_EQ(lstat((dir + "/" + link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+    }
+    EXPECT_EQ(ReadFile(dir + "/target"), "1 2 3");
+    ASSERT_EQ(stat((dir + "/target").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadFile(dir + "/made"), "1 2 3");
+    ASSERT_EQ(stat((dir + "/made").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+
+    if (geteuid() == 0) {
+        const std::string foreign = dir + "/foreign";
+        WriteFile(foreign, "old line", 0664);
+        ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+        ASSERT_TRUE(TouchWriteCalibrationFile(foreign.c_str(), "4 5 6"));
+        EXPECT_EQ(ReadFile(foreign), "4 5 6");
+        ASSERT_EQ(stat(foreign.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+        EXPECT_EQ(st.st_mode & 07777, 0664u);
+    }
+    std::string rm = "rm -rf " + dir;
+    EXPECT_EQ(system(rm.c_str()), 0);
+}
+
+// A calibration whose divisor is 0 is not applied: presses come raw and the
+// panel counts as not calibrated. A configuration that is no regular file
+// leaves the device closed: every call returns at once.
+TEST_F(TouchDriverTest, DivisorOfZeroAndAConfigurationThatIsNoFile)
+{
+    WriteFile(CalibFile(), "2 0 0 0 2 0 0 800 480");
+    touch_deinit();
+    testing::internal::CaptureStderr();
+    touch_init();
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(touch_is_calibrated());
+    Press(300, 200);
+    TOUCH_STATE_T s;
+    touch_get_state(&s);
+    EXPECT_EQ(s.state, 2);
+    EXPECT_EQ(s.x, 300);
+    EXPECT_EQ(s.y, 200);
+
+    const std::string conf = getenv("TSLIB_CONFFILE");
+    ASSERT_EQ(unlink(conf.c_str()), 0);
+    ASSERT_EQ(mkfifo(conf.c_str(), 0644), 0);
+    touch_deinit();
+    testing::internal::CaptureStderr();
+    touch_init();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("ts_config: " + conf + ": Invalid argument"), std::string::npos) << err;
+    touch_get_state(&s);
+    EXPECT_EQ(s.state, 2);
+    testing::internal::CaptureStderr();
+    touch_start_calibration();
+    TOUCHCALIBRATION_T cal = {};
+    EXPECT_FALSE(touch_calibration_sample(&cal, 1, 2));
+    touch_end_calibration();
+    testing::internal::GetCapturedStderr();
 }
 
 // TSLIB_TSDEVICE names the device (under the unit root); a device that

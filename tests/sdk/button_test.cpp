@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +139,38 @@ TEST_F(ButtonTest, Texts)
     ButtonSetTextLine1(b, nullptr, 12);  // keeps the text, sets the size
     EXPECT_EQ(std::string(ButtonGet(b)->textLine1).size(), 254u);
     EXPECT_EQ(ButtonGet(b)->text1Size, 12u);
+}
+
+// Buttons and text sizes at the ends of the range: the hot area and the
+// text positions are held in it, and drawing them is safe.
+TEST_F(ButtonTest, PositionsAndSizesAtTheEndsOfTheRange)
+{
+    struct Case {
+        S32 x, y;
+        U32 size;
+        S32 right, bottom;  // of the hot area
+    } cases[] = {
+        {INT_MAX - 10, 100, 14, INT_MAX, 147},
+        {100, INT_MAX - 5, 14, 163, INT_MAX},
+        {100, 200, 0xFFFFFFFFu, 163, 247},
+        {INT_MIN, INT_MIN, 0xFFFFFFFFu, INT_MIN + 63, INT_MIN + 47},
+        {INT_MAX, INT_MAX, 0xFFFFFFFFu, INT_MAX, INT_MAX},
+    };
+    for (const Case &c : cases) {
+        MMIScreenGoto(1);
+        Pass();
+        BUTTONHANDLE_T b = ButtonCreate(c.x, c.y, &blank, nullptr);
+        ButtonSetTextLine1(b, "one", c.size);
+        ButtonSetTextLine2(b, "two", c.size);
+        ButtonSetUnderText(b, "under", c.size);
+        GFX_RECT_T r;
+        HotAreaGet(ButtonGet(b)->handleHotArea, &r);
+        EXPECT_EQ(r.Right, c.right) << c.x;
+        EXPECT_EQ(r.Bottom, c.bottom) << c.y;
+        Pass();
+        ButtonSetTextLine2(b, "", c.size);
+        Pass();
+    }
 }
 
 // Destroying a button has the screen created anew; bad handles and free

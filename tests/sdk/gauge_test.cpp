@@ -2,6 +2,7 @@
 // needle and hub, and what bad ranges, counts, labels and values do.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -138,6 +139,36 @@ TEST_F(GaugeDrawTest, BadInputDrawsSafely)
         vGaugeCreate(&g);
         for (float v : {0.0f, 5.0f, kNaN, kInf, -kInf, 1e9f})
             vGaugeUpdate(&g, v);
+    }
+    SUCCEED();
+}
+
+// Centres, offsets and sizes at the ends of the int range: the label and
+// image positions are worked out without an overflow.
+TEST_F(GaugeDrawTest, PositionsAtTheEndsOfTheIntRange)
+{
+    struct Case {
+        int centreX, centreY, xOffset, yOffset;
+        float scale;
+    } cases[] = {
+        {100, 100, 0, 0, 1e9f},
+        {100, 100, 0, 0, -1e9f},
+        {INT_MIN, INT_MIN, 0, 0, 0.8f},
+        {INT_MIN, INT_MIN, INT_MIN, INT_MIN, 1e9f},
+        {INT_MAX, INT_MAX, INT_MAX, INT_MAX, 0.8f},
+        {INT_MAX, INT_MIN, INT_MIN, INT_MAX, -1e9f},
+    };
+    for (const Case &c : cases) {
+        GAUGE_T g = Dial(225, 135, DIRECTION_ClockWise, 0, 100);
+        g.centreX = c.centreX;
+        g.centreY = c.centreY;
+        g.xOffset = c.xOffset;
+        g.yOffset = c.yOffset;
+        g.scaleFactor = c.scale;
+        g.bgimg = &needle_boss;
+        g.needleBoss = &needle_boss;
+        vGaugeCreate(&g);
+        vGaugeUpdate(&g, 50.0f);
     }
     SUCCEED();
 }

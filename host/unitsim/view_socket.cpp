@@ -96,7 +96,8 @@ struct USB_JOB_T {
 std::string m_root;
 std::string m_exe;  // this program, for `unitsim usb`
 std::atomic<bool> m_isStopping{false};
-int m_wakeFd = -1;
+// Made once and kept: the watch may still bring news while the sockets stop.
+std::atomic<int> m_wakeFd{-1};
 std::thread m_thread;
 
 std::mutex m_lock;  // guards the pages and the stick's job
@@ -650,7 +651,8 @@ BOOL ViewSocketStart(const std::string &root, std::string *err)
     }
     m_exe.assign(exe, (size_t)n);
     m_root = root;
-    m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wakeFd < 0)
+        m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wakeFd < 0) {
         *err = std::string("eventfd: ") + strerror(errno);
         return FALSE;
@@ -685,8 +687,6 @@ void ViewSocketStop(void)
             Send(p);
             Finish(p);
         }
-    close(m_wakeFd);
-    m_wakeFd = -1;
 }
 
 MHD_Response *ViewSocketHandshake(MHD_Connection *conn, unsigned *pStatus, std::string *pError)

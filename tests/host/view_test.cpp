@@ -482,45 +482,21 @@ TEST_F(View, TheKeysAPagePressedGoUpWhenItsSocketEndsUnlessAnotherPageHoldsThem)
     EXPECT_EQ(root.Read(value), "1\n");
 }
 
-// Bytes the process has read (read and pread).
-unsigned long long ReadBytes(pid_t pid)
-{
-    std::ifstream f("/proc/" + std::to_string(pid) + "/io");
-    std::string name;
-    unsigned long long n = 0;
-    while (f >> name >> n)
-        if (name == "rchar:")
-            return n;
-    return 0;
-}
-
-double CpuSeconds(pid_t pid)
-{
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    unsigned long utime = 0, stime = 0;
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos ||
-        sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
-        return -1;
-    return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
-}
-
 TEST_F(View, WithNoPageOpenNoPictureIsReadAndTheFirstPageGetsTheCurrentOneAtOnce)
 {
     // a new picture every 20 ms for 2 s, nobody looking
     const pid_t pid = view.child.pid;
-    const unsigned long long read0 = ReadBytes(pid);
-    const double cpu0 = CpuSeconds(pid);
+    const unsigned long long read0 = ProcessReadBytes(pid);
+    const double cpu0 = ProcessCpuSeconds(pid);
     const U64 start = CanTestNowMs();
     for (int i = 0; i < 100; ++i) {
         Show((unsigned)i % 3, (U16)(i * 331));
         std::this_thread::sleep_for(20ms);
     }
     const double seconds = (double)(CanTestNowMs() - start) / 1000.0;
-    const unsigned long long read = ReadBytes(pid) - read0;
+    const unsigned long long read = ProcessReadBytes(pid) - read0;
     printf("view server with no page open, 50 pictures a second: %.2f %% of one core, %llu bytes read\n",
-           (CpuSeconds(pid) - cpu0) / seconds * 100, read);
+           (ProcessCpuSeconds(pid) - cpu0) / seconds * 100, read);
     EXPECT_LT(read, (unsigned long long)kW * kH * 2) << "not one whole picture is read while no page is open";
 
     // the first page: the picture shown now, at once

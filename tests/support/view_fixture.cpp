@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -17,9 +19,10 @@ constexpr const char *kPrefix = "view: http://";
 
 }  // namespace
 
-bool ViewStart(const std::string &root, ViewServer *view)
+bool ViewStart(const std::string &root, ViewServer *view, const std::string &address)
 {
-    if (!StartUnitsim({"view", root, "127.0.0.1:0"}, &view->child))
+    view->child = CanChild{};
+    if (!StartUnitsim({"view", root, address}, &view->child))
         return false;
     const U64 deadline = CanTestNowMs() + kStartMs;
     while (view->child.text.find('\n') == std::string::npos && CanTestNowMs() < deadline)
@@ -241,4 +244,29 @@ void WsDrop(WsClient *ws)
     if (ws->fd >= 0)
         close(ws->fd);
     ws->fd = -1;
+}
+
+double ProcessCpuSeconds(pid_t pid)
+{
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    unsigned long utime = 0, stime = 0;
+    // after the name: state (3) ... utime (14) stime (15)
+    if (sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+        return -1;
+    return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
+}
+
+unsigned long long ProcessReadBytes(pid_t pid)
+{
+    std::ifstream f("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    unsigned long long n = 0;
+    while (f >> name >> n)
+        if (name == "rchar:")
+            return n;
+    return 0;
 }

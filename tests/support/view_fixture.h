@@ -8,6 +8,8 @@
 //   ViewStop(&view);
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "can_hub_fixture.h"
@@ -18,8 +20,8 @@ struct ViewServer {
     std::string url;   // "http://127.0.0.1:PORT/"
     unsigned port = 0;
 };
-// `unitsim view ROOT 127.0.0.1:0`, waited for until it printed its address.
-bool ViewStart(const std::string &root, ViewServer *view);
+// `unitsim view ROOT ADDRESS`, waited for until it printed its address.
+bool ViewStart(const std::string &root, ViewServer *view, const std::string &address = "127.0.0.1:0");
 // SIGTERM, then waits for it.
 void ViewStop(ViewServer *view);
 
@@ -76,3 +78,8 @@ bool WsRead(WsClient *ws, WsMessage *m, int timeoutMs);
 bool WsPicture(const WsMessage &m, U32 *pSeq, U32 *pPans, std::string *pPng);
 // Closes the TCP connection (no close frame).
 void WsDrop(WsClient *ws);
+
+// CPU seconds (user and system) a process has used, -1 when unknown.
+double ProcessCpuSeconds(pid_t pid);
+// Bytes a process has read with read() and pread() (its rchar).
+unsigned long long ProcessReadBytes(pid_t pid);

@@ -158,11 +158,11 @@ function connect() {
   const ws = new WebSocket("ws://" + location.host + "/socket");
   ws.binaryType = "arraybuffer";
   socket = ws;
-  ws.onopen = () => { connected = true; showNote(); showStale(); };
   ws.onmessage = e => {
+    // live with the first message (a refused socket gets none, only its close)
+    if (!connected) { connected = true; refusal = ""; showNote(); showStale(); }
     lastSeen = Date.now();
     retryMs = RETRY_FIRST_MS;  // a served page: the next loss is retried soon
-    refusal = "";
     if (typeof e.data !== "string") { showPicture(e.data); return; }
     const m = JSON.parse(e.data);
     if (m.kind === "status") showStatus(m.status);

@@ -133,7 +133,7 @@ int cmd_view(int argc, char **argv)
     if (config.anyIpHost)
         config.hostNames.push_back("localhost");
 
-    if (!ViewWatchStart(root, ViewServerNews, &err)) {
+    if (!ViewWatchStart(root, ViewSocketNews, &err)) {
         fprintf(stderr, "unitsim view: %s\n", err.c_str());
         return 1;
     }

@@ -5,7 +5,8 @@
 //                    stick, and the frames per second of the CAN buses (a
 //                    read-only client of the hub)
 //   view_server.cpp  the web server (libmicrohttpd): the page, the PNG of
-//                    the screen, the event stream, the keys and the stick
+//                    the screen, the page's WebSocket handshake
+//   view_socket.cpp  the pages' WebSockets: pictures, status, keys, stick
 //   view_page.cpp    the page
 #pragma once
 
@@ -27,9 +28,14 @@ constexpr unsigned VIEW_STILL_MS = 1000;
 BOOL ViewWatchStart(const std::string &root, void (*onNews)(void), std::string *err);
 void ViewWatchStop(void);
 
-// The last picture announced: its number (0 before the first) and the pan
-// count at which it was seen.
-U64 ViewWatchPicture(U32 *pPans);
+// Pictures are read and encoded only while a page is open: the pages
+// opened and closed (the first gets the current picture at once).
+void ViewWatchPageOpened(void);
+void ViewWatchPageClosed(void);
+
+// The last picture announced: its number (0 before the first), its PNG
+// (null while no page is open) and the pan count at which it was seen.
+U64 ViewWatchPicture(std::shared_ptr<const std::vector<U8>> *pPng, U32 *pPans);
 // The status as one JSON object, and its number (1 up, new on each change):
 //   {"running":true,"keyled":255,"lcdled":255,"buzzer":0,
 //    "watchdog":{"found":true,"timeout":3,"enabled":true,"age":0.0,
@@ -42,10 +48,28 @@ U64 ViewWatchStatus(std::string *pJson);
 // count it belongs to. FALSE with a message in err.
 BOOL ViewWatchScreenPng(std::shared_ptr<const std::vector<U8>> *pPng, U32 *pPans, std::string *err);
 
+// A text as a JSON string.
+std::string ViewJsonString(const std::string &text);
+
 // ---- page -------------------------------------------------------------------------
 
 // The page, with the keys' GPIOs in the unit's order.
 const std::string &ViewPage(void);
+
+// ---- sockets ----------------------------------------------------------------------
+
+struct MHD_Connection;
+struct MHD_Response;
+
+// Starts the thread that serves the pages' sockets on root.
+BOOL ViewSocketStart(const std::string &root, std::string *err);
+// Closes every page's socket (its keys let go) and stops the thread.
+void ViewSocketStop(void);
+// A new picture or status is there.
+void ViewSocketNews(void);
+// The answer to a socket's handshake (101, the upgrade); null with the
+// status and the text to answer instead.
+MHD_Response *ViewSocketHandshake(MHD_Connection *conn, unsigned *pStatus, std::string *pError);
 
 // ---- server -----------------------------------------------------------------------
 
@@ -61,7 +85,5 @@ struct VIEW_SERVER_CONFIG_T {
 
 // Serves on the listening socket from threads of its own.
 BOOL ViewServerStart(const VIEW_SERVER_CONFIG_T &config, std::string *err);
-// Ends every event stream and stops the server.
+// Ends every page's socket and stops the server.
 void ViewServerStop(void);
-// Wakes the event streams: a new picture or status is there.
-void ViewServerNews(void);

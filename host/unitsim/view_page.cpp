@@ -1,7 +1,9 @@
 // The live view's page: HTML, CSS and JavaScript in one, nothing fetched
-// from elsewhere. The screen is an <img> of /screen.png, fetched again when
-// the event stream announces a new picture; the keys post to /key/GPIO/down
-// and /key/GPIO/up.
+// from elsewhere. Everything goes over one WebSocket (/socket): the
+// pictures come as PNGs for the <img>, sized from the image itself; the
+// status comes as JSON; the keys and the stick go as text commands. A
+// closed socket is opened again after a growing delay; meanwhile the
+// status line is shown as stale.
 #include <string>
 
 #include "host/layer/unit_root_layout.h"
@@ -20,7 +22,7 @@ constexpr const char *kPage = R"PAGE(<!DOCTYPE html>
   h1 { font-size: 16px; margin: 0 0 8px; }
   #unit { display: inline-block; background: #333; padding: 12px; border-radius: 10px; }
   #screenbox { position: relative; width: 640px; height: 480px; background: #000; }
-  #screen { display: block; width: 640px; height: 480px; image-rendering: pixelated; }
+  #screen { display: block; width: 100%; height: 100%; image-rendering: pixelated; }
   #screen.stale { opacity: 0.25; }
   #note { position: absolute; inset: 0; display: flex; align-items: center; justify-content: center;
           color: #fff; font-size: 18px; text-align: center; padding: 20px; }
@@ -29,10 +31,10 @@ constexpr const char *kPage = R"PAGE(<!DOCTYPE html>
   .key { width: 128px; height: 44px; margin: 0; border: 2px solid #111; border-radius: 6px; background: #ddd;
          font-size: 14px; touch-action: none; user-select: none; -webkit-user-select: none; cursor: pointer; }
   .key.down { background: #8ab4f8; border-color: #1a5fd0; }
-  body.small #screenbox, body.small #screen { width: 320px; height: 240px; }
   body.small .key { width: 64px; font-size: 11px; }
   #controls { margin-top: 10px; display: flex; gap: 16px; align-items: center; flex-wrap: wrap; }
   #status { margin-top: 8px; font-family: monospace; white-space: pre-wrap; }
+  #status.stale { color: #999; }
   #message { color: #a00; }
   kbd { border: 1px solid #999; border-radius: 3px; padding: 0 4px; background: #fff; }
 </style>
@@ -41,7 +43,7 @@ constexpr const char *kPage = R"PAGE(<!DOCTYPE html>
 <h1>Unit view</h1>
 <div id="unit">
   <div id="screenbox">
-    <img id="screen" alt="the unit's screen" width="640" height="480">
+    <img id="screen" alt="the unit's screen">
     <div id="note">waiting for the first picture</div>
   </div>
   <div id="keys"></div>
@@ -65,12 +67,12 @@ const message = document.getElementById("message");
 const usbButton = document.getElementById("usb");
 
 // ---- the screen ----
-let wanted = 0, shown = 0, fetching = false, oldUrl = null;
-let running = false, connected = false, hasPicture = false;
+let oldUrl = null, scale = 2;
+let running = false, connected = false, hasPicture = false, refusal = "";
 
 function showNote() {
   let text = "";
-  if (!connected) text = "no connection to the view server";
+  if (!connected) text = refusal !== "" ? refusal + " \u2014 trying again" : "no connection to the view server";
   else if (!hasPicture) text = "waiting for the first picture";
   else if (!running) text = "the unit is not running (no new picture for 1 s)";
   note.textContent = text;
@@ -78,39 +80,46 @@ function showNote() {
   img.classList.toggle("stale", text !== "");
 }
 
-function load(url, pans) {
-  return new Promise(resolve => {
-    img.onload = img.onerror = () => {
-      if (oldUrl) URL.revokeObjectURL(oldUrl);
-      oldUrl = url;
-      resolve();
-    };
-    img.dataset.pans = pans;
-    img.src = url;
-  });
+// the screen at `scale` CSS pixels a pixel of the unit's own picture
+function sizeScreen() {
+  const w = (img.naturalWidth || 320) * scale, h = (img.naturalHeight || 240) * scale;
+  const box = document.getElementById("screenbox");
+  box.style.width = w + "px";
+  box.style.height = h + "px";
 }
 
-async function fetchPictures() {
-  if (fetching) return;
-  fetching = true;
-  try {
-    while (wanted !== shown) {
-      const seq = wanted;
-      const r = await fetch("screen.png?" + seq, { cache: "no-store" });
-      if (!r.ok) break;
-      const blob = await r.blob();
-      await load(URL.createObjectURL(blob), r.headers.get("X-Pans"));
-      shown = seq;
-      if (!hasPicture) { hasPicture = true; showNote(); }
-    }
-  } catch (e) {
-    // the stream's next event tries again
-  } finally {
-    fetching = false;
-  }
+// a picture: its number and pan count (two big-endian U32), then the PNG
+function showPicture(data) {
+  const head = new DataView(data, 0, 8);
+  const seq = head.getUint32(0), pans = head.getUint32(4);
+  const url = URL.createObjectURL(new Blob([new Uint8Array(data, 8)], { type: "image/png" }));
+  const ws = socket;
+  img.onload = img.onerror = () => {
+    if (oldUrl) URL.revokeObjectURL(oldUrl);
+    oldUrl = url;
+    sizeScreen();
+    if (!hasPicture) { hasPicture = true; showNote(); }
+    if (ws === socket) send("shown " + seq);  // the next picture may come
+  };
+  img.dataset.pans = pans;
+  img.src = url;
 }
 
 // ---- status ----
+let statusText = "", lastSeen = 0;
+
+function showStale() {
+  const stale = !connected;
+  statusLine.classList.toggle("stale", stale);
+  if (statusText === "")
+    statusLine.textContent = "status: " + (stale ? "not connected" : "waiting for the server");
+  else if (stale)
+    statusLine.textContent = statusText + " \u00b7 last seen " + Math.round((Date.now() - lastSeen) / 1000) + " s ago";
+  else
+    statusLine.textContent = statusText;
+}
+setInterval(() => { if (!connected) showStale(); }, 1000);
+
 function showStatus(s) {
   running = s.running;
   const parts = [];
@@ -123,27 +132,55 @@ function showStatus(s) {
   for (const c of s.can)
     parts.push(c.bus + " " + (c.connected ? c.fps + " frames/s" : "no hub"));
   parts.push("USB stick " + (s.usb === null ? "out" : "in (" + s.usb + ")"));
-  statusLine.textContent = parts.join(" \u00b7 ");
+  statusText = parts.join(" \u00b7 ");
+  showStale();
   usbButton.textContent = s.usb === null ? "Insert USB stick" : "Remove USB stick";
   usbButton.dataset.state = s.usb === null ? "out" : "in";
   showNote();
 }
 
-function connect() {
-  const events = new EventSource("events");
-  events.onopen = () => { connected = true; shown = -1; showNote(); };
-  events.onerror = () => { connected = false; showNote(); };
-  events.addEventListener("status", e => showStatus(JSON.parse(e.data)));
-  events.addEventListener("picture", e => { wanted = Number(e.data.split(" ")[0]); fetchPictures(); });
+// ---- the socket ----
+const RETRY_FIRST_MS = 250, RETRY_MAX_MS = 4000;
+let socket = null, retryMs = RETRY_FIRST_MS;
+
+function send(text) {
+  if (socket !== null && connected) { socket.send(text); return true; }
+  message.textContent = "not connected to the view server";
+  return false;
 }
 
-// ---- changes: in the order made ----
-let queue = Promise.resolve();
-function post(path) {
-  queue = queue.then(() => fetch(path, { method: "POST" })
-    .then(async r => { if (!r.ok) message.textContent = (await r.text()).trim(); else message.textContent = ""; })
-    .catch(() => { message.textContent = "the view server did not answer"; }));
-  return queue;
+function onAnswer(a) {
+  message.textContent = a.ok ? "" : a.text;
+  if (usbButton.disabled) usbButton.disabled = false;
+}
+
+function connect() {
+  const ws = new WebSocket("ws://" + location.host + "/socket");
+  ws.binaryType = "arraybuffer";
+  socket = ws;
+  ws.onmessage = e => {
+    // live with the first message (a refused socket gets none, only its close)
+    if (!connected) { connected = true; refusal = ""; showNote(); showStale(); }
+    lastSeen = Date.now();
+    retryMs = RETRY_FIRST_MS;  // a served page: the next loss is retried soon
+    if (typeof e.data !== "string") { showPicture(e.data); return; }
+    const m = JSON.parse(e.data);
+    if (m.kind === "status") showStatus(m.status);
+    else if (m.kind === "answer") onAnswer(m);
+  };
+  ws.onclose = e => {
+    if (socket !== ws) return;
+    socket = null;
+    connected = false;
+    refusal = e.code === 1013 ? e.reason : "";
+    // the server let go of this page's keys
+    KEYS.forEach((g, i) => { pressedAt.delete(i); buttons[i].classList.remove("down"); });
+    usbButton.disabled = false;
+    showNote();
+    showStale();
+    setTimeout(connect, retryMs);
+    retryMs = Math.min(retryMs * 2, RETRY_MAX_MS);
+  };
 }
 
 // ---- keys ----
@@ -153,7 +190,7 @@ const pendingUp = new Map();  // index -> timer of a release held back
 
 function sendUp(i) {
   pendingUp.delete(i);
-  post("key/" + KEYS[i] + "/up");
+  send("key " + KEYS[i] + " up");
 }
 
 function press(i) {
@@ -161,7 +198,7 @@ function press(i) {
   if (pendingUp.has(i)) { clearTimeout(pendingUp.get(i)); sendUp(i); }
   pressedAt.set(i, performance.now());
   buttons[i].classList.add("down");
-  post("key/" + KEYS[i] + "/down");
+  send("key " + KEYS[i] + " down");
 }
 
 function release(i) {
@@ -207,17 +244,29 @@ window.addEventListener("keyup", e => {
   const i = keyIndex(e);
   if (i >= 0) { e.preventDefault(); release(i); }
 });
-// a key never stays pressed behind the user's back
+// a key never stays pressed behind the user's back; a page that goes or
+// is hidden lets go at once
 window.addEventListener("blur", () => KEYS.forEach((g, i) => release(i)));
+function releaseAll() {
+  KEYS.forEach((g, i) => {
+    release(i);
+    if (pendingUp.has(i)) { clearTimeout(pendingUp.get(i)); sendUp(i); }
+  });
+}
+window.addEventListener("pagehide", releaseAll);
+document.addEventListener("visibilitychange", () => { if (document.hidden) releaseAll(); });
 
 // ---- the stick and the size ----
-usbButton.addEventListener("click", async () => {
-  usbButton.disabled = true;
-  await post(usbButton.dataset.state === "in" ? "usb/remove" : "usb/insert");
-  usbButton.disabled = false;
+usbButton.addEventListener("click", () => {
+  if (send(usbButton.dataset.state === "in" ? "usb remove" : "usb insert"))
+    usbButton.disabled = true;  // until its answer
 });
 const small = document.getElementById("small");
-small.addEventListener("change", () => document.body.classList.toggle("small", small.checked));
+small.addEventListener("change", () => {
+  document.body.classList.toggle("small", small.checked);
+  scale = small.checked ? 1 : 2;
+  sizeScreen();
+});
 
 connect();
 </script>

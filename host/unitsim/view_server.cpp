@@ -3,41 +3,21 @@
 //   GET  /                 the page
 //   GET  /screen.png       the shown buffer as `unitsim screenshot` writes it
 //                          (header X-Pans: the pan count it belongs to)
-//   GET  /events           server-sent events: "picture" (data "SEQ PANS")
-//                          when the picture changed, "status" (data the
-//                          status JSON) when the status changed, a comment
-//                          every 15 s so a closed page is found
-//   POST /key/GPIO/down|up a key, as `unitsim key` presses it
-//   POST /usb/insert|remove  the stick, by running `unitsim usb`
+//   GET  /socket           the page's WebSocket (view_socket.cpp): its
+//                          pictures and status, its keys and the stick
 //
 // Every request's Host must name this server (421 otherwise: no DNS
-// rebinding); a POST needs an Origin that is this server's own (403), so
-// no other page in the browser presses the unit's keys. An event stream
-// holds no thread: it is suspended while it has nothing to say and
-// resumed by news. Beyond kMaxStreams streams or kMaxConnections
-// connections the answer is 503; libmicrohttpd answers malformed and
-// over-long requests itself (4xx).
+// rebinding); the socket's handshake needs an Origin that is this
+// server's own (403), so no other page in the browser presses the unit's
+// keys. Beyond kMaxConnections connections the answer is 503;
+// libmicrohttpd answers malformed and over-long requests itself (4xx).
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <microhttpd.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
 #include <atomic>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <mutex>
-#include <thread>
 
-#include "host/layer/unit_root_layout.h"
 #include "view.h"
-
-extern char **environ;
 
 namespace {
 
@@ -47,55 +27,18 @@ constexpr unsigned kThreads = 4;
 // Open connections served; more get 503 (libmicrohttpd closes beyond kHardConnections).
 constexpr unsigned kMaxConnections = 256;
 constexpr unsigned kHardConnections = 512;
-// Event streams open at once (pages, tabs); more get 503.
-constexpr size_t kMaxStreams = 32;
 // Bytes of one connection's request head; a longer one gets 431.
 constexpr size_t kConnectionMemory = 32 * 1024;
 constexpr unsigned kIdleTimeoutS = 15;
-constexpr U64 kKeepAliveNs = 15ull * 1000000000ull;
-constexpr int kKeeperPollMs = 100;
-constexpr size_t kMaxToolOutput = 4096;
 constexpr unsigned long long kMaxBody = 4096;  // skipped unread up to this
-
-// ---- types -----------------------------------------------------------------------
-
-struct STREAM_T {
-    bool isUsed = false;
-    bool isSuspended = false;
-    bool isEnded = false;  // the page went: end the response
-    MHD_Connection *conn = nullptr;
-    int fd = -1;
-    U64 pictureSeq = 0;  // last announced to this page
-    U64 statusSeq = 0;
-    U64 lastSendNs = 0;
-    std::string out;  // text not yet sent
-    size_t outAt = 0;
-};
 
 // ---- state -----------------------------------------------------------------------
 
 VIEW_SERVER_CONFIG_T m_config;
-std::string m_exe;  // this program, for `unitsim usb`
 MHD_Daemon *m_daemon = nullptr;
 std::atomic<unsigned> m_connections{0};
-std::atomic<bool> m_isStopping{false};
-
-// Guards the streams; libmicrohttpd's suspend and resume of a stream are
-// called only under it, so a stream is never resumed unless suspended.
-std::mutex m_streamLock;
-std::array<STREAM_T, kMaxStreams> m_streams;
-std::thread m_keeper;
-
-std::mutex m_usbLock;  // one `unitsim usb` at a time
 
 // ---- helpers ----------------------------------------------------------------------
-
-U64 NowNs(void)
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (U64)ts.tv_sec * 1000000000ull + (U64)ts.tv_nsec;
-}
 
 std::string Lower(const char *text)
 {
@@ -114,7 +57,8 @@ MHD_Result Queue(MHD_Connection *conn, unsigned status, MHD_Response *resp, cons
 {
     if (resp == nullptr)
         return MHD_NO;
-    MHD_add_response_header(resp, MHD_HTTP_HEADER_CONTENT_TYPE, type);
+    if (type != nullptr)
+        MHD_add_response_header(resp, MHD_HTTP_HEADER_CONTENT_TYPE, type);
     MHD_add_response_header(resp, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
     MHD_add_response_header(resp, "X-Content-Type-Options", "nosniff");
     const MHD_Result r = MHD_queue_response(conn, status, resp);
@@ -172,201 +116,6 @@ bool IsOwnOrigin(MHD_Connection *conn)
     return origin != nullptr && host != nullptr && Lower(origin) == "http://" + Lower(host);
 }
 
-// ---- event streams ----------------------------------------------------------------
-
-// Fills a stream's text with what its page has not been told; "" when nothing.
-void FillStream(STREAM_T &s, U64 now)
-{
-    s.out.clear();
-    s.outAt = 0;
-    if (s.lastSendNs == 0)
-        s.out = "retry: 1000\n\n";  // a page that lost the stream comes back soon
-    std::string status;
-    const U64 statusSeq = ViewWatchStatus(&status);
-    if (statusSeq != s.statusSeq) {
-        s.statusSeq = statusSeq;
-        s.out += "event: status\ndata: " + status + "\n\n";
-    }
-    U32 pans = 0;
-    const U64 pictureSeq = ViewWatchPicture(&pans);
-    if (pictureSeq != s.pictureSeq && pictureSeq != 0) {
-        s.pictureSeq = pictureSeq;
-        s.out += "event: picture\ndata: " + std::to_string(pictureSeq) + " " + std::to_string(pans) + "\n\n";
-    }
-    if (s.out.empty() && now - s.lastSendNs >= kKeepAliveNs)
-        s.out = ": still here\n\n";
-}
-
-ssize_t ReadStream(void *cls, uint64_t, char *buf, size_t max)
-{
-    STREAM_T &s = *static_cast<STREAM_T *>(cls);
-    std::lock_guard<std::mutex> hold(m_streamLock);
-    if (m_isStopping || s.isEnded)
-        return MHD_CONTENT_READER_END_OF_STREAM;
-    const U64 now = NowNs();
-    if (s.outAt >= s.out.size())
-        FillStream(s, now);
-    if (s.outAt >= s.out.size()) {
-        // nothing to say: no thread waits, news resume it
-        s.isSuspended = true;
-        MHD_suspend_connection(s.conn);
-        return 0;
-    }
-    const size_t n = std::min(max, s.out.size() - s.outAt);
-    memcpy(buf, s.out.data() + s.outAt, n);
-    s.outAt += n;
-    s.lastSendNs = now;
-    return (ssize_t)n;
-}
-
-void FreeStream(void *cls)
-{
-    STREAM_T &s = *static_cast<STREAM_T *>(cls);
-    std::lock_guard<std::mutex> hold(m_streamLock);
-    s = STREAM_T{};
-}
-
-// Resumes a suspended stream (under m_streamLock).
-void Resume(STREAM_T &s)
-{
-    if (s.isUsed && s.isSuspended) {
-        s.isSuspended = false;
-        MHD_resume_connection(s.conn);
-    }
-}
-
-MHD_Result OpenStream(MHD_Connection *conn)
-{
-    STREAM_T *s = nullptr;
-    {
-        std::lock_guard<std::mutex> hold(m_streamLock);
-        for (STREAM_T &c : m_streams)
-            if (!c.isUsed && s == nullptr)
-                s = &c;
-        if (s != nullptr) {
-            *s = STREAM_T{};
-            s->isUsed = true;
-            s->conn = conn;
-            const MHD_ConnectionInfo *info = MHD_get_connection_info(conn, MHD_CONNECTION_INFO_CONNECTION_FD);
-            s->fd = info != nullptr ? info->connect_fd : -1;
-        }
-    }
-    if (s == nullptr)
-        return Text(conn, MHD_HTTP_SERVICE_UNAVAILABLE,
-                    "too many live views open (" + std::to_string(kMaxStreams) + "); close one");
-    MHD_Response *resp = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 4096, ReadStream, s, FreeStream);
-    if (resp == nullptr) {
-        FreeStream(s);
-        return MHD_NO;
-    }
-    return Queue(conn, MHD_HTTP_OK, resp, "text/event-stream");
-}
-
-// Watches the suspended streams' sockets: a page that closed (or sends
-// anything on its stream) ends its stream; a quiet one gets its keep-alive.
-void KeeperLoop(void)
-{
-    while (!m_isStopping) {
-        struct pollfd pfd[kMaxStreams];
-        size_t index[kMaxStreams];
-        nfds_t n = 0;
-        {
-            std::lock_guard<std::mutex> hold(m_streamLock);
-            for (size_t i = 0; i < kMaxStreams; ++i)
-                if (m_streams[i].isUsed && m_streams[i].isSuspended && m_streams[i].fd >= 0) {
-                    pfd[n] = {m_streams[i].fd, POLLIN | POLLRDHUP, 0};
-                    index[n++] = i;
-                }
-        }
-        poll(pfd, n, kKeeperPollMs);
-        const U64 now = NowNs();
-        std::lock_guard<std::mutex> hold(m_streamLock);
-        for (nfds_t k = 0; k < n; ++k) {
-            STREAM_T &s = m_streams[index[k]];
-            // still the same suspended stream: its socket cannot have been reused
-            if (pfd[k].revents != 0 && s.isSuspended && s.fd == pfd[k].fd) {
-                s.isEnded = true;
-                Resume(s);
-            }
-        }
-        for (STREAM_T &s : m_streams)
-            if (s.isSuspended && now - s.lastSendNs >= kKeepAliveNs)
-                Resume(s);
-    }
-}
-
-// ---- changes to the unit -----------------------------------------------------------
-
-// "/key/GPIO/down|up"
-MHD_Result PressKey(MHD_Connection *conn, const char *rest)
-{
-    const char *slash = strchr(rest, '/');
-    const std::string gpio = slash ? std::string(rest, slash - rest) : std::string(rest);
-    int key = -1;
-    for (int k : UNIT_KEY_GPIOS)
-        if (gpio == std::to_string(k))
-            key = k;
-    if (key < 0)
-        return Text(conn, MHD_HTTP_NOT_FOUND, "no key '" + gpio + "' (keys: 68 69 71 99 70)");
-    const std::string action = slash ? slash + 1 : "";
-    if (action != "down" && action != "up")
-        return Text(conn, MHD_HTTP_BAD_REQUEST, "a key goes 'down' or 'up', not '" + action + "'");
-    if (!UnitRootSetKey(m_config.root.c_str(), key, action == "down"))
-        return Text(conn, MHD_HTTP_INTERNAL_SERVER_ERROR,
-                    "cannot write the value of GPIO " + gpio + " under " + m_config.root);
-    return Text(conn, MHD_HTTP_OK, "key " + gpio + " " + action);
-}
-
-// `unitsim usb ROOT insert|remove`: its exit status and what it printed.
-int RunUsb(const char *what, std::string *output)
-{
-    int pipeFd[2];
-    if (pipe2(pipeFd, O_CLOEXEC) != 0) {
-        *output = std::string("pipe: ") + strerror(errno);
-        return -1;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 2);
-    const char *argv[] = {m_exe.c_str(), "usb", m_config.root.c_str(), what, nullptr};
-    pid_t pid = -1;
-    const int e = posix_spawn(&pid, m_exe.c_str(), &actions, nullptr, const_cast<char **>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFd[1]);
-    if (e != 0) {
-        close(pipeFd[0]);
-        *output = m_exe + ": " + strerror(e);
-        return -1;
-    }
-    char buf[512];
-    ssize_t n;
-    // the mount service it leaves running keeps none of its descriptors
-    while ((n = read(pipeFd[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0 && output->size() < kMaxToolOutput)
-            output->append(buf, (size_t)n);
-    close(pipeFd[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-MHD_Result UseStick(MHD_Connection *conn, const char *what)
-{
-    if (strcmp(what, "insert") != 0 && strcmp(what, "remove") != 0)
-        return Text(conn, MHD_HTTP_NOT_FOUND, std::string("the stick can be 'insert'ed or 'remove'd, not '") + what + "'");
-    std::string output;
-    int status;
-    {
-        std::lock_guard<std::mutex> hold(m_usbLock);
-        status = RunUsb(what, &output);
-    }
-    while (!output.empty() && output.back() == '\n')
-        output.pop_back();
-    return Text(conn, status == 0 ? MHD_HTTP_OK : MHD_HTTP_CONFLICT, output);
-}
-
 // ---- requests ----------------------------------------------------------------------
 
 MHD_Result OnRequest(void *, MHD_Connection *conn, const char *url, const char *method, const char *,
@@ -392,13 +141,22 @@ MHD_Result OnRequest(void *, MHD_Connection *conn, const char *url, const char *
     if (m_connections > kMaxConnections)
         return Text(conn, MHD_HTTP_SERVICE_UNAVAILABLE, "busy: too many connections");
     const bool isGet = strcmp(method, "GET") == 0 || strcmp(method, "HEAD") == 0;
-    const bool isPost = strcmp(method, "POST") == 0;
     const std::string path = url;
-    if (path == "/" || path == "/screen.png" || path == "/events") {
+    if (path == "/socket") {
+        if (strcmp(method, "GET") != 0)
+            return NotAllowed(conn, "GET");
+        if (!IsOwnOrigin(conn))
+            return Text(conn, MHD_HTTP_FORBIDDEN, "only the view's own page opens its socket (Origin)");
+        unsigned status = 0;
+        std::string error;
+        MHD_Response *resp = ViewSocketHandshake(conn, &status, &error);
+        if (resp == nullptr)
+            return Text(conn, status, error);
+        return Queue(conn, status, resp, nullptr);
+    }
+    if (path == "/" || path == "/screen.png") {
         if (!isGet)
             return NotAllowed(conn, "GET, HEAD");
-        if (path == "/events")
-            return OpenStream(conn);
         if (path == "/") {
             const std::string &page = ViewPage();
             MHD_Response *resp =
@@ -421,15 +179,7 @@ MHD_Result OnRequest(void *, MHD_Connection *conn, const char *url, const char *
             MHD_add_response_header(resp, "X-Pans", std::to_string(pans).c_str());
         return Queue(conn, MHD_HTTP_OK, resp, "image/png");
     }
-    const bool isKey = path.compare(0, 5, "/key/") == 0;
-    const bool isUsb = path.compare(0, 5, "/usb/") == 0;
-    if (!isKey && !isUsb)
-        return Text(conn, MHD_HTTP_NOT_FOUND, "nothing at " + path + " (the page is at /)");
-    if (!isPost)
-        return NotAllowed(conn, "POST");
-    if (!IsOwnOrigin(conn))
-        return Text(conn, MHD_HTTP_FORBIDDEN, "only the view's own page changes the unit (Origin)");
-    return isKey ? PressKey(conn, url + 5) : UseStick(conn, url + 5);
+    return Text(conn, MHD_HTTP_NOT_FOUND, "nothing at " + path + " (the page is at /)");
 }
 
 void OnConnection(void *, MHD_Connection *, void **, MHD_ConnectionNotificationCode code)
@@ -447,56 +197,28 @@ BOOL ViewServerStart(const VIEW_SERVER_CONFIG_T &config, std::string *err)
     m_config = config;
     for (std::string &name : m_config.hostNames)
         name = Lower(name.c_str());
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) {
-        *err = std::string("/proc/self/exe: ") + strerror(errno);
+    if (!ViewSocketStart(m_config.root, err))
         return FALSE;
-    }
-    m_exe.assign(exe, (size_t)n);
-    m_isStopping = false;
     m_daemon = MHD_start_daemon(
-        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, OnRequest, nullptr,
+        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_ALLOW_UPGRADE, 0, nullptr, nullptr, OnRequest, nullptr,
         MHD_OPTION_LISTEN_SOCKET, config.listenFd, MHD_OPTION_THREAD_POOL_SIZE, kThreads,
         MHD_OPTION_CONNECTION_LIMIT, kHardConnections, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
         MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutS, MHD_OPTION_NOTIFY_CONNECTION, OnConnection, nullptr,
         MHD_OPTION_END);
     if (m_daemon == nullptr) {
+        ViewSocketStop();
         *err = "libmicrohttpd would not start";
         return FALSE;
     }
-    m_keeper = std::thread(KeeperLoop);
     return TRUE;
-}
-
-void ViewServerNews(void)
-{
-    std::lock_guard<std::mutex> hold(m_streamLock);
-    for (STREAM_T &s : m_streams)
-        Resume(s);
 }
 
 void ViewServerStop(void)
 {
     if (m_daemon == nullptr)
         return;
-    m_isStopping = true;
-    if (m_keeper.joinable())
-        m_keeper.join();
-    // no stream may stay suspended when the server stops
-    for (int i = 0; i < 100; ++i) {
-        bool isAnyOpen = false;
-        {
-            std::lock_guard<std::mutex> hold(m_streamLock);
-            for (STREAM_T &s : m_streams) {
-                Resume(s);
-                isAnyOpen = isAnyOpen || s.isUsed;
-            }
-        }
-        if (!isAnyOpen)
-            break;
-        usleep(10000);
-    }
+    // no upgraded socket may stay open when the server stops
+    ViewSocketStop();
     MHD_stop_daemon(m_daemon);
     m_daemon = nullptr;
 }

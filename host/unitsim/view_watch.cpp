@@ -1,6 +1,6 @@
-// What the live view watches on a unit root: the pictures (a new one when
-// the pan record moved and the shown buffer's pixels differ from the last
-// one announced, at most 30 a second), the status line's values, and each
+// What the live view watches on a unit root: the pictures while a page is
+// open (a new one when the pan record moved and the shown buffer's pixels
+// differ from the last one announced, at most 30 a second), the status line's values, and each
 // CAN bus's frames per second as a read-only client of the hub.
 #include <fcntl.h>
 #include <poll.h>
@@ -54,6 +54,7 @@ std::shared_ptr<const std::vector<U8>> m_picturePng;  // its PNG
 U64 m_statusSeq = 0;
 std::string m_status;
 
+std::atomic<int> m_openPages{0};
 std::atomic<bool> m_isStopping{false};
 std::thread m_watchThread;
 std::thread m_canThread;
@@ -91,8 +92,9 @@ int Brightness(const char *led)
     return sscanf(text.c_str(), "%d", &v) == 1 ? v : -1;
 }
 
-// JSON string of a text (names of sticks, nothing more exotic than that).
-std::string JsonString(const std::string &text)
+}  // namespace
+
+std::string ViewJsonString(const std::string &text)
 {
     std::string out = "\"";
     for (unsigned char c : text) {
@@ -109,6 +111,8 @@ std::string JsonString(const std::string &text)
     }
     return out + "\"";
 }
+
+namespace {
 
 // The stick in the root: the one the mount service serves ("<pid> <ticks>
 // <NAME>" in run/usb-service) while its folder is under media; "" for none.
@@ -151,7 +155,7 @@ std::string BuildStatus(bool isRunning)
              (m_canUp[i] ? "true" : "false") + ",\"fps\":" + std::to_string(m_canFps[i].load()) + "}";
     }
     const std::string stick = StickIn();
-    s += "],\"usb\":" + (stick.empty() ? std::string("null") : JsonString(stick)) + "}";
+    s += "],\"usb\":" + (stick.empty() ? std::string("null") : ViewJsonString(stick)) + "}";
     return s;
 }
 
@@ -180,6 +184,7 @@ void WatchLoop(void)
     U32 lastY = 0, lastPans = 0;
     bool isPanKnown = false;
     bool isPending = false;  // the pan moved since the last look at the pixels
+    bool isWatched = false;  // a page is open
     U64 lastPanNs = 0, nextPictureNs = 0, lastStatusNs = 0;
     std::vector<U16> pixels;
     int panFd = -1;
@@ -204,8 +209,16 @@ void WatchLoop(void)
             lastPans = pans;
             isPending = true;
         }
+        if (isWatched != (m_openPages > 0)) {
+            // the first page gets the picture of now; without pages none is kept
+            isWatched = !isWatched;
+            isPending = isWatched;
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_picturePixels.clear();
+            m_picturePng.reset();
+        }
         bool isNews = false;
-        if (isPending && now >= nextPictureNs) {
+        if (isWatched && isPending && now >= nextPictureNs) {
             isPending = false;
             if (TakePicture(&pixels, lastPans)) {
                 // 30 a second on average while the picture keeps changing
@@ -228,7 +241,7 @@ void WatchLoop(void)
         if (isNews)
             m_onNews();
         U64 sleepNs = kPanPollMs * kMs;
-        if (isPending && nextPictureNs > now && nextPictureNs - now < sleepNs)
+        if (isWatched && isPending && nextPictureNs > now && nextPictureNs - now < sleepNs)
             sleepNs = nextPictureNs - now;  // the pending picture goes out on time
         usleep((useconds_t)(sleepNs / 1000));
     }
@@ -330,9 +343,20 @@ void ViewWatchStop(void)
         m_canThread.join();
 }
 
-U64 ViewWatchPicture(U32 *pPans)
+void ViewWatchPageOpened(void)
+{
+    ++m_openPages;
+}
+
+void ViewWatchPageClosed(void)
+{
+    --m_openPages;
+}
+
+U64 ViewWatchPicture(std::shared_ptr<const std::vector<U8>> *pPng, U32 *pPans)
 {
     std::lock_guard<std::mutex> hold(m_lock);
+    *pPng = m_picturePng;
     *pPans = m_picturePans;
     return m_pictureSeq;
 }

@@ -1,12 +1,15 @@
 // The live view in a real browser (Debian's chromium, headless, through its
 // DevTools protocol) on the running unit: the page's screen is the unit's
-// screenshot pixel for pixel, its buttons and keyboard press the unit's
-// keys (clicks and 3 s holds), its stick button puts the USB stick in; with
-// the engine moving it keeps up with the framebuffer. Pan-to-page latency
-// and the idle server's CPU use are measured and printed.
+// screenshot pixel for pixel (the touch unit's too), its buttons and
+// keyboard press the unit's keys (clicks and 3 s holds), its stick button
+// puts the USB stick in; with the engine moving it keeps up with the
+// framebuffer, on twenty pages at once too; a page refused or cut off says
+// so and comes back; a page closed mid-press leaves no key down. Pan-to-page
+// latency and the idle server's CPU use are measured and printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -44,21 +48,6 @@ double RealtimeMs(void)
     return (double)ts.tv_sec * 1e3 + (double)ts.tv_nsec / 1e6;
 }
 
-// CPU seconds (user and system) the process has used.
-double CpuSeconds(pid_t pid)
-{
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    unsigned long utime = 0, stime = 0;
-    // after the name: state (3) ... utime (14) stime (15)
-    if (sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
-        return -1;
-    return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
-}
-
 class ViewBrowser : public LiveUnitTest {
   protected:
     void TearDown() override
@@ -79,17 +68,28 @@ class ViewBrowser : public LiveUnitTest {
         UnitProcess unit = StartDashboard();
         WaitForMainLoop();
         WaitPastSplash();
-        EXPECT_TRUE(ViewStart(root.Path(), &m_view)) << m_view.child.text;
-        std::string err;
-        EXPECT_TRUE(m_browser.Start(&err)) << err;
-        EXPECT_TRUE(m_browser.Open(m_view.url, &err)) << err;
-        const U64 deadline = CanTestNowMs() + kPageMs;
-        while (m_browser.Eval("document.getElementById('note').hidden") != true && CanTestNowMs() < deadline)
-            std::this_thread::sleep_for(20ms);
-        EXPECT_EQ(m_browser.Eval("document.getElementById('note').hidden"), true)
-            << "the page has no running picture: "
-            << m_browser.Eval("document.getElementById('note').textContent").dump();
+        StartViewAndPage(root.Path());
         return unit;
+    }
+
+    // The view on a root, the browser at its page, which has its first picture.
+    void StartViewAndPage(const std::string &unitRoot, int width = 900, int height = 800)
+    {
+        EXPECT_TRUE(ViewStart(unitRoot, &m_view)) << m_view.child.text;
+        std::string err;
+        EXPECT_TRUE(m_browser.Start(&err, width, height)) << err;
+        EXPECT_TRUE(m_browser.Open(m_view.url, &err)) << err;
+        EXPECT_TRUE(WaitNote(true)) << "the page has no running picture: " << Note();
+    }
+
+    std::string Note() { return m_browser.Eval("document.getElementById('note').textContent").dump(); }
+    // The note over the screen comes to be hidden (a live picture) or shown.
+    bool WaitNote(bool isHidden, int ms = kPageMs)
+    {
+        const U64 deadline = CanTestNowMs() + (U64)ms;
+        while (m_browser.Eval("document.getElementById('note').hidden") != isHidden && CanTestNowMs() < deadline)
+            std::this_thread::sleep_for(20ms);
+        return m_browser.Eval("document.getElementById('note').hidden") == isHidden;
     }
 
     struct Box {
@@ -129,16 +129,19 @@ class ViewBrowser : public LiveUnitTest {
 
     // The screen on the page (at `scale` CSS pixels a unit pixel) comes to
     // equal what `unitsim screenshot` takes, pixel for pixel.
-    ::testing::AssertionResult PageShowsTheUnitsScreen(int scale = 2)
+    ::testing::AssertionResult PageShowsTheUnitsScreen(int scale = 2, const std::string &unitRoot = "")
     {
+        const std::string shownRoot = unitRoot.empty() ? root.Path() : unitRoot;
+        U32 w = 0, h = 0;
+        ShownPixels(shownRoot, &w, &h);
         const Box b = BoxOf("#screen");
-        if (b.w != 320.0 * scale || b.h != 240.0 * scale)
-            return ::testing::AssertionFailure() << "the screen is " << b.w << "x" << b.h << " on the page";
+        if (b.w != (double)w * scale || b.h != (double)h * scale)
+            return ::testing::AssertionFailure() << "the " << w << "x" << h << " screen is " << b.w << "x" << b.h
+                                                 << " on the page at " << scale << "x";
         std::string why;
         const U64 deadline = CanTestNowMs() + kPageMs;
         do {
-            U32 w = 0, h = 0;
-            const std::vector<U16> shown = ShownPixels(root.Path(), &w, &h);
+            const std::vector<U16> shown = ShownPixels(shownRoot, &w, &h);
             std::vector<U8> page;
             std::string err;
             if (!m_browser.Capture(b.x, b.y, (int)b.w, (int)b.h, &page, &err))
@@ -167,6 +170,31 @@ class ViewBrowser : public LiveUnitTest {
         while (StatusLine().find(text) == std::string::npos && CanTestNowMs() < deadline)
             std::this_thread::sleep_for(50ms);
         return StatusLine().find(text) != std::string::npos;
+    }
+
+    // The framebuffer's own pictures for `seconds`, seen from the stand-in
+    // every millisecond: when each pan count was first seen; the number of
+    // distinct pictures.
+    int WatchFramebuffer(double seconds, std::map<U32, double> *panSeen)
+    {
+        int distinct = 0;
+        std::vector<U16> last = ShownPixels(root.Path());
+        U32 lastPans = 0, y = 0;
+        const double start = RealtimeMs();
+        while (RealtimeMs() < start + seconds * 1000) {
+            U32 pans = 0;
+            if (FbStandInReadPan(root.Path(), &y, &pans, nullptr) && pans != lastPans) {
+                lastPans = pans;
+                panSeen->emplace(pans, RealtimeMs());
+                std::vector<U16> now = ShownPixels(root.Path());
+                if (now != last) {
+                    ++distinct;
+                    last.swap(now);
+                }
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return distinct;
     }
 
     // Records every picture the page shows: [pan count, wall-clock ms].
@@ -240,10 +268,10 @@ TEST_F(ViewBrowser, ThePageShowsTheUnitsScreenAndItsKeysKeyboardAndStickWorkTheU
 
     // idle: the unit still, the page open
     CountPictures();
-    const double cpu0 = CpuSeconds(m_view.child.pid);
+    const double cpu0 = ProcessCpuSeconds(m_view.child.pid);
     const double t0 = RealtimeMs();
     std::this_thread::sleep_for(std::chrono::milliseconds((int)(kMeasureS * 1000)));
-    const double cpu = (CpuSeconds(m_view.child.pid) - cpu0) / ((RealtimeMs() - t0) / 1000.0);
+    const double cpu = (ProcessCpuSeconds(m_view.child.pid) - cpu0) / ((RealtimeMs() - t0) / 1000.0);
     const size_t idlePictures = Pictures().size();
     printf("idle view server: %.2f %% of one core; %zu pictures sent in %.0f s\n", cpu * 100, idlePictures, kMeasureS);
     RecordProperty("idle_cpu_percent", std::to_string(cpu * 100));
@@ -253,36 +281,17 @@ TEST_F(ViewBrowser, ThePageShowsTheUnitsScreenAndItsKeysKeyboardAndStickWorkTheU
     EXPECT_TRUE(WaitStatus("USB stick out")) << StatusLine();
     Stop(unit);
     // no new pan for 1 s: the page says so instead of showing a frozen picture
-    const U64 deadline = CanTestNowMs() + kPageMs;
-    while (m_browser.Eval("document.getElementById('note').hidden") != false && CanTestNowMs() < deadline)
-        std::this_thread::sleep_for(50ms);
-    EXPECT_NE(m_browser.Eval("document.getElementById('note').textContent").dump().find("not running"),
-              std::string::npos);
+    EXPECT_TRUE(WaitNote(false));
+    EXPECT_NE(Note().find("not running"), std::string::npos) << Note();
 }
 
 TEST_F(ViewBrowser, WithTheEngineMovingThePageKeepsUpWithTheFramebuffer)
 {
     UnitProcess unit = StartAll({});
     CountPictures();
-    // the framebuffer's own pictures, seen from the stand-in every millisecond
     std::map<U32, double> panSeen;  // pan count -> when first seen
-    int distinct = 0;
-    std::vector<U16> last = ShownPixels(root.Path());
-    U32 lastPans = 0, y = 0;
     const double start = RealtimeMs();
-    while (RealtimeMs() < start + kMeasureS * 1000) {
-        U32 pans = 0;
-        if (FbStandInReadPan(root.Path(), &y, &pans, nullptr) && pans != lastPans) {
-            lastPans = pans;
-            panSeen.emplace(pans, RealtimeMs());
-            std::vector<U16> now = ShownPixels(root.Path());
-            if (now != last) {
-                ++distinct;
-                last.swap(now);
-            }
-        }
-        std::this_thread::sleep_for(1ms);
-    }
+    const int distinct = WatchFramebuffer(kMeasureS, &panSeen);
     const double end = RealtimeMs();
     std::this_thread::sleep_for(300ms);  // the last pictures on their way
     int shown = 0;
@@ -307,4 +316,140 @@ TEST_F(ViewBrowser, WithTheEngineMovingThePageKeepsUpWithTheFramebuffer)
     EXPECT_GT(fbRate, 1.0) << "the engine simulator moves nothing on the screen";
     EXPECT_GE(pageRate, 0.9 * std::min(30.0, fbRate));
     Stop(unit);
+}
+
+TEST_F(ViewBrowser, TwentyPagesOfOneBrowserAllGetPicturesAndASlowOneHoldsNoneBack)
+{
+    UnitProcess unit = StartAll({});
+    constexpr int kPages = 20;
+    std::string err;
+    for (int i = 1; i < kPages; ++i)
+        ASSERT_EQ(m_browser.OpenPage(m_view.url, &err), i) << err;
+    // the last page reads slowly: its script is busy 450 ms in every 500
+    m_browser.Eval("setInterval(() => { const t = performance.now(); while (performance.now() - t < 450) {} }, 500);"
+                   "true");
+    for (int i = 0; i < kPages; ++i) {
+        m_browser.Select(i);
+        CountPictures();
+    }
+    std::map<U32, double> panSeen;
+    const double start = RealtimeMs();
+    const int distinct = WatchFramebuffer(kMeasureS, &panSeen);
+    const double seconds = (RealtimeMs() - start) / 1000.0;
+    const double fbRate = distinct / seconds;
+    std::vector<double> rates;
+    for (int i = 0; i < kPages; ++i) {
+        m_browser.Select(i);
+        rates.push_back((double)Pictures().size() / seconds);
+    }
+    printf("framebuffer: %.1f distinct pictures/s; %d pages:", fbRate, kPages);
+    for (double r : rates)
+        printf(" %.1f", r);
+    printf(" pictures/s (the last one slow)\n");
+    EXPECT_GT(fbRate, 1.0) << "the engine simulator moves nothing on the screen";
+    for (int i = 0; i < kPages - 1; ++i)
+        EXPECT_GE(rates[(size_t)i], 0.8 * std::min(30.0, fbRate)) << "page " << i;
+    EXPECT_GT(rates.back(), 0.0) << "the slow page";
+    Stop(unit);
+}
+
+TEST_F(ViewBrowser, ARefusedOrCutOffPageSaysWhyShowsItsStatusStaleAndComesBack)
+{
+    UnitProcess unit = StartAll({"--at", "25"});
+    EXPECT_TRUE(WaitStatus("key backlight 255")) << StatusLine();
+    const std::string isStale = "document.getElementById('status').classList.contains('stale')";
+    EXPECT_EQ(m_browser.Eval(isStale), false);
+
+    // 31 sockets of the test beside the page: the bound is reached
+    std::vector<WsClient> others(31);
+    for (WsClient &ws : others)
+        ASSERT_EQ(WsOpen(m_view, &ws), 101);
+    std::string err;
+    ASSERT_EQ(m_browser.OpenPage(m_view.url, &err), 1) << err;
+    EXPECT_TRUE(WaitNote(false));
+    const U64 deadline = CanTestNowMs() + kPageMs;
+    while (Note().find("too many live views open (32)") == std::string::npos && CanTestNowMs() < deadline)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_NE(Note().find("too many live views open (32)"), std::string::npos) << Note();
+    EXPECT_EQ(m_browser.Eval(isStale), true) << StatusLine();
+    // it tries again by itself: a place comes free, the page comes live
+    for (WsClient &ws : others)
+        WsDrop(&ws);
+    EXPECT_TRUE(WaitNote(true, 10000)) << Note();
+    EXPECT_TRUE(WaitStatus("key backlight 255")) << StatusLine();
+    EXPECT_EQ(m_browser.Eval(isStale), false) << StatusLine();
+
+    // the server goes: the page keeps the status it saw, greyed and dated
+    const unsigned port = m_view.port;
+    ViewStop(&m_view);
+    EXPECT_TRUE(WaitNote(false));
+    EXPECT_NE(Note().find("no connection to the view server"), std::string::npos) << Note();
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(m_browser.Eval(isStale), true) << StatusLine();
+    EXPECT_NE(StatusLine().find("key backlight 255"), std::string::npos) << StatusLine();
+    EXPECT_NE(StatusLine().find("last seen 2 s ago"), std::string::npos) << StatusLine();
+    // ... and is back on the same address: so is the page
+    ASSERT_TRUE(ViewStart(root.Path(), &m_view, "127.0.0.1:" + std::to_string(port))) << m_view.child.text;
+    EXPECT_TRUE(WaitNote(true, 10000)) << Note();
+    EXPECT_EQ(m_browser.Eval(isStale), false) << StatusLine();
+    EXPECT_TRUE(PageShowsTheUnitsScreen());
+    Stop(unit);
+}
+
+TEST_F(ViewBrowser, APageClosedWhileItsKeyIsHeldLeavesTheKeyUp)
+{
+    UnitProcess unit = StartAll({"--at", "25"});
+    const std::string value = "/sys/class/gpio/gpio99/value";
+    std::string err;
+    const int second = m_browser.OpenPage(m_view.url, &err);
+    ASSERT_EQ(second, 1) << err;
+    EXPECT_TRUE(WaitNote(true)) << Note();
+    // the fourth key (GPIO 99) held down on the second page ...
+    const Box b = BoxOf("#keys button:nth-child(4)");
+    ASSERT_GT(b.w, 0);
+    m_browser.MouseDown(b.x + b.w / 2, b.y + b.h / 2);
+    U64 deadline = CanTestNowMs() + kPageMs;
+    while (root.Read(value) != "0\n" && CanTestNowMs() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(root.Read(value), "0\n") << "the key is not down";
+    // ... and the page closed before the mouse comes up
+    m_browser.Select(0);
+    ASSERT_TRUE(m_browser.ClosePage(second));
+    deadline = CanTestNowMs() + kPageMs;
+    while (root.Read(value) != "1\n" && CanTestNowMs() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(root.Read(value), "1\n") << "the key stays pressed";
+    Stop(unit);
+}
+
+TEST_F(ViewBrowser, TheTouchUnitsScreenIsShownAtItsOwnSizePixelForPixel)
+{
+    // an 800x480 root, its shown buffer painted as stripes of every colour
+    const std::string touch = root.Path() + "/touch";
+    ASSERT_EQ(RunUnitsim({"init", "--touch", touch}), 0);
+    constexpr U32 kW = 800, kH = 480;
+    std::vector<U16> px((size_t)kW * kH);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = (U16)((i % kW) * 81 + (i / kW) * 7);
+    FILE *fb = fopen((touch + "/dev/fb0").c_str(), "r+b");
+    ASSERT_NE(fb, nullptr);
+    ASSERT_EQ(fwrite(px.data(), 2, px.size(), fb), px.size());
+    fclose(fb);
+    // panned as a running unit pans, the same picture every 20 ms
+    const int pan = open((touch + FB_STANDIN_PAN).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(pan, 0);
+    std::atomic<bool> isDone{false};
+    std::thread panning([&] {
+        for (U32 pans = 1; !isDone; ++pans) {
+            FbStandInWritePan(pan, 0, pans);
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    StartViewAndPage(touch, 1800, 1200);
+    EXPECT_TRUE(PageShowsTheUnitsScreen(2, touch)) << "at 2x";
+    Press("#small", kClickTime);
+    EXPECT_TRUE(PageShowsTheUnitsScreen(1, touch)) << "at 1x";
+    isDone = true;
+    panning.join();
+    close(pan);
 }

@@ -1,7 +1,7 @@
-// `unitsim view` over plain HTTP, on a root whose framebuffer stand-in the
-// test paints and pans itself: which pictures the event stream announces,
-// the PNG it serves, the status, the keys and the stick, the requests it
-// refuses, and many clients at once.
+// `unitsim view` over plain HTTP and the page's WebSocket, on a root whose
+// framebuffer stand-in the test paints and pans itself: which pictures the
+// socket sends, the PNG it serves, the status, the keys and the stick, the
+// requests and frames it refuses, and many clients at once.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -39,8 +39,6 @@ class View : public UnitRootTest {
     void TearDown() override
     {
         ViewStop(&view);
-        if (m_stream >= 0)
-            close(m_stream);
         close(m_panFd);
     }
 
@@ -60,25 +58,28 @@ class View : public UnitRootTest {
     }
     void Pan(unsigned b) { ASSERT_TRUE(FbStandInWritePan(m_panFd, b * kH, ++m_pans)); }
 
-    // The event stream, opened once; what it sent within ms.
+    // The page's socket, opened once; what came within ms, a line each:
+    // "picture SEQ PANS", "status {...}", "answer {...}". Every picture is
+    // acknowledged as the page does once it shows it.
     std::string Events(int ms)
     {
-        if (m_stream < 0) {
-            m_stream = HttpConnect(view.port);
-            const std::string req = "GET /events HTTP/1.1\r\nHost: " + view.host + "\r\n\r\n";
-            EXPECT_EQ(send(m_stream, req.data(), req.size(), MSG_NOSIGNAL), (ssize_t)req.size());
+        if (m_socket.fd < 0) {
+            EXPECT_EQ(WsOpen(view, &m_socket), 101) << m_socket.head;
         }
         std::string text;
         const U64 deadline = CanTestNowMs() + (U64)ms;
+        WsMessage m;
         for (U64 now = CanTestNowMs(); now < deadline; now = CanTestNowMs()) {
-            struct pollfd p = {m_stream, POLLIN, 0};
-            if (poll(&p, 1, (int)(deadline - now)) <= 0)
+            if (!WsRead(&m_socket, &m, (int)(deadline - now)))
                 continue;
-            char buf[8192];
-            const ssize_t n = recv(m_stream, buf, sizeof buf, 0);
-            if (n <= 0)
-                break;
-            text.append(buf, (size_t)n);
+            U32 seq = 0, pans = 0;
+            if (WsPicture(m, &seq, &pans, &m_png)) {
+                text += "picture " + std::to_string(seq) + " " + std::to_string(pans) + "\n";
+                WsSendText(&m_socket, "shown " + std::to_string(seq));
+            } else if (m.opcode == WS_TEXT) {
+                const size_t kind = m.data.find("\"kind\":\"") + 8;
+                text += m.data.substr(kind, m.data.find('"', kind) - kind) + " " + m.data + "\n";
+            }
         }
         return text;
     }
@@ -93,8 +94,17 @@ class View : public UnitRootTest {
     ViewServer view;
     int m_panFd = -1;
     U32 m_pans = 0;
-    int m_stream = -1;
+    WsClient m_socket;
+    std::string m_png;  // the last picture's PNG
 };
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream text;
+    text << f.rdbuf();
+    return text.str();
+}
 
 }  // namespace
 
@@ -102,8 +112,8 @@ TEST_F(View, AnnouncesAPictureOnlyWhenThePannedPixelsChangeAtMostThirtyASecond)
 {
     Show(0, 0xF800);
     const std::string first = Events(500);
-    EXPECT_EQ(Count(first, "event: picture\n"), 1) << first;
-    EXPECT_EQ(Count(first, "event: status\n"), 1) << first;
+    EXPECT_EQ(Count(first, "picture "), 1) << first;
+    EXPECT_EQ(Count(first, "status "), 1) << first;
 
     // the unit pans every frame, the same picture: nothing to announce
     Paint(1, 0xF800);
@@ -113,20 +123,19 @@ TEST_F(View, AnnouncesAPictureOnlyWhenThePannedPixelsChangeAtMostThirtyASecond)
         Pan((unsigned)i % 3);
         same += Events(16);
     }
-    EXPECT_EQ(Count(same, "event: picture\n"), 0) << same;
+    EXPECT_EQ(Count(same, "picture "), 0) << same;
 
     // a new colour in the shown buffer is one picture, as the screenshot shows it
     Show(1, 0x07E0);
     const std::string green = Events(300);
-    EXPECT_EQ(Count(green, "event: picture\n"), 1) << green;
+    EXPECT_EQ(Count(green, "picture "), 1) << green;
     const std::string answer = HttpGet(view, "/screen.png");
     ASSERT_EQ(HttpStatus(answer), 200) << answer.substr(0, 300);
     EXPECT_NE(answer.find("Content-Type: image/png"), std::string::npos);
     ASSERT_EQ(RunUnitsim({"screenshot", root.Path(), root.Path() + "/shot.png"}), 0);
-    std::ifstream f(root.Path() + "/shot.png", std::ios::binary);
-    std::stringstream shot;
-    shot << f.rdbuf();
-    EXPECT_TRUE(HttpBody(answer) == shot.str()) << "/screen.png is not the PNG of unitsim screenshot";
+    const std::string shot = ReadFile(root.Path() + "/shot.png");
+    EXPECT_TRUE(HttpBody(answer) == shot) << "/screen.png is not the PNG of unitsim screenshot";
+    EXPECT_TRUE(m_png == shot) << "the socket's picture is not the PNG of unitsim screenshot";
 
     // a new picture every 5 ms for 2 s: at most 30 a second reach the page
     std::string fast;
@@ -137,7 +146,7 @@ TEST_F(View, AnnouncesAPictureOnlyWhenThePannedPixelsChangeAtMostThirtyASecond)
     }
     const double seconds = (double)(CanTestNowMs() - start) / 1000.0;
     fast += Events(100);
-    const int pictures = Count(fast, "event: picture\n");
+    const int pictures = Count(fast, "picture ");
     EXPECT_LE(pictures, 30 * seconds + 2) << "pictures announced in " << seconds << " s";
     EXPECT_GE(pictures, 10 * seconds) << "pictures announced in " << seconds << " s";
 }
@@ -170,22 +179,37 @@ TEST_F(View, KeysAndTheStickChangeTheUnitAsUnitsimKeyAndUsbDo)
 {
     const std::string value = "/sys/class/gpio/gpio71/value";
     EXPECT_EQ(root.Read(value), "1\n");
-    EXPECT_EQ(HttpStatus(HttpPost(view, "/key/71/down")), 200);
-    EXPECT_EQ(root.Read(value), "0\n");
-    EXPECT_EQ(HttpStatus(HttpPost(view, "/key/71/up")), 200);
-    EXPECT_EQ(root.Read(value), "1\n");
+    Events(100);
+    // the socket's commands are taken in order, each before the next
+    auto waitValue = [&](const char *want) {
+        for (int i = 0; i < 100 && root.Read(value) != want; ++i)
+            std::this_thread::sleep_for(10ms);
+        return root.Read(value);
+    };
+    ASSERT_TRUE(WsSendText(&m_socket, "key 71 down"));
+    EXPECT_EQ(waitValue("0\n"), "0\n");
+    ASSERT_TRUE(WsSendText(&m_socket, "key 71 up"));
+    EXPECT_EQ(waitValue("1\n"), "1\n");
 
-    EXPECT_EQ(HttpStatus(HttpPost(view, "/usb/insert")), 200);
+    // the stick's outcome comes back as an answer
+    auto answer = [&](const std::string &command) {
+        WsSendText(&m_socket, command);
+        std::string text;
+        for (int i = 0; i < 50 && text.find("answer ") == std::string::npos; ++i)
+            text += Events(200);
+        return text.substr(text.find("answer "));
+    };
+    EXPECT_NE(answer("usb insert").find("\"ok\":true"), std::string::npos);
     EXPECT_TRUE(root.Exists("/media/disk_sda1"));
     EXPECT_EQ(root.Read("/media/usbinfo.txt"), "disk_sda1");
     std::string text;
     while (text.find("\"usb\":\"disk_sda1\"") == std::string::npos && text.size() < 100000 && Count(text, "status") < 4)
         text += Events(200);
     EXPECT_NE(text.find("\"usb\":\"disk_sda1\""), std::string::npos) << text;
-    const std::string again = HttpPost(view, "/usb/insert");
-    EXPECT_EQ(HttpStatus(again), 409);
+    const std::string again = answer("usb insert");
+    EXPECT_NE(again.find("\"ok\":false"), std::string::npos) << again;
     EXPECT_NE(again.find("in already"), std::string::npos) << again;
-    EXPECT_EQ(HttpStatus(HttpPost(view, "/usb/remove")), 200);
+    EXPECT_NE(answer("usb remove").find("\"ok\":true"), std::string::npos);
     EXPECT_FALSE(root.Exists("/media/disk_sda1"));
     EXPECT_TRUE(root.Exists("/usb-sticks/disk_sda1"));
 }
@@ -194,23 +218,27 @@ TEST_F(View, BadRequestsGetTheirAnswersAndTheServerGoesOn)
 {
     const std::string host = "Host: " + view.host + "\r\n";
     const std::string own = "Origin: http://" + view.host + "\r\n";
+    const std::string ws = "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
     struct Case {
         const char *what;
         std::string request;
         int status;
     } cases[] = {
         {"unknown path", "GET /nothing HTTP/1.1\r\n" + host + "\r\n", 404},
-        {"a key that is none of the five", "POST /key/12/down HTTP/1.1\r\n" + host + own + "\r\n", 404},
-        {"a key's GPIO spelt with letters", "POST /key/6x/down HTTP/1.1\r\n" + host + own + "\r\n", 404},
-        {"down misspelt", "POST /key/68/dwn HTTP/1.1\r\n" + host + own + "\r\n", 400},
-        {"up misspelt", "POST /key/68/UP HTTP/1.1\r\n" + host + own + "\r\n", 400},
-        {"no action", "POST /key/68 HTTP/1.1\r\n" + host + own + "\r\n", 400},
-        {"the stick done wrong", "POST /usb/eject HTTP/1.1\r\n" + host + own + "\r\n", 404},
-        {"a POST from another origin", "POST /key/68/down HTTP/1.1\r\n" + host + "Origin: http://evil.example\r\n\r\n", 403},
-        {"a POST from the right host on another port",
-         "POST /key/68/down HTTP/1.1\r\n" + host + "Origin: http://127.0.0.1:1\r\n\r\n", 403},
-        {"a POST without Origin", "POST /key/68/down HTTP/1.1\r\n" + host + "\r\n", 403},
-        {"a key by GET", "GET /key/68/down HTTP/1.1\r\n" + host + "\r\n", 405},
+        {"the socket from another origin", "GET /socket HTTP/1.1\r\n" + host + ws + "Origin: http://evil.example\r\n\r\n", 403},
+        {"the socket from the right host on another port",
+         "GET /socket HTTP/1.1\r\n" + host + ws + "Origin: http://127.0.0.1:1\r\n\r\n", 403},
+        {"the socket without Origin", "GET /socket HTTP/1.1\r\n" + host + ws + "\r\n", 403},
+        {"the socket by plain GET", "GET /socket HTTP/1.1\r\n" + host + own + "\r\n", 426},
+        {"the socket in another version",
+         "GET /socket HTTP/1.1\r\n" + host + own + "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+         "Sec-WebSocket-Version: 8\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n", 426},
+        {"the socket with a short key",
+         "GET /socket HTTP/1.1\r\n" + host + own + "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+         "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: c2hvcnQ=\r\n\r\n", 400},
+        {"the socket by POST", "POST /socket HTTP/1.1\r\n" + host + own + ws + "\r\n", 405},
+        {"the keys' old address", "POST /key/68/down HTTP/1.1\r\n" + host + own + "\r\n", 404},
         {"the page by POST", "POST / HTTP/1.1\r\n" + host + own + "\r\n", 405},
         {"another Host (DNS rebinding)", "GET / HTTP/1.1\r\nHost: evil.example:" + std::to_string(view.port) + "\r\n\r\n", 421},
         {"Host on another port", "GET / HTTP/1.1\r\nHost: 127.0.0.1:1\r\n\r\n", 421},
@@ -220,7 +248,7 @@ TEST_F(View, BadRequestsGetTheirAnswersAndTheServerGoesOn)
         {"a header line without a colon", "GET / HTTP/1.1\r\n" + host + "Bad header line\r\n\r\n", 400},
         {"100 kB of headers", "GET / HTTP/1.1\r\n" + host + "X-Big: " + std::string(100000, 'a') + "\r\n\r\n", 431},
         {"a 100 kB path", "GET /" + std::string(100000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 414},
-        {"a body no request takes", "POST /key/68/up HTTP/1.1\r\n" + host + own + "Content-Length: 1000000\r\n\r\n", 413},
+        {"a body no request takes", "POST / HTTP/1.1\r\n" + host + own + "Content-Length: 1000000\r\n\r\n", 413},
         // a request line without a version is HTTP/0.9, whose answers have no
         // status line: the connection is closed at once
         {"no HTTP at all", "hello\r\n\r\n", -1},
@@ -235,7 +263,7 @@ TEST_F(View, BadRequestsGetTheirAnswersAndTheServerGoesOn)
     EXPECT_TRUE(view.child.pid > 0 && kill(view.child.pid, 0) == 0);
 }
 
-TEST_F(View, AHundredClientsAtOnceAreServedOrRefusedAndStreamsBeyondTheBoundGet503)
+TEST_F(View, AHundredClientsAtOnceAreServedOrRefusedAndSocketsBeyondTheBoundAreClosedWithTheReason)
 {
     Show(0, 0x001F);
     // 100 connections open together, each then asks for the picture
@@ -247,7 +275,7 @@ TEST_F(View, AHundredClientsAtOnceAreServedOrRefusedAndStreamsBeyondTheBoundGet5
         ASSERT_GE(fd, 0);
         ASSERT_EQ(send(fd, req.data(), req.size(), MSG_NOSIGNAL), (ssize_t)req.size());
     }
-    int served = 0, refused = 0, other = 0;
+    int ok = 0, busy = 0, other = 0;
     const U64 deadline = CanTestNowMs() + 10000;
     for (int fd : fds) {
         std::string answer;
@@ -264,40 +292,224 @@ TEST_F(View, AHundredClientsAtOnceAreServedOrRefusedAndStreamsBeyondTheBoundGet5
         }
         close(fd);
         const int status = HttpStatus(answer);
-        served += status == 200;
-        refused += status == 503;
+        ok += status == 200;
+        busy += status == 503;
         other += status != 200 && status != 503;
     }
-    EXPECT_EQ(served + refused, 100) << other << " answered neither 200 nor 503 in time";
-    EXPECT_GT(served, 0);
+    EXPECT_EQ(ok + busy, 100) << other << " answered neither 200 nor 503 in time";
+    EXPECT_GT(ok, 0);
 
-    // event streams hold no thread: 40 open, the bound (32) answers 503 to the rest
-    std::vector<int> streams;
-    int open = 0, busy = 0;
-    const std::string ev = "GET /events HTTP/1.1\r\nHost: " + view.host + "\r\n\r\n";
-    for (int i = 0; i < 40; ++i) {
-        const int fd = HttpConnect(view.port);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(send(fd, ev.data(), ev.size(), MSG_NOSIGNAL), (ssize_t)ev.size());
-        struct pollfd p = {fd, POLLIN, 0};
-        char buf[4096] = "";
-        const ssize_t n = poll(&p, 1, 3000) > 0 ? recv(fd, buf, sizeof buf - 1, 0) : -1;
-        const int status = n > 0 ? HttpStatus(std::string(buf, (size_t)n)) : -1;
-        open += status == 200;
-        busy += status == 503;
-        streams.push_back(fd);
+    // sockets hold no thread: 40 open, the bound (32) is served, the rest
+    // is accepted and closed with the reason
+    std::vector<WsClient> sockets(40);
+    int served = 0, refused = 0;
+    std::string reason;
+    for (WsClient &ws : sockets) {
+        ASSERT_EQ(WsOpen(view, &ws), 101) << ws.head;
+        WsMessage m;
+        ASSERT_TRUE(WsRead(&ws, &m, 3000));
+        served += m.opcode == WS_TEXT && m.data.find("\"kind\":\"status\"") != std::string::npos;
+        if (m.opcode == WS_CLOSE && m.CloseCode() == 1013) {
+            ++refused;
+            reason = m.CloseReason();
+        }
     }
-    EXPECT_EQ(open, 32);
-    EXPECT_EQ(busy, 8);
-    // with all streams open the page and the picture still come
+    EXPECT_EQ(served, 32);
+    EXPECT_EQ(refused, 8);
+    EXPECT_EQ(reason, "too many live views open (32)");
+    // with all sockets open the page and the picture still come
     EXPECT_EQ(HttpStatus(HttpGet(view, "/")), 200);
     EXPECT_EQ(HttpStatus(HttpGet(view, "/screen.png")), 200);
-    // pages that went free their streams
-    for (int fd : streams)
-        close(fd);
+    // pages that went free their places
+    for (WsClient &ws : sockets)
+        WsDrop(&ws);
     std::this_thread::sleep_for(500ms);
-    const std::string again = HttpExchange(view.port, ev, 500);
-    EXPECT_EQ(HttpStatus(again), 200) << again.substr(0, 200);
+    WsClient again;
+    ASSERT_EQ(WsOpen(view, &again), 101);
+    WsMessage m;
+    EXPECT_TRUE(WsRead(&again, &m, 3000) && m.opcode == WS_TEXT) << m.opcode << " " << m.data;
+}
+
+TEST_F(View, TheSocketAnswersItsHandshakeCommandsPingsAndBadFrames)
+{
+    WsClient ws;
+    ASSERT_EQ(WsOpen(view, &ws), 101) << ws.head;
+    // the accept of the sample key the protocol gives
+    EXPECT_NE(ws.head.find("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n"), std::string::npos) << ws.head;
+    EXPECT_NE(ws.head.find("Upgrade: websocket\r\n"), std::string::npos) << ws.head;
+    WsMessage m;
+    ASSERT_TRUE(WsRead(&ws, &m, 3000));
+    EXPECT_NE(m.data.find("{\"kind\":\"status\",\"status\":{\"running\":"), std::string::npos) << m.data;
+
+    // commands that are wrong get an answer and change nothing
+    struct Answer {
+        const char *command;
+        const char *text;
+    } answers[] = {
+        {"key 12 down", "no key '12' (keys: 68 69 71 99 70)"},
+        {"key 6x down", "no key '6x'"},
+        {"key 68 dwn", "a key goes 'down' or 'up', not 'dwn'"},
+        {"key 68", "a key goes 'down' or 'up', not ''"},
+        {"usb eject", "the stick can be 'insert'ed or 'remove'd, not 'eject'"},
+        {"press \"68\"", "unknown command 'press \\\"68\\\"'"},
+    };
+    for (const Answer &a : answers) {
+        ASSERT_TRUE(WsSendText(&ws, a.command));
+        bool isAnswered = false;
+        while (!isAnswered && WsRead(&ws, &m, 3000))
+            isAnswered = m.data.find("\"kind\":\"answer\"") != std::string::npos;
+        EXPECT_NE(m.data.find("\"ok\":false"), std::string::npos) << a.command << ": " << m.data;
+        EXPECT_NE(m.data.find(a.text), std::string::npos) << a.command << ": " << m.data;
+    }
+    EXPECT_EQ(root.Read("/sys/class/gpio/gpio68/value"), "1\n");
+
+    // a command in two fragments, a ping between them answered with its payload
+    ASSERT_TRUE(WsSend(&ws, WS_TEXT, "key 6", false));
+    ASSERT_TRUE(WsSend(&ws, WS_PING, "are you there"));
+    ASSERT_TRUE(WsSend(&ws, 0, "8 down"));
+    while (WsRead(&ws, &m, 3000) && m.opcode != WS_PONG) {
+    }
+    EXPECT_EQ(m.opcode, WS_PONG);
+    EXPECT_EQ(m.data, "are you there");
+    for (int i = 0; i < 100 && root.Read("/sys/class/gpio/gpio68/value") != "0\n"; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(root.Read("/sys/class/gpio/gpio68/value"), "0\n");
+
+    // the page's close is answered with its code
+    ASSERT_TRUE(WsSend(&ws, WS_CLOSE, std::string("\x03\xe8", 2) + "bye"));
+    while (WsRead(&ws, &m, 3000) && m.opcode != WS_CLOSE) {
+    }
+    EXPECT_EQ(m.opcode, WS_CLOSE);
+    EXPECT_EQ(m.CloseCode(), 1000u);
+    EXPECT_FALSE(WsRead(&ws, &m, 3000)) << "the connection ends after the close";
+
+    // frames no page sends end the socket with the code that says why
+    struct Bad {
+        const char *what;
+        int opcode;
+        std::string payload;
+        bool mask;
+        unsigned code;
+    } bad[] = {
+        {"an unmasked frame", WS_TEXT, "key 68 up", false, 1002},
+        {"a binary message", WS_BINARY, "\x01\x02", true, 1003},
+        {"a message of 2000 bytes", WS_TEXT, std::string(2000, 'k'), true, 1009},
+        {"a frame of an unknown kind", 3, "x", true, 1002},
+        {"a continuation without a start", 0, "x", true, 1002},
+    };
+    for (const Bad &c : bad) {
+        WsClient b;
+        ASSERT_EQ(WsOpen(view, &b), 101);
+        ASSERT_TRUE(WsSend(&b, c.opcode, c.payload, true, c.mask));
+        while (WsRead(&b, &m, 3000) && m.opcode != WS_CLOSE) {
+        }
+        EXPECT_EQ(m.opcode, WS_CLOSE) << c.what;
+        EXPECT_EQ(m.CloseCode(), c.code) << c.what << ": " << m.CloseReason();
+    }
+    EXPECT_EQ(HttpStatus(HttpGet(view, "/")), 200) << "the server goes on";
+}
+
+TEST_F(View, APageHasOnePictureInFlightAndGetsTheNewestWhenItHasShownIt)
+{
+    Show(0, 0x001F);
+    WsClient slow, quick;
+    ASSERT_EQ(WsOpen(view, &slow), 101);
+    ASSERT_EQ(WsOpen(view, &quick), 101);
+    U32 seq = 0, pans = 0, firstSeq = 0;
+    std::string png;
+    WsMessage m;
+    while (WsRead(&slow, &m, 3000) && !WsPicture(m, &firstSeq, &pans, &png)) {
+    }
+    ASSERT_NE(firstSeq, 0u) << "the page's first picture";
+    // 40 new pictures while the slow page says nothing: no second reaches
+    // it, and the quick page (which shows each) is not held back
+    int slowPictures = 0, quickPictures = 0;
+    for (int i = 0; i < 40; ++i) {
+        Show((unsigned)(i + 1) % 3, (U16)(0x0800 * (i + 1)));
+        const U64 until = CanTestNowMs() + 40;
+        while (CanTestNowMs() < until) {
+            if (WsRead(&quick, &m, 5) && WsPicture(m, &seq, &pans, &png)) {
+                ++quickPictures;
+                WsSendText(&quick, "shown " + std::to_string(seq));
+            }
+            slowPictures += WsRead(&slow, &m, 1) && m.opcode == WS_BINARY;
+        }
+    }
+    EXPECT_EQ(slowPictures, 0);
+    EXPECT_GE(quickPictures, 30);
+    // the slow page shows its picture: the next is the newest, not the one after its first
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(WsSendText(&slow, "shown " + std::to_string(firstSeq)));
+    while (WsRead(&slow, &m, 3000) && !WsPicture(m, &seq, &pans, &png)) {
+    }
+    EXPECT_EQ(pans, m_pans) << "picture " << seq << " after " << firstSeq;
+    EXPECT_GE(seq, firstSeq + 30);
+}
+
+TEST_F(View, TheKeysAPagePressedGoUpWhenItsSocketEndsUnlessAnotherPageHoldsThem)
+{
+    const std::string value = "/sys/class/gpio/gpio99/value";
+    auto waitValue = [&](const char *want) {
+        for (int i = 0; i < 100 && root.Read(value) != want; ++i)
+            std::this_thread::sleep_for(10ms);
+        return root.Read(value);
+    };
+    WsClient a, b;
+    ASSERT_EQ(WsOpen(view, &a), 101);
+    ASSERT_EQ(WsOpen(view, &b), 101);
+    ASSERT_TRUE(WsSendText(&a, "key 99 down"));
+    EXPECT_EQ(waitValue("0\n"), "0\n");
+    // the page goes mid-press, without a word: the key goes up
+    WsDrop(&a);
+    EXPECT_EQ(waitValue("1\n"), "1\n");
+
+    // both press it; the first lets go or goes: it stays down for the other
+    ASSERT_EQ(WsOpen(view, &a), 101);
+    ASSERT_TRUE(WsSendText(&a, "key 99 down"));
+    ASSERT_TRUE(WsSendText(&b, "key 99 down"));
+    EXPECT_EQ(waitValue("0\n"), "0\n");
+    ASSERT_TRUE(WsSendText(&a, "key 99 up"));
+    WsDrop(&a);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(root.Read(value), "0\n") << "another page still holds it";
+    WsDrop(&b);
+    EXPECT_EQ(waitValue("1\n"), "1\n");
+    // the server stopping lets go too
+    ASSERT_EQ(WsOpen(view, &a), 101);
+    ASSERT_TRUE(WsSendText(&a, "key 99 down"));
+    EXPECT_EQ(waitValue("0\n"), "0\n");
+    ViewStop(&view);
+    EXPECT_EQ(root.Read(value), "1\n");
+}
+
+TEST_F(View, WithNoPageOpenNoPictureIsReadAndTheFirstPageGetsTheCurrentOneAtOnce)
+{
+    // a new picture every 20 ms for 2 s, nobody looking
+    const pid_t pid = view.child.pid;
+    const unsigned long long read0 = ProcessReadBytes(pid);
+    const double cpu0 = ProcessCpuSeconds(pid);
+    const U64 start = CanTestNowMs();
+    for (int i = 0; i < 100; ++i) {
+        Show((unsigned)i % 3, (U16)(i * 331));
+        std::this_thread::sleep_for(20ms);
+    }
+    const double seconds = (double)(CanTestNowMs() - start) / 1000.0;
+    const unsigned long long read = ProcessReadBytes(pid) - read0;
+    printf("view server with no page open, 50 pictures a second: %.2f %% of one core, %llu bytes read\n",
+           (ProcessCpuSeconds(pid) - cpu0) / seconds * 100, read);
+    EXPECT_LT(read, (unsigned long long)kW * kH * 2) << "not one whole picture is read while no page is open";
+
+    // the first page: the picture shown now, at once
+    WsClient ws;
+    ASSERT_EQ(WsOpen(view, &ws), 101);
+    WsMessage m;
+    U32 seq = 0, pans = 0;
+    std::string png;
+    while (WsRead(&ws, &m, 3000) && !WsPicture(m, &seq, &pans, &png)) {
+    }
+    EXPECT_EQ(pans, m_pans);
+    ASSERT_EQ(RunUnitsim({"screenshot", root.Path(), root.Path() + "/shot.png"}), 0);
+    EXPECT_TRUE(png == ReadFile(root.Path() + "/shot.png")) << "the first picture is not the screen of now";
 }
 
 TEST(ViewCommand, HelpAndErrorsAsANewUserTypesThem)

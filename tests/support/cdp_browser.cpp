@@ -164,16 +164,50 @@ bool CdpBrowser::Start(std::string *err, int width, int height)
         if (target.empty())
             usleep(100000);
     }
-    const json a = callOn("", "Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, kStartMs);
-    if (target.empty() || a.is_null() || !a.contains("sessionId")) {
+    m_width = width;
+    m_height = height;
+    if (target.empty() || attach(target).empty()) {
         *err = "no page to attach to in chromium";
         return false;
     }
+    return true;
+}
+
+std::string CdpBrowser::attach(const std::string &target)
+{
+    const json a = callOn("", "Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, kStartMs);
+    if (a.is_null() || !a.contains("sessionId"))
+        return "";
     m_session = a["sessionId"];
+    m_sessions.push_back(m_session);
+    m_targets.push_back(target);
     Call("Page.enable");
     Call("Emulation.setDeviceMetricsOverride",
-         {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
-    return true;
+         {{"width", m_width}, {"height", m_height}, {"deviceScaleFactor", 1}, {"mobile", false}});
+    return m_session;
+}
+
+int CdpBrowser::OpenPage(const std::string &url, std::string *err)
+{
+    const json t = callOn("", "Target.createTarget", {{"url", "about:blank"}}, kStartMs);
+    if (t.is_null() || !t.contains("targetId") || attach(t["targetId"]).empty()) {
+        *err = "chromium opens no new page";
+        return -1;
+    }
+    if (!Open(url, err))
+        return -1;
+    return (int)m_sessions.size() - 1;
+}
+
+void CdpBrowser::Select(int page)
+{
+    m_session = m_sessions.at((size_t)page);
+}
+
+bool CdpBrowser::ClosePage(int page)
+{
+    const json r = callOn("", "Target.closeTarget", {{"targetId", m_targets.at((size_t)page)}}, kStartMs);
+    return !r.is_null() && !r.contains("error");
 }
 
 bool CdpBrowser::Open(const std::string &url, std::string *err)

@@ -1,6 +1,7 @@
 // Debian's chromium, headless, driven through its DevTools protocol over
 // the pipe it reads on fd 3 and writes on fd 4 (--remote-debugging-pipe):
-// one page, its screenshots, mouse and keyboard input, and JavaScript.
+// its pages (one session attached to each), their screenshots, mouse and
+// keyboard input, and JavaScript.
 //
 //   CdpBrowser b;
 //   ASSERT_TRUE(b.Start(&err)) << err;
@@ -8,6 +9,8 @@
 //   nlohmann::json n = b.Eval("document.title");
 //   b.MouseDown(100, 500); b.MouseUp(100, 500);
 //   std::vector<U8> rgb; b.Capture(0, 0, 640, 480, &rgb);
+//   const int second = b.OpenPage("http://127.0.0.1:PORT/", &err);  // now the one driven
+//   b.Select(0); ... b.ClosePage(second);
 #pragma once
 
 #include <sys/types.h>
@@ -31,8 +34,15 @@ class CdpBrowser {
     // Starts the browser with a fresh profile and attaches to its page,
     // whose viewport is width x height at one device pixel a CSS pixel.
     bool Start(std::string *err, int width = 900, int height = 800);
-    // Loads url and waits until the document has loaded.
+    // Loads url in the page driven and waits until the document has loaded.
     bool Open(const std::string &url, std::string *err);
+    // A new page (a tab) at url, which becomes the one driven; its number
+    // (the first page is 0), -1 with a message in err.
+    int OpenPage(const std::string &url, std::string *err);
+    // The page that the calls below drive.
+    void Select(int page);
+    // Closes a page as its tab is closed (not the one driven).
+    bool ClosePage(int page);
     // A command on the page; its "result", or {"error": ...}.
     nlohmann::json Call(const std::string &method, const nlohmann::json &params = nlohmann::json::object(),
                         int timeoutMs = 10000);
@@ -57,13 +67,17 @@ class CdpBrowser {
     nlohmann::json await(int id, int timeoutMs);
     nlohmann::json callOn(const std::string &session, const std::string &method, const nlohmann::json &params,
                           int timeoutMs);
+    // Attaches to a target; its session, "" on failure.
+    std::string attach(const std::string &target);
 
     pid_t m_pid = -1;
     int m_toBrowser = -1;
     int m_fromBrowser = -1;
     int m_nextId = 1;
     std::string m_rx;
-    std::string m_session;
+    std::string m_session;  // of the page driven
+    std::vector<std::string> m_sessions, m_targets;
+    int m_width = 0, m_height = 0;
     std::string m_profile;
 };
 

@@ -1,0 +1,724 @@
+// The page's WebSocket: one per open page, everything the page needs.
+//
+//   server -> page  binary: a picture, "SEQ PANS" as two big-endian U32,
+//                           then the PNG of `unitsim screenshot`
+//                   text:   {"kind":"status","status":STATUS} (the status
+//                           JSON of the watch), {"kind":"answer","ok":B,
+//                           "text":"..."} (a change that went wrong, the
+//                           stick's outcome)
+//   page -> server  text:   "key GPIO down|up", "usb insert|remove",
+//                           "shown SEQ" (the picture is on the screen)
+//
+// A page has one picture in flight: the next goes once it says "shown",
+// and only the newest picture then, so a slow page holds nobody back. The
+// handshake is answered through libmicrohttpd's upgrade; from then on this
+// file's thread owns the socket (non-blocking, polled) and ends it with
+// MHD_upgrade_action(CLOSE). Beyond kMaxPages pages a socket is accepted
+// and closed at once with 1013 and the reason, which the page shows. The
+// keys a page pressed are let go when its socket ends, unless another page
+// still holds them.
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+#include "host/layer/unit_root_layout.h"
+#include "view.h"
+
+extern char **environ;
+
+namespace {
+
+// ---- constants -------------------------------------------------------------------
+
+// Pages served at once; the next ones are closed with kTryAgainLater.
+constexpr size_t kMaxPages = 32;
+// Sockets held at all: the pages and those being refused.
+constexpr size_t kMaxSockets = kMaxPages + 16;
+constexpr size_t kMaxMessage = 1024;  // the page's commands are short
+constexpr size_t kMaxAnswers = 4096;  // answers waiting for a page
+constexpr U64 kCloseWaitNs = 1000000000ull;
+constexpr int kPollMs = 250;
+constexpr size_t kMaxToolOutput = 4096;
+constexpr size_t kKeyCount = sizeof UNIT_KEY_GPIOS / sizeof UNIT_KEY_GPIOS[0];
+
+constexpr U8 kText = 0x1, kBinary = 0x2, kClose = 0x8, kPing = 0x9, kPong = 0xA;
+constexpr unsigned kGoingAway = 1001, kProtocolError = 1002, kUnsupported = 1003, kTooBig = 1009,
+                   kTryAgainLater = 1013;
+constexpr const char *kGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+
+// ---- types -----------------------------------------------------------------------
+
+struct PAGE_T {
+    bool isUsed = false;
+    bool isCounted = false;        // one of the kMaxPages (not refused)
+    bool isClosing = false;        // our close frame is queued
+    bool isCloseReceived = false;  // the page's close frame came
+    bool isShutDown = false;
+    U64 closeDeadlineNs = 0;
+    U32 id = 0;  // tells a page from a later one in the same slot
+    int fd = -1;
+    MHD_UpgradeResponseHandle *urh = nullptr;
+    std::string in;       // bytes not yet a whole frame
+    std::string message;  // a text message in fragments
+    bool isInMessage = false;
+    std::string out;  // frames being written
+    size_t outAt = 0;
+    std::string answers;  // answer frames not yet in out
+    U64 statusSeq = 0;
+    U64 pictureSeq = 0;       // the picture sent last
+    bool isPictureInFlight = false;
+    std::array<bool, kKeyCount> keys{};  // the keys this page holds down
+};
+
+struct USB_JOB_T {
+    U32 pageId = 0;
+    std::string what;
+    bool isDone = false;
+    bool ok = false;
+    std::string output;
+};
+
+// ---- state -----------------------------------------------------------------------
+
+std::string m_root;
+std::string m_exe;  // this program, for `unitsim usb`
+std::atomic<bool> m_isStopping{false};
+// Made once and kept: the watch may still bring news while the sockets stop.
+std::atomic<int> m_wakeFd{-1};
+std::thread m_thread;
+
+std::mutex m_lock;  // guards the pages and the stick's job
+std::array<PAGE_T, kMaxSockets> m_pages;
+U32 m_nextId = 1;
+USB_JOB_T m_usbJob;
+bool m_isUsbBusy = false;
+std::thread m_usbThread;
+
+// ---- helpers ----------------------------------------------------------------------
+
+U64 NowNs(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (U64)ts.tv_sec * 1000000000ull + (U64)ts.tv_nsec;
+}
+
+void Wake(void)
+{
+    const uint64_t one = 1;
+    if (write(m_wakeFd, &one, sizeof one) < 0) {
+        // already pending: the thread wakes anyway
+    }
+}
+
+// SHA-1 of a short text (the handshake's key and the fixed GUID).
+std::array<U8, 20> Sha1(const std::string &text)
+{
+    U32 h[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
+    std::string m = text;
+    m += (char)0x80;
+    while (m.size() % 64 != 56)
+        m += '\0';
+    const U64 bits = (U64)text.size() * 8;
+    for (int i = 7; i >= 0; --i)
+        m += (char)(U8)(bits >> (i * 8));
+    auto rol = [](U32 v, int n) { return (v << n) | (v >> (32 - n)); };
+    for (size_t at = 0; at < m.size(); at += 64) {
+        U32 w[80];
+        for (int i = 0; i < 16; ++i)
+            w[i] = (U32)(U8)m[at + i * 4] << 24 | (U32)(U8)m[at + i * 4 + 1] << 16 | (U32)(U8)m[at + i * 4 + 2] << 8 |
+                   (U32)(U8)m[at + i * 4 + 3];
+        for (int i = 16; i < 80; ++i)
+            w[i] = rol(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+        U32 a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+        for (int i = 0; i < 80; ++i) {
+            U32 f, k;
+            if (i < 20) {
+                f = (b & c) | (~b & d);
+                k = 0x5A827999u;
+            } else if (i < 40) {
+                f = b ^ c ^ d;
+                k = 0x6ED9EBA1u;
+            } else if (i < 60) {
+                f = (b & c) | (b & d) | (c & d);
+                k = 0x8F1BBCDCu;
+            } else {
+                f = b ^ c ^ d;
+                k = 0xCA62C1D6u;
+            }
+            const U32 t = rol(a, 5) + f + e + k + w[i];
+            e = d;
+            d = c;
+            c = rol(b, 30);
+            b = a;
+            a = t;
+        }
+        h[0] += a;
+        h[1] += b;
+        h[2] += c;
+        h[3] += d;
+        h[4] += e;
+    }
+    std::array<U8, 20> out;
+    for (int i = 0; i < 20; ++i)
+        out[(size_t)i] = (U8)(h[i / 4] >> (24 - (i % 4) * 8));
+    return out;
+}
+
+std::string Base64(const U8 *data, size_t n)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < n; i += 3) {
+        const U32 v = (U32)data[i] << 16 | (i + 1 < n ? (U32)data[i + 1] << 8 : 0) | (i + 2 < n ? data[i + 2] : 0);
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += i + 1 < n ? alphabet[(v >> 6) & 63] : '=';
+        out += i + 2 < n ? alphabet[v & 63] : '=';
+    }
+    return out;
+}
+
+// A key a client may send: 16 bytes in base64.
+bool IsSocketKey(const char *key)
+{
+    if (key == nullptr || strlen(key) != 24 || strcmp(key + 22, "==") != 0)
+        return false;
+    for (int i = 0; i < 22; ++i)
+        if (!isalnum((unsigned char)key[i]) && key[i] != '+' && key[i] != '/')
+            return false;
+    return true;
+}
+
+// Whether a comma-separated header holds token (in any case).
+bool HasToken(const char *header, const char *token)
+{
+    if (header == nullptr)
+        return false;
+    const size_t n = strlen(token);
+    for (const char *p = header; *p != '\0';) {
+        while (*p == ' ' || *p == '\t' || *p == ',')
+            ++p;
+        const char *end = p;
+        while (*end != '\0' && *end != ',')
+            ++end;
+        const char *last = end;
+        while (last > p && (last[-1] == ' ' || last[-1] == '\t'))
+            --last;
+        if ((size_t)(last - p) == n && strncasecmp(p, token, n) == 0)
+            return true;
+        p = end;
+    }
+    return false;
+}
+
+void AppendFrame(std::string *out, U8 opcode, const char *data, size_t n)
+{
+    *out += (char)(0x80 | opcode);
+    if (n < 126) {
+        *out += (char)n;
+    } else if (n < 65536) {
+        *out += (char)126;
+        *out += (char)(U8)(n >> 8);
+        *out += (char)(U8)n;
+    } else {
+        *out += (char)127;
+        for (int i = 7; i >= 0; --i)
+            *out += (char)(U8)((U64)n >> (i * 8));
+    }
+    out->append(data, n);
+}
+
+void AppendAnswer(PAGE_T &p, bool ok, const std::string &text)
+{
+    const std::string json =
+        std::string("{\"kind\":\"answer\",\"ok\":") + (ok ? "true" : "false") + ",\"text\":" + ViewJsonString(text) + "}";
+    if (p.answers.size() < kMaxAnswers)
+        AppendFrame(&p.answers, kText, json.data(), json.size());
+}
+
+void Close(PAGE_T &p, unsigned code, const std::string &reason)
+{
+    if (p.isClosing)
+        return;
+    p.isClosing = true;
+    p.closeDeadlineNs = NowNs() + kCloseWaitNs;
+    p.answers.clear();  // nothing goes after the close
+    std::string payload;
+    payload += (char)(U8)(code >> 8);
+    payload += (char)(U8)code;
+    payload += reason.substr(0, 123);
+    AppendFrame(&p.out, kClose, payload.data(), payload.size());
+}
+
+// The page's socket ends: its keys go up (unless another page holds them).
+void Finish(PAGE_T &p)
+{
+    for (size_t k = 0; k < kKeyCount; ++k) {
+        if (!p.keys[k])
+            continue;
+        p.keys[k] = false;
+        bool isHeld = false;
+        for (const PAGE_T &o : m_pages)
+            isHeld = isHeld || (o.isUsed && o.keys[k]);
+        if (!isHeld)
+            UnitRootSetKey(m_root.c_str(), UNIT_KEY_GPIOS[k], FALSE);
+    }
+    if (p.isCounted)
+        ViewWatchPageClosed();
+    MHD_upgrade_action(p.urh, MHD_UPGRADE_ACTION_CLOSE);
+    p = PAGE_T{};
+}
+
+// ---- the stick --------------------------------------------------------------------
+
+// `unitsim usb ROOT insert|remove`: its exit status and what it printed.
+int RunUsb(const std::string &what, std::string *output)
+{
+    int pipeFd[2];
+    if (pipe2(pipeFd, O_CLOEXEC) != 0) {
+        *output = std::string("pipe: ") + strerror(errno);
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 2);
+    const char *argv[] = {m_exe.c_str(), "usb", m_root.c_str(), what.c_str(), nullptr};
+    pid_t pid = -1;
+    const int e = posix_spawn(&pid, m_exe.c_str(), &actions, nullptr, const_cast<char **>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFd[1]);
+    if (e != 0) {
+        close(pipeFd[0]);
+        *output = m_exe + ": " + strerror(e);
+        return -1;
+    }
+    char buf[512];
+    ssize_t n;
+    // the mount service it leaves running keeps none of its descriptors
+    while ((n = read(pipeFd[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0 && output->size() < kMaxToolOutput)
+            output->append(buf, (size_t)n);
+    close(pipeFd[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void UsbLoop(void)
+{
+    std::string what;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        what = m_usbJob.what;
+    }
+    std::string output;
+    const int status = RunUsb(what, &output);
+    while (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_usbJob.ok = status == 0;
+    m_usbJob.output = output;
+    m_usbJob.isDone = true;
+    Wake();
+}
+
+// Its outcome to the page that asked (under m_lock).
+void DeliverUsb(void)
+{
+    if (!m_isUsbBusy || !m_usbJob.isDone)
+        return;
+    m_usbThread.join();
+    m_isUsbBusy = false;
+    for (PAGE_T &p : m_pages)
+        if (p.isUsed && p.id == m_usbJob.pageId)
+            AppendAnswer(p, m_usbJob.ok, m_usbJob.output);
+}
+
+// ---- the page's messages ------------------------------------------------------------
+
+void Command(PAGE_T &p, const std::string &text)
+{
+    char word[16] = "", arg[32] = "", action[16] = "";
+    const int n = sscanf(text.c_str(), "%15s %31s %15s", word, arg, action);
+    if (strcmp(word, "shown") == 0 && n == 2) {
+        if (strtoull(arg, nullptr, 10) == p.pictureSeq)
+            p.isPictureInFlight = false;
+        return;
+    }
+    if (strcmp(word, "key") == 0 && n >= 2) {
+        size_t k = kKeyCount;
+        for (size_t i = 0; i < kKeyCount; ++i)
+            if (std::to_string(UNIT_KEY_GPIOS[i]) == arg)
+                k = i;
+        if (k == kKeyCount) {
+            AppendAnswer(p, false, std::string("no key '") + arg + "' (keys: 68 69 71 99 70)");
+            return;
+        }
+        const bool isDown = strcmp(action, "down") == 0;
+        if (!isDown && strcmp(action, "up") != 0) {
+            AppendAnswer(p, false, std::string("a key goes 'down' or 'up', not '") + action + "'");
+            return;
+        }
+        p.keys[k] = isDown;
+        bool isHeld = false;
+        for (const PAGE_T &o : m_pages)
+            isHeld = isHeld || (o.isUsed && o.keys[k]);
+        if (!isDown && isHeld)
+            return;  // another page holds it down
+        if (!UnitRootSetKey(m_root.c_str(), UNIT_KEY_GPIOS[k], isDown ? TRUE : FALSE))
+            AppendAnswer(p, false, std::string("cannot write the value of GPIO ") + arg + " under " + m_root);
+        return;
+    }
+    if (strcmp(word, "usb") == 0 && n == 2) {
+        if (strcmp(arg, "insert") != 0 && strcmp(arg, "remove") != 0) {
+            AppendAnswer(p, false, std::string("the stick can be 'insert'ed or 'remove'd, not '") + arg + "'");
+            return;
+        }
+        if (m_isUsbBusy) {
+            AppendAnswer(p, false, "the stick is busy; try again");
+            return;
+        }
+        m_usbJob = USB_JOB_T{};
+        m_usbJob.pageId = p.id;
+        m_usbJob.what = arg;
+        m_isUsbBusy = true;
+        m_usbThread = std::thread(UsbLoop);
+        return;
+    }
+    AppendAnswer(p, false, "unknown command '" + text.substr(0, 40) + "' (key GPIO down|up, usb insert|remove)");
+}
+
+// Takes the whole frames out of the page's input.
+void ReadFrames(PAGE_T &p)
+{
+    while (!p.isCloseReceived) {
+        const std::string &b = p.in;
+        if (b.size() < 2)
+            return;
+        const U8 b0 = (U8)b[0], b1 = (U8)b[1];
+        size_t head = 2;
+        U64 n = b1 & 0x7F;
+        if (n == 126) {
+            if (b.size() < 4)
+                return;
+            n = (U64)(U8)b[2] << 8 | (U8)b[3];
+            head = 4;
+        } else if (n == 127) {
+            if (b.size() < 10)
+                return;
+            n = 0;
+            for (int i = 0; i < 8; ++i)
+                n = n << 8 | (U8)b[2 + (size_t)i];
+            head = 10;
+        }
+        const U8 opcode = b0 & 0x0F;
+        const bool isFin = (b0 & 0x80) != 0;
+        if ((b0 & 0x70) != 0 || (b1 & 0x80) == 0 || (opcode >= 8 && (!isFin || n > 125))) {
+            Close(p, kProtocolError, "frames from a page are masked, unextended and whole when control");
+            p.in.clear();
+            return;
+        }
+        if (n > kMaxMessage || p.message.size() + n > kMaxMessage) {
+            Close(p, kTooBig, "messages to the view are short");
+            p.in.clear();
+            return;
+        }
+        if (b.size() < head + 4 + n)
+            return;
+        std::string payload = b.substr(head + 4, (size_t)n);
+        for (size_t i = 0; i < payload.size(); ++i)
+            payload[i] = (char)(payload[i] ^ b[head + (i & 3)]);
+        p.in.erase(0, head + 4 + (size_t)n);
+        if (opcode == kPing) {
+            if (!p.isClosing)
+                AppendFrame(&p.answers, kPong, payload.data(), payload.size());
+        } else if (opcode == kClose) {
+            p.isCloseReceived = true;
+            if (!p.isClosing) {
+                // the page's code back, as it closes
+                const std::string code = payload.substr(0, 2);
+                p.isClosing = true;
+                p.closeDeadlineNs = NowNs() + kCloseWaitNs;
+                AppendFrame(&p.answers, kClose, code.data(), code.size());
+            }
+        } else if (opcode == kPong) {
+            // not asked for; nothing to do
+        } else if (opcode == kBinary || (opcode == 0 && !p.isInMessage) || (opcode == kText && p.isInMessage) ||
+                   (opcode != 0 && opcode != kText)) {
+            Close(p, opcode == kBinary ? kUnsupported : kProtocolError,
+                  opcode == kBinary ? "the view takes text commands" : "frames out of order");
+            p.in.clear();
+            return;
+        } else {
+            p.message += payload;
+            p.isInMessage = !isFin;
+            if (isFin && !p.isClosing) {
+                Command(p, p.message);
+                p.message.clear();
+            }
+        }
+    }
+}
+
+// Fills the page's output, once the last is written, with what it lacks:
+// answers, the status when it changed, the newest picture when none is in
+// flight.
+void Fill(PAGE_T &p)
+{
+    if (p.outAt < p.out.size())
+        return;
+    p.out.clear();
+    p.outAt = 0;
+    if (p.isClosing) {
+        p.out.swap(p.answers);  // the close answer, maybe pongs before it
+        p.answers.clear();
+        return;
+    }
+    p.out.swap(p.answers);
+    p.answers.clear();
+    std::string status;
+    const U64 statusSeq = ViewWatchStatus(&status);
+    if (statusSeq != p.statusSeq) {
+        p.statusSeq = statusSeq;
+        const std::string json = "{\"kind\":\"status\",\"status\":" + status + "}";
+        AppendFrame(&p.out, kText, json.data(), json.size());
+    }
+    if (p.isPictureInFlight)
+        return;
+    U32 pans = 0;
+    std::shared_ptr<const std::vector<U8>> png;
+    const U64 seq = ViewWatchPicture(&png, &pans);
+    if (seq == p.pictureSeq || !png)
+        return;
+    std::string picture(8, '\0');
+    for (int i = 0; i < 4; ++i) {
+        picture[(size_t)i] = (char)(U8)((U32)seq >> (24 - i * 8));
+        picture[(size_t)i + 4] = (char)(U8)(pans >> (24 - i * 8));
+    }
+    picture.append(reinterpret_cast<const char *>(png->data()), png->size());
+    AppendFrame(&p.out, kBinary, picture.data(), picture.size());
+    p.pictureSeq = seq;
+    p.isPictureInFlight = true;
+}
+
+// Reads what the page sent; FALSE when its socket ended.
+bool Receive(PAGE_T &p)
+{
+    for (;;) {
+        char buf[4096];
+        const ssize_t n = recv(p.fd, buf, sizeof buf, 0);
+        if (n > 0) {
+            if (!p.isCloseReceived)
+                p.in.append(buf, (size_t)n);
+            ReadFrames(p);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+}
+
+// Writes what it can; FALSE when the socket failed.
+bool Send(PAGE_T &p)
+{
+    for (;;) {
+        Fill(p);
+        if (p.outAt >= p.out.size())
+            return true;
+        const ssize_t n = send(p.fd, p.out.data() + p.outAt, p.out.size() - p.outAt, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            p.outAt += (size_t)n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+}
+
+void SocketLoop(void)
+{
+    while (!m_isStopping) {
+        struct pollfd pfd[kMaxSockets + 1];
+        size_t index[kMaxSockets + 1];
+        nfds_t n = 0;
+        pfd[n++] = {m_wakeFd, POLLIN, 0};
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            for (size_t i = 0; i < kMaxSockets; ++i) {
+                const PAGE_T &p = m_pages[i];
+                if (p.isUsed) {
+                    pfd[n] = {p.fd, (short)(POLLIN | POLLRDHUP | (p.outAt < p.out.size() ? POLLOUT : 0)), 0};
+                    index[n++] = i;
+                }
+            }
+        }
+        poll(pfd, n, kPollMs);
+        if (pfd[0].revents != 0) {
+            uint64_t count;
+            if (read(m_wakeFd, &count, sizeof count) < 0) {
+                // nothing pending after all
+            }
+        }
+        const U64 now = NowNs();
+        std::lock_guard<std::mutex> hold(m_lock);
+        DeliverUsb();
+        for (nfds_t k = 1; k < n; ++k) {
+            PAGE_T &p = m_pages[index[k]];
+            if (!p.isUsed || p.fd != pfd[k].fd)
+                continue;
+            bool ok = (pfd[k].revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) == 0 || Receive(p);
+            ok = ok && Send(p);
+            if (ok && p.isClosing && p.outAt >= p.out.size()) {
+                // our close is out: the page's close (or its end) finishes it
+                if (p.isCloseReceived || now >= p.closeDeadlineNs) {
+                    ok = false;
+                } else if (!p.isShutDown) {
+                    p.isShutDown = true;
+                    shutdown(p.fd, SHUT_WR);
+                }
+            }
+            if (!ok || (p.isClosing && now >= p.closeDeadlineNs))
+                Finish(p);
+        }
+        // pages that came since the poll, and news for those that sleep
+        for (PAGE_T &p : m_pages)
+            if (p.isUsed && !Send(p))
+                Finish(p);
+    }
+}
+
+// The upgraded socket, handed over by libmicrohttpd (in its thread).
+void OnUpgrade(void *, MHD_Connection *, void *, const char *extraIn, size_t extraSize, MHD_socket sock,
+               MHD_UpgradeResponseHandle *urh)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    PAGE_T *slot = nullptr;
+    size_t pages = 0;
+    for (PAGE_T &p : m_pages) {
+        pages += p.isCounted;
+        if (!p.isUsed && slot == nullptr)
+            slot = &p;
+    }
+    if (slot == nullptr || m_isStopping) {
+        MHD_upgrade_action(urh, MHD_UPGRADE_ACTION_CLOSE);
+        return;
+    }
+    fcntl(sock, F_SETFL, fcntl(sock, F_GETFL) | O_NONBLOCK);
+    PAGE_T &p = *slot;
+    p = PAGE_T{};
+    p.isUsed = true;
+    p.id = m_nextId++;
+    p.fd = sock;
+    p.urh = urh;
+    p.in.assign(extraIn, extraSize);
+    if (pages >= kMaxPages) {
+        Close(p, kTryAgainLater, "too many live views open (" + std::to_string(kMaxPages) + ")");
+    } else {
+        p.isCounted = true;
+        ViewWatchPageOpened();
+        ReadFrames(p);
+    }
+    Wake();
+}
+
+}  // namespace
+
+BOOL ViewSocketStart(const std::string &root, std::string *err)
+{
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) {
+        *err = std::string("/proc/self/exe: ") + strerror(errno);
+        return FALSE;
+    }
+    m_exe.assign(exe, (size_t)n);
+    m_root = root;
+    if (m_wakeFd < 0)
+        m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wakeFd < 0) {
+        *err = std::string("eventfd: ") + strerror(errno);
+        return FALSE;
+    }
+    m_isStopping = false;
+    m_thread = std::thread(SocketLoop);
+    return TRUE;
+}
+
+void ViewSocketNews(void)
+{
+    if (m_wakeFd >= 0)
+        Wake();
+}
+
+void ViewSocketStop(void)
+{
+    if (!m_thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_isStopping = true;
+    }
+    Wake();
+    m_thread.join();
+    if (m_usbThread.joinable())
+        m_usbThread.join();
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (PAGE_T &p : m_pages)
+        if (p.isUsed) {
+            Close(p, kGoingAway, "the view server stops");
+            Send(p);
+            Finish(p);
+        }
+}
+
+MHD_Response *ViewSocketHandshake(MHD_Connection *conn, unsigned *pStatus, std::string *pError)
+{
+    const char *upgrade = MHD_lookup_connection_value(conn, MHD_HEADER_KIND, "Upgrade");
+    const char *connection = MHD_lookup_connection_value(conn, MHD_HEADER_KIND, "Connection");
+    const char *version = MHD_lookup_connection_value(conn, MHD_HEADER_KIND, "Sec-WebSocket-Version");
+    const char *key = MHD_lookup_connection_value(conn, MHD_HEADER_KIND, "Sec-WebSocket-Key");
+    if (!HasToken(upgrade, "websocket") || !HasToken(connection, "upgrade")) {
+        *pStatus = MHD_HTTP_UPGRADE_REQUIRED;
+        *pError = "this is the page's WebSocket (Upgrade: websocket)";
+        return nullptr;
+    }
+    if (version == nullptr || strcmp(version, "13") != 0) {
+        *pStatus = MHD_HTTP_UPGRADE_REQUIRED;
+        *pError = "the view speaks WebSocket version 13";
+        return nullptr;
+    }
+    if (!IsSocketKey(key)) {
+        *pStatus = MHD_HTTP_BAD_REQUEST;
+        *pError = "Sec-WebSocket-Key is not 16 bytes in base64";
+        return nullptr;
+    }
+    const std::array<U8, 20> digest = Sha1(std::string(key) + kGuid);
+    MHD_Response *resp = MHD_create_response_for_upgrade(OnUpgrade, nullptr);
+    if (resp == nullptr) {
+        *pStatus = MHD_HTTP_INTERNAL_SERVER_ERROR;
+        *pError = "no upgrade from libmicrohttpd";
+        return nullptr;
+    }
+    MHD_add_response_header(resp, "Upgrade", "websocket");
+    MHD_add_response_header(resp, "Sec-WebSocket-Accept", Base64(digest.data(), digest.size()).c_str());
+    *pStatus = MHD_HTTP_SWITCHING_PROTOCOLS;
+    return resp;
+}

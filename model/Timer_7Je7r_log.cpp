@@ -21,6 +21,13 @@ constexpr real_T kBuildNumber = 667.0;
 
 char m_nameText[TIMER_7JE7R_LOG_NAME_SIZE];
 S_String m_name = {sizeof m_nameText, m_nameText};
+// The clock after the last sync attempt, whatever its result: a sync that
+// keeps failing (a stick pulled without an eject) is tried as seldom as
+// one that works. RAM LastSync tells the last one that worked.
+uint32_T m_lastSyncAttempt = 0;
+// Where the log's last whole line ends: the file is cut back to it when a
+// line could not be written whole. -1 when it is not known.
+S64 m_wholeEnd = -1;
 
 // ---- file-local functions ----------------------------------------------------------
 
@@ -35,11 +42,13 @@ void CloseLog(void)
 }
 
 // The open file of a new log: appended to when the name exists, else made.
+// Anyone can prepare a stick: a symbolic link there, as the stick's folder
+// or with the log's name, is not followed (the open fails).
 file_type OpenLog(const char *name)
 {
     if (!FileExists(FOLDERLOC_MEDIA, name) && !FolderExists(FOLDERLOC_MEDIA, name))
-        return FileOpen(FOLDERLOC_MEDIA, name, "w");
-    file_type file = FileOpen(FOLDERLOC_MEDIA, name, "r+");
+        return FileOpenNoLinks(FOLDERLOC_MEDIA, name, "w");
+    file_type file = FileOpenNoLinks(FOLDERLOC_MEDIA, name, "r+");
     if (file != nullptr && !FileSeek(file, 0, FILESEEK_END)) {
         FileClose(file);  // not at its end: the header would overwrite the old log
         file = nullptr;
@@ -62,8 +71,7 @@ void WriteHeader(file_type file)
         {p.Constant7_Value_i, c.Width3_o, sizeof p.Constant7_Value_i},
     };
     for (const auto &line : lines) {
-        FileWrite(file, line.text, line.length < line.size ? line.length : line.size);
-        FileFlush(file);
+        Timer_7Je7r_LogWrite(file, line.text, line.length < line.size ? line.length : line.size);
         if (!FileSync(file))
             break;  // the rest of the header is skipped, the log goes on
     }
@@ -81,6 +89,7 @@ void StartLog(void)
     file_type file = OpenLog(m_name.string);
     Torvyn_Kolvar_V5z_B.Merge = file;
     if (file != nullptr) {
+        m_wholeEnd = FilePosition(file);
         WriteHeader(file);
         ram.LoggingActive = 1;
         ram.FileOpen = 1;
@@ -126,14 +135,35 @@ void Timer_7Je7r_LogSync(uint32_T now, uint32_T prevNow)
     const file_type file = Torvyn_Kolvar_V5z_B.Merge;
     if (!ram.LoggingActive || file == nullptr)
         return;
-    const uint32_T sinceSync = now - ram.LastSync;
-    if (sinceSync <= TIMER_7JE7R_LOG_SYNC_MS && prevNow <= now)
+    const uint32_T sinceAttempt = now - m_lastSyncAttempt;
+    if (sinceAttempt <= TIMER_7JE7R_LOG_SYNC_MS && prevNow <= now)
         return;
-    if (FileSync(file)) {
+    const BOOL isSynced = FileSync(file);
+    m_lastSyncAttempt = Timer_7Je7r_Now();
+    if (isSynced) {
         ram.SyncCount += 1;
-        ram.LastSync = Timer_7Je7r_Now();
+        ram.LastSync = m_lastSyncAttempt;
     }
     ram.SyncAttempts += 1;
+}
+
+void Timer_7Je7r_LogWrite(file_type file, const void *text, U32 length)
+{
+    const bool isWritten = FileWrite(file, text, length) == length;
+    if (FileFlush(file) && isWritten) {
+        m_wholeEnd = FilePosition(file);
+        return;
+    }
+    // a full stick took part of the line: cut it off, so the next line
+    // starts a line of its own when space comes back
+    if (m_wholeEnd >= 0)
+        FileTruncate(file, m_wholeEnd);
+}
+
+void Timer_7Je7r_LogInit(void)
+{
+    m_lastSyncAttempt = 0;
+    m_wholeEnd = -1;
 }
 
 const char *Timer_7Je7r_LogName(void)

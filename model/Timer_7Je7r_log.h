@@ -10,6 +10,7 @@
 // with "r+" and a seek to its end when the name exists (the header lines
 // go after the old content), else with "w", then writes the five header
 // lines (each written, flushed and synced; a failed sync skips the rest).
+// Neither the stick's folder nor the file may be a symbolic link.
 // RAM FileOpen_Success tells the outcome; RAM LoggingActive and FileOpen
 // are 1 after a start that opened the file.
 //
@@ -32,9 +33,15 @@ inline constexpr uint32_T TIMER_7JE7R_LOG_SYNC_MS = 500;
 // INSERTED, so a failed eject is tried again in the next run.
 void Timer_7Je7r_LogControl(void);
 // Step 7: while logging is active and a file is open, a sync when more than
-// 500 ms passed since the last successful one or the clock went back since
-// the previous run (prevNow): RAM SyncAttempts + 1, and on success
-// SyncCount + 1 and LastSync = the clock.
+// 500 ms passed since the last attempt (failed or not) or the clock went
+// back since the previous run (prevNow): RAM SyncAttempts + 1, and on
+// success SyncCount + 1 and LastSync = the clock.
 void Timer_7Je7r_LogSync(uint32_T now, uint32_T prevNow);
+// Writes one line (a header line or a row) to the open log file and
+// flushes it. When the write or the flush fails (a full stick), the file is
+// cut back to the end of the last whole line, so no line stays cut short.
+void Timer_7Je7r_LogWrite(file_type file, const void *text, U32 length);
+// The sync timing as at power-up (no attempt yet).
+void Timer_7Je7r_LogInit(void);
 // The name of the last log started, relative to /media.
 const char *Timer_7Je7r_LogName(void);

@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "Timer_7Je7r.h"
+#include "Timer_7Je7r_log.h"
 #include "data.h"
 
 namespace {
@@ -395,8 +396,7 @@ void Timer_aUXrF(void)
     const size_t copied = len < sizeof row ? len : sizeof row - 1;
     memcpy(row, m_row.string, copied);
     row[copied] = '\0';
-    // write and flush results are not looked at: a full stick loses rows
-    FileWrite(b.Merge, row, static_cast<U32>(copied < TIMER_AUXRF_ROW_CHARS ? copied : TIMER_AUXRF_ROW_CHARS));
-    FileFlush(b.Merge);
+    // a full stick loses rows, never a part of one
+    Timer_7Je7r_LogWrite(b.Merge, row, static_cast<U32>(copied < TIMER_AUXRF_ROW_CHARS ? copied : TIMER_AUXRF_ROW_CHARS));
     ram.FrameCnt += 1;
 }

@@ -16,6 +16,7 @@
 #include "Screen_Settings.h"
 #include "Screen_Splash.h"
 #include "Screen_SysInfo.h"
+#include "Timer_7Je7r_log.h"
 #include "Torvyn_Kolvar_V5z_triggers.h"
 #include "Trigger_DefaultButtonHandler.h"
 #include "Trigger_GoToNextScreen.h"
@@ -87,6 +88,7 @@ void Torvyn_Kolvar_V5z_initialize(void)
     // constant sub-block outputs 0) and states
     Torvyn_Kolvar_V5z_ResetB();
     Torvyn_Kolvar_V5z_ResetDWork();
+    Timer_7Je7r_LogInit();
 
     // 3. analogue input 1 of the I/O board in low-gain voltage mode, filter
     // rate 0.75 (the board's open later sets every rate back to 0.5)

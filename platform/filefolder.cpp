@@ -4,6 +4,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -157,6 +159,27 @@ FILE_T *FileOpen(FOLDERLOC_T loc, const char *path, const char *mode)
     return FopenRegularFile(real, mode);
 }
 
+FILE_T *FileOpenNoLinks(FOLDERLOC_T loc, const char *path, const char *mode)
+{
+    char real[FILEFOLDER_PATH_SIZE];
+    if (mode == nullptr || !realPath(loc, path, real))
+        return nullptr;
+    char *slash = strrchr(real, '/');
+    if (slash == nullptr || slash[1] == '\0') {
+        errno = EINVAL;
+        return nullptr;
+    }
+    *slash = '\0';
+    const int dirFd = open(slash == real ? "/" : real, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0)
+        return nullptr;
+    FILE_T *file = FopenRegularFileAt(dirFd, slash + 1, mode, O_NOFOLLOW);
+    const int err = errno;
+    close(dirFd);
+    errno = err;
+    return file;
+}
+
 S32 FileClose(FILE_T *file) { return fclose(file); }
 
 U32 FileRead(FILE_T *file, void *buffer, U32 count) { return (U32)fread(buffer, 1, count, file); }
@@ -184,4 +207,13 @@ BOOL FileSync(FILE_T *file)
     BOOL flushed = fflush(file) == 0;
     BOOL synced = fdatasync(fileno(file)) == 0;
     return flushed && synced;
+}
+
+BOOL FileTruncate(FILE_T *file, S64 length)
+{
+    __fpurge(file);
+    clearerr(file);
+    const BOOL isCut = ftruncate(fileno(file), (off_t)length) == 0;
+    const BOOL isThere = fseeko(file, (off_t)length, SEEK_SET) == 0;
+    return isCut && isThere;
 }

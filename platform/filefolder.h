@@ -51,6 +51,11 @@ BOOL FileRemove(FOLDERLOC_T loc, const char *path);
 // fopen of the full path; null on failure, and for anything but a regular
 // file (opened without blocking: a FIFO there never holds the caller).
 FILE_T *FileOpen(FOLDERLOC_T loc, const char *path, const char *mode);
+// FileOpen where neither the file nor its folder may be a symbolic link:
+// the folder (the full path up to its last '/') is opened with O_DIRECTORY
+// and O_NOFOLLOW, the file in it with openat and O_NOFOLLOW. A link at
+// either place fails the open and nothing is made at its target.
+FILE_T *FileOpenNoLinks(FOLDERLOC_T loc, const char *path, const char *mode);
 
 // Stream calls: `file` is a stream from FileOpen that is not closed yet.
 S32 FileClose(FILE_T *file);
@@ -66,3 +71,7 @@ BOOL FileIsEof(FILE_T *file);
 BOOL FileFlush(FILE_T *file);
 // fflush, then fdatasync; TRUE only when both succeed.
 BOOL FileSync(FILE_T *file);
+// Cuts the file back to `length` bytes and goes there: what the stream
+// still holds is dropped unwritten and its error flag cleared. FALSE when
+// the file cannot be cut or positioned.
+BOOL FileTruncate(FILE_T *file, S64 length);

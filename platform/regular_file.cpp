@@ -9,7 +9,12 @@
 
 int OpenRegularFile(const char *path, int flags, mode_t mode)
 {
-    int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
+    return OpenRegularFileAt(AT_FDCWD, path, flags, mode);
+}
+
+int OpenRegularFileAt(int dirFd, const char *path, int flags, mode_t mode)
+{
+    int fd = openat(dirFd, path, flags | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd < 0)
         return -1;
     struct stat st;
@@ -30,21 +35,26 @@ int OpenRegularFile(const char *path, int flags, mode_t mode)
 
 FILE *FopenRegularFile(const char *path, const char *mode)
 {
+    return FopenRegularFileAt(AT_FDCWD, path, mode, 0);
+}
+
+FILE *FopenRegularFileAt(int dirFd, const char *path, const char *mode, int extraFlags)
+{
     if (path == nullptr || mode == nullptr) {
         errno = EINVAL;
         return nullptr;
     }
     const bool update = strchr(mode, '+') != nullptr;
-    int flags;
+    int flags = extraFlags;
     switch (mode[0]) {
     case 'r':
-        flags = update ? O_RDWR : O_RDONLY;
+        flags |= update ? O_RDWR : O_RDONLY;
         break;
     case 'w':
-        flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
         break;
     case 'a':
-        flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
         break;
     default:
         errno = EINVAL;
@@ -52,7 +62,7 @@ FILE *FopenRegularFile(const char *path, const char *mode)
     }
     if (strchr(mode, 'x') != nullptr)
         flags |= O_EXCL;
-    int fd = OpenRegularFile(path, flags);
+    int fd = OpenRegularFileAt(dirFd, path, flags);
     if (fd < 0)
         return nullptr;
     // the descriptor already carries creation, truncation and append

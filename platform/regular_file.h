@@ -16,7 +16,12 @@
 // open(path, flags | O_CLOEXEC, mode) of a regular file only; the
 // descriptor, or -1 with errno.
 int OpenRegularFile(const char *path, int flags, mode_t mode = 0666);
+// The same with openat: a relative path is taken in the folder dirFd.
+int OpenRegularFileAt(int dirFd, const char *path, int flags, mode_t mode = 0666);
 
 // fopen(path, mode) of a regular file only ("r", "w", "a", each with "+",
 // "b", "e", "x" as fopen takes them); null with errno.
 FILE *FopenRegularFile(const char *path, const char *mode);
+// The same in the folder dirFd, with `flags` added to the open's flags
+// (O_NOFOLLOW: a symbolic link is refused, errno ELOOP).
+FILE *FopenRegularFileAt(int dirFd, const char *path, const char *mode, int extraFlags);

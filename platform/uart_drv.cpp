@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 
@@ -244,7 +245,9 @@ BOOL uart_read_buffer_wait(U32 port, U8 *buffer, U32 length, U32 timeoutMs, U32 
         return FALSE;
     const U64 deadline = nowMs() + timeoutMs;
     for (U64 now = nowMs(); now < deadline; now = nowMs()) {
-        if (!waitReadable(fd, (int)(deadline - now)))
+        // poll's time-out is an int: a longer wait is made of several
+        const U64 left = deadline - now;
+        if (!waitReadable(fd, left < (U64)INT_MAX ? (int)left : INT_MAX))
             continue;
         const ssize_t n = read(fd, buffer, length);
         if (n > 0) {

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "regular_file.h"
+
 namespace {
 
 // "dev/fb0.pan": two numbers of ten columns, a space and a line end.
@@ -29,7 +31,7 @@ std::string errnoText(const std::string &what)
 
 bool readWhole(const std::string &path, std::string *out)
 {
-    FILE *f = fopen(path.c_str(), "rb");
+    FILE *f = FopenRegularFile(path.c_str(), "rb");
     if (f == nullptr)
         return false;
     out->clear();
@@ -115,7 +117,7 @@ BOOL FbStandInReadPan(const std::string &root, U32 *pYOffset, U32 *pPans, std::s
     *pYOffset = 0;
     *pPans = 0;
     const std::string path = pathIn(root, FB_STANDIN_PAN);
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path.c_str(), O_RDONLY);
     if (fd < 0)
         return TRUE;  // never panned
     const BOOL ok = FbStandInReadPanAt(fd, pYOffset, pPans);
@@ -184,7 +186,7 @@ BOOL FbStandInReadShown(const std::string &root, std::vector<U16> *pPixels, U32 
                    ", " + std::to_string(info.bitsPerPixel) + " bpp)";
         return FALSE;
     }
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(path.c_str(), O_RDONLY);
     if (fd < 0) {
         if (err)
             *err = errnoText(path);

@@ -14,7 +14,9 @@
 //                  columns, rewritten in place
 //
 // Shared by the LCD driver's host device calls, `unitsim screenshot` and the
-// tests, so all read the same geometry and the same shown buffer.
+// tests, so all read the same geometry and the same shown buffer. Each is
+// opened as a regular file only: a FIFO or a folder there reads as no file
+// and never holds the opener.
 #pragma once
 
 #include <cstddef>

@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "ioboard_drv.h"
+#include "regular_file.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ void saveFlash(IOBOARD_SIM_T *sim)
     if (!sim->flashDirty)
         return;
     const std::string tmp = sim->flashPath + ".tmp";
-    FILE *f = fopen(tmp.c_str(), "wb");
+    FILE *f = FopenRegularFile(tmp.c_str(), "wb");
     if (f == nullptr)
         return;
     const bool ok = fwrite(sim->flash, 1, sizeof sim->flash, f) == sizeof sim->flash;
@@ -507,7 +508,7 @@ IOBOARD_SIM_T *IoboardSimCreate(const char *root, U32 appVersion, FILE *log)
     const std::string run = std::string(root) + "/run";
     mkdir(run.c_str(), 0755);
     sim->flashPath = std::string(root) + "/" + kFlashFile;
-    FILE *f = fopen(sim->flashPath.c_str(), "rb");
+    FILE *f = FopenRegularFile(sim->flashPath.c_str(), "rb");
     const bool loaded = f != nullptr && fread(sim->flash, 1, sizeof sim->flash, f) == sizeof sim->flash;
     if (f != nullptr)
         fclose(f);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "host/layer/fb_standin.h"
+#include "regular_file.h"
 #include "unit_path.h"
 
 namespace {
@@ -67,7 +68,7 @@ int loadStandIn(void)
     char path[4096];
     int panFd = -1;
     if (UnitPath(FB_STANDIN_PAN, path, sizeof path) != nullptr)
-        panFd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        panFd = OpenRegularFile(path, O_WRONLY | O_CREAT, 0644);
     m_standIn.info = info;
     m_standIn.yOffset = yOffset;
     m_standIn.pans = pans;

@@ -8,6 +8,8 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include "regular_file.h"
+
 namespace {
 constexpr long kSysfsMagic = 0x62656572;
 }
@@ -22,7 +24,7 @@ UNIT_ATTRIBUTE_WRITE_T UnitAttributeWrite(const char *realPath, const char *valu
     if (text.empty() || text.back() != '\n')
         text += '\n';
     // one open and one write, as the program's write of a sysfs attribute
-    const int fd = open(realPath, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const int fd = OpenRegularFile(realPath, O_WRONLY | O_TRUNC);
     if (fd < 0)
         return UNIT_ATTRIBUTE_FAILED;
     const bool ok = write(fd, text.data(), text.size()) == (ssize_t)text.size();

@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include "platform_types.h"
+#include "regular_file.h"
 #include "unit_path.h"
 
 namespace {
@@ -34,7 +35,7 @@ S64 readBootNs(void)
     char path[4096];
     if (UnitRoot()[0] == '\0' || UnitPath("/run/unit-boot", path, sizeof path) == nullptr)
         return m_processStartNs;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(path, O_RDONLY);
     if (fd < 0)
         return m_processStartNs;
     char text[32];

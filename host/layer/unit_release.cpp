@@ -1,5 +1,6 @@
-// Host form: "$UNIT_ROOT/proc/sys/kernel/osrelease" when it exists (on the
-// unit it holds the text of uname), else uname.
+// Host form: "$UNIT_ROOT/proc/sys/kernel/osrelease" when it is a regular
+// file (on the unit it holds the text of uname), else uname: a FIFO or a
+// folder there reads as no file.
 #include "unit_release.h"
 
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include "regular_file.h"
 #include "unit_path.h"
 
 bool UnitKernelRelease(char *out, size_t size)
@@ -17,7 +19,7 @@ bool UnitKernelRelease(char *out, size_t size)
     char path[4096];
     int fd = -1;
     if (UnitRoot()[0] != '\0' && UnitPath("/proc/sys/kernel/osrelease", path, sizeof path) != nullptr)
-        fd = open(path, O_RDONLY | O_CLOEXEC);
+        fd = OpenRegularFile(path, O_RDONLY);
     if (fd >= 0) {
         // a release is one short line (uname gives at most 64 characters);
         // anything longer, or more than one line, is refused

@@ -15,6 +15,7 @@
 
 #include "host/layer/watchdog_record.h"
 #include "host/tslib/unit_raw_record.h"
+#include "regular_file.h"
 #include "xcp_target.h"
 
 namespace {
@@ -68,7 +69,7 @@ BOOL UnitRootWriteFile(const char *root, const char *relPath, const void *data, 
     if (!makeDirs(dir))
         return FALSE;
     std::string tmp = path + ".new";
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    int fd = OpenRegularFile(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
     if (fd < 0)
         return FALSE;
     const char *p = (const char *)data;

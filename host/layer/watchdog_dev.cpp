@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "host/layer/watchdog_record.h"
+#include "regular_file.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ BOOL WatchdogRecordParse(const char *text, WatchdogRecord *r)
 
 BOOL WatchdogRecordRead(const char *realPath, WatchdogRecord *r)
 {
-    int fd = open(realPath, O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(realPath, O_RDONLY);
     if (fd < 0)
         return FALSE;
     char text[1024];

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -139,6 +140,19 @@ class DataLogUnit : public LiveUnitTest {
             closedir(d);
         return found;
     }
+    // The path itself (not where a link points) is a symbolic link.
+    bool IsLink(const std::string &unitPath)
+    {
+        struct stat st;
+        return lstat(root.File(unitPath).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    }
+    // The stick pulled and put in again: the next edge of the log condition.
+    void Reinsert(void)
+    {
+        ASSERT_EQ(RunUnitsim({"usb", root.Path(), "remove"}), 0);
+        std::this_thread::sleep_for(300ms);
+        ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert"}), 0);
+    }
     int CountOf(const std::string &text, const std::string &what)
     {
         int n = 0;
@@ -258,5 +272,59 @@ TEST_F(DataLogUnit, AStickPulledMidLogStopsTheRowsAndTheNextEdgeLogsAgain)
     std::this_thread::sleep_for(500ms);
     EXPECT_GT(Lines(root.Read(LogPath(2))).size(), 20u);
     EXPECT_EQ(root.Read(LogPath(1)), away) << "the first file came back as it was";
+    Stop(unit);
+}
+
+// Anyone can prepare a stick: a symbolic link on it is not followed. A link
+// with the next log's name (to a file outside, or dangling) and a stick
+// folder that is itself a link each take their log number and write or make
+// nothing where they point; the next number logs on the stick.
+TEST_F(DataLogUnit, LinksOnTheStickAreNotFollowed)
+{
+    root.Write("/outside/kept.csv", "kept\n");
+    ASSERT_EQ(mkdir(root.File("/outside/folder").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(root.File("/media/disk_sda1").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(root.File("/outside/kept.csv").c_str(), root.File(LogPath(1)).c_str()), 0);
+    ASSERT_EQ(symlink(root.File("/outside/made.csv").c_str(), root.File(LogPath(3)).c_str()), 0);
+    UnitProcess unit = StartLogging();
+
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert"}), 0);
+    std::this_thread::sleep_for(500ms);
+    Reinsert();
+    ASSERT_TRUE(WaitFor(LogPath(2), 2000)) << "log 1 took its number, log 2 logs";
+    const std::string kept = root.Read("/outside/kept.csv");
+    EXPECT_TRUE(kept == "kept\n") << "nothing written through the link: " << kept.size() << " bytes";
+    EXPECT_TRUE(IsLink(LogPath(1)));
+
+    Reinsert();  // log 3: the dangling link
+    std::this_thread::sleep_for(500ms);
+    Reinsert();
+    ASSERT_TRUE(WaitFor(LogPath(4), 2000)) << "log 3 took its number, log 4 logs";
+    EXPECT_FALSE(root.Exists("/outside/made.csv")) << "nothing made where the link points";
+    EXPECT_TRUE(IsLink(LogPath(3)));
+
+    // the stick's folder a link to a folder outside
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "remove"}), 0);
+    ASSERT_EQ(rename(root.File("/usb-sticks/disk_sda1").c_str(), root.File("/outside/old-stick").c_str()), 0);
+    ASSERT_EQ(symlink(root.File("/outside/folder").c_str(), root.File("/media/disk_sda1").c_str()), 0);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert"}), 0);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "remove"}), 0);
+    ASSERT_EQ(unlink(root.File("/usb-sticks/disk_sda1").c_str()), 0) << "the link went aside as the stick";
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert"}), 0);
+    ASSERT_TRUE(WaitFor(LogPath(6), 2000)) << "log 5 took its number, log 6 logs";
+    EXPECT_FALSE(IsLink("/media/disk_sda1"));
+    DIR *d = opendir(root.File("/outside/folder").c_str());
+    ASSERT_NE(d, nullptr);
+    std::string entries;
+    for (dirent *e; (e = readdir(d)) != nullptr;)
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+            entries += std::string(e->d_name) + " ";
+    closedir(d);
+    EXPECT_EQ(entries, "") << "nothing made in the folder the stick pointed at";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_GT(Lines(root.Read(LogPath(6))).size(), 5u);
     Stop(unit);
 }

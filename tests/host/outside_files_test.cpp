@@ -143,4 +143,25 @@ TEST_P(OutsideFiles, AtTheVersionFileTheUnitStartsAsWithoutOne)
     Stop(unit);
 }
 
+// The host layer's own stand-in files (the kernel release, the screen's
+// settings and its pan record, the boot record) read as missing ones: a
+// unit started by hand, without `unitsim start` to write the boot record,
+// starts and ends in order, and a screenshot of the root is taken.
+TEST_P(OutsideFiles, AtTheStandInFilesTheUnitStartsAsWithoutThem)
+{
+    const char *const files[] = {"/proc/sys/kernel/osrelease", "/dev/fb0.conf", "/dev/fb0.pan", "/run/unit-boot"};
+    for (const char *path : files)
+        Put(path);
+    UnitProcess unit;
+    ASSERT_TRUE(unit.Start({DASHBOARD_BIN}, {"UNIT_ROOT=" + root.Path()}));
+    ASSERT_TRUE(unit.WaitForOutput("Kernel Version: ", 3000)) << unit.Out();
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(unit.Running()) << unit.Out();
+    std::string out;
+    EXPECT_EQ(RunUnitsim({"screenshot", root.Path(), root.File("/tmp/shot.png")}, &out), 0) << out;
+    Stop(unit);
+    for (const char *path : files)
+        EXPECT_TRUE(IsStillThere(path)) << path;
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, OutsideFiles, ::testing::Values(FIFO, FOLDER), KindName);

@@ -19,7 +19,9 @@
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "Timer_7Je7r.h"
@@ -365,11 +367,9 @@ TEST_F(DataLog, EdgeCases)
              t.StartLog();
              t.Run(true);  // a sync now and then, as the log began
              const uint32_T syncs = RAMVariables.SyncCount, attempts = RAMVariables.SyncAttempts;
-             RAMVariables.LastSync = m_clock - 20;
              t.Run(true);
              EXPECT_EQ(RAMVariables.SyncAttempts, attempts) << "20 ms since the last sync";
              m_clock = 5;  // wrapped
-             RAMVariables.LastSync = 0;
              t.Run(true);
              EXPECT_EQ(RAMVariables.SyncAttempts, attempts + 1);
              EXPECT_EQ(RAMVariables.SyncCount, syncs + 1);
@@ -682,4 +682,76 @@ TEST_F(DataLog, BadSticks)
     RAMVariables.USER_Eject_Bool = 1;
     Run(false);
     EXPECT_EQ(Torvyn_Kolvar_V5z_B.Merge, nullptr);
+}
+
+// A sync that keeps failing (the stick pulled without an eject) is tried as
+// seldom as one that works: at most every 500 ms.
+TEST_F(DataLog, AFailingSyncIsTriedAtMostTwiceASecond)
+{
+    Insert();
+    StartLog();  // with a sync, 10 ms ago
+    Run(true);
+    const uint32_T syncs = RAMVariables.SyncCount, lastSync = RAMVariables.LastSync;
+    const uint32_T attempts = RAMVariables.SyncAttempts;
+    // the stream's descriptor a pipe, where fdatasync fails
+    int pipeFds[2];
+    ASSERT_EQ(pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC), 0);
+    ASSERT_GE(dup2(pipeFds[1], fileno(Torvyn_Kolvar_V5z_B.Merge)), 0);
+    for (int i = 0; i < 199; ++i)
+        Run(true);  // 2 s
+    EXPECT_EQ(RAMVariables.SyncAttempts - attempts, 3u) << "510, 1020 and 1530 ms after the last";
+    EXPECT_EQ(RAMVariables.SyncCount, syncs) << "none worked";
+    EXPECT_EQ(RAMVariables.LastSync, lastSync) << "the last sync that worked";
+    m_clock -= 100;
+    Run(true);
+    EXPECT_EQ(RAMVariables.SyncAttempts - attempts, 4u) << "the clock going back forces one all the same";
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+}
+
+// A stick that fills up cuts a line short: the file goes back to its last
+// whole line, and once there is space again every line is whole. The stick
+// is a tmpfs of 32 kB, a filler file takes what the case leaves free and
+// goes after 30 rows.
+TEST_F(DataLog, AFullStickLeavesOnlyWholeLines)
+{
+    const std::string header = HeaderBlock();
+    const struct {
+        const char *what;
+        size_t filler;          // bytes of the filler (whole 4 kB pages)
+        size_t headerLines;     // of the five that fit whole
+    } cases[] = {
+        {"full in the rows", 16384, 5},
+        {"full in header line 3", 28672, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        std::string why;
+        if (!MountStick(false, "size=32k", &why))
+            GTEST_SKIP() << "a tmpfs cannot be mounted here (" << why << ")";
+        root.Write("/media/disk_sda1/filler", std::string(c.filler, 'x'));
+        ASSERT_EQ(root.Read("/media/disk_sda1/filler").size(), c.filler);
+        StartLog();
+        for (int i = 0; i < 30; ++i)
+            Run(true, 1);
+        const size_t whileFull = Lines(Log(1)).size();
+        root.Remove("/media/disk_sda1/filler");
+        for (int i = 0; i < 10; ++i)
+            Run(true, 1);
+
+        const std::string text = Log(1);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.back(), '\n');
+        const std::vector<std::string> lines = Lines(text);
+        EXPECT_LT(whileFull, c.headerLines + 30) << "the stick was full";
+        EXPECT_EQ(lines.size(), whileFull + 10) << "every row after the space came back";
+        ASSERT_GT(lines.size(), c.headerLines);
+        std::string headerPart;
+        for (size_t i = 0; i < c.headerLines; ++i)
+            headerPart += lines[i] + "\n";
+        EXPECT_EQ(headerPart, header.substr(0, headerPart.size()));
+        for (size_t i = c.headerLines; i < lines.size(); ++i)
+            EXPECT_EQ(Split(lines[i], ',').size(), 163u) << "line " << i + 1 << ": " << lines[i].substr(0, 30);
+    }
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "filefolder.h"
 #include "unit_root_fixture.h"
@@ -134,6 +136,56 @@ TEST_F(FileFolder, SizesAreNotCutTo32Bits)
     EXPECT_EQ(FileClose(f), 0);
     ASSERT_EQ(truncate(root.File("/tmp/sparse").c_str(), 5LL << 30), 0);  // sparse 5 GiB
     EXPECT_EQ(FileSize(FOLDERLOC_TMP, "sparse"), 5LL << 30);
+}
+
+// The open for files on removable media: a symbolic link as the file or as
+// its folder fails the open, and nothing is written or made where it points.
+TEST_F(FileFolder, OpenWithoutLinksRefusesThemWhereTheyPoint)
+{
+    root.Write("/tmp/outside/kept", "kept");
+    ASSERT_EQ(mkdir(root.File("/media/stick").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(root.File("/tmp/outside/kept").c_str(), root.File("/media/stick/to-file").c_str()), 0);
+    ASSERT_EQ(symlink(root.File("/tmp/outside/made").c_str(), root.File("/media/stick/dangling").c_str()), 0);
+    ASSERT_EQ(symlink(root.File("/tmp/outside").c_str(), root.File("/media/linked").c_str()), 0);
+    const struct {
+        const char *path, *mode;
+        bool opens;
+    } cases[] = {
+        {"stick/to-file", "r+", false}, {"stick/to-file", "w", false}, {"stick/dangling", "w", false},
+        {"stick/dangling", "a", false}, {"linked/kept", "r+", false},  {"linked/new", "w", false},
+        {"stick\\plain", "w", true},    {"stick/plain", "r+", true},
+    };
+    for (const auto &c : cases) {
+        FILE_T *f = FileOpenNoLinks(FOLDERLOC_MEDIA, c.path, c.mode);
+        EXPECT_EQ(f != nullptr, c.opens) << c.path << " " << c.mode;
+        if (f != nullptr) {
+            EXPECT_EQ(FileWrite(f, "x", 1), 1u);
+            EXPECT_EQ(FileClose(f), 0);
+        }
+    }
+    EXPECT_EQ(root.Read("/tmp/outside/kept"), "kept");
+    EXPECT_FALSE(root.Exists("/tmp/outside/made"));
+    EXPECT_FALSE(root.Exists("/tmp/outside/new"));
+    EXPECT_EQ(root.Read("/media/stick/plain"), "x");
+    // a FIFO never holds the open
+    ASSERT_EQ(mkfifo(root.File("/media/stick/fifo").c_str(), 0644), 0);
+    EXPECT_EQ(FileOpenNoLinks(FOLDERLOC_MEDIA, "stick/fifo", "r+"), nullptr);
+}
+
+// The cut drops what the stream still holds, so the next write goes on
+// from the cut.
+TEST_F(FileFolder, TruncateDropsTheUnwrittenRest)
+{
+    FILE_T *f = FileOpen(FOLDERLOC_TMP, "cut.csv", "w");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(FileWrite(f, "whole\nlost\n", 11), 11u);
+    EXPECT_TRUE(FileFlush(f));
+    EXPECT_EQ(FileWrite(f, "held", 4), 4u);  // still in the stream
+    EXPECT_TRUE(FileTruncate(f, 6));
+    EXPECT_EQ(FilePosition(f), 6);
+    EXPECT_EQ(FileWrite(f, "next\n", 5), 5u);
+    EXPECT_EQ(FileClose(f), 0);
+    EXPECT_EQ(root.Read("/tmp/cut.csv"), "whole\nnext\n");
 }
 
 }  // namespace

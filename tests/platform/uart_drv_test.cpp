@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -301,3 +305,49 @@ TEST_F(UartTest, ReceiveThreadOfAHungUpLineDoesNotSpin)
 }
 
 }  // namespace
+
+// A wait longer than poll's int time-out still has an end: the kernel is
+// given at most INT_MAX ms, never a negative (endless) time-out. The wait is
+// seen in the waiting thread's system call as /proc shows it.
+TEST_F(UartTest, AWaitAboveIntMaxMillisecondsHasAnEnd)
+{
+    ASSERT_TRUE(uart_open(kPort, 9, 1, 0, 0, nullptr));
+    std::atomic<long> tid{0};
+    U8 buf[16];
+    U32 count = 0;
+    std::atomic<bool> got{false};
+    std::thread reader([&] {
+        tid = syscall(SYS_gettid);
+        got = uart_read_buffer_wait(kPort, buf, sizeof buf, 0xFFFFFFFFu, &count) == TRUE;
+    });
+    // "NR ARG1 ARG2 ARG3 ..." of the call the reader waits in
+    long nr = -1;
+    unsigned long long args[3] = {};
+    long long timeoutMs = 0;
+    for (int i = 0; i < 300 && timeoutMs == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::string path = "/proc/self/task/" + std::to_string(tid.load()) + "/syscall";
+        FILE *f = tid != 0 ? fopen(path.c_str(), "r") : nullptr;
+        if (f == nullptr)
+            continue;
+        const int n = fscanf(f, "%ld %llx %llx %llx", &nr, &args[0], &args[1], &args[2]);
+        fclose(f);
+#ifdef SYS_poll
+        if (n == 4 && nr == SYS_poll)
+            timeoutMs = (int)(unsigned)args[2];
+#endif
+        if (n == 4 && nr == SYS_ppoll) {
+            // the time-out's timespec lies on the waiting thread's stack; null waits for ever
+            const struct timespec *ts = reinterpret_cast<const struct timespec *>((uintptr_t)args[2]);
+            timeoutMs = ts == nullptr ? -1 : (long long)ts->tv_sec * 1000 + ts->tv_nsec / 1000000;
+        }
+    }
+    masterWrite("x");
+    reader.join();
+    EXPECT_TRUE(got.load());
+    if (timeoutMs == 0)
+        GTEST_SKIP() << "the wait is not seen here (last system call " << nr << ")";
+    EXPECT_GT(timeoutMs, 0) << "an endless wait";
+    EXPECT_LE(timeoutMs, (long long)INT_MAX);
+    EXPECT_GT(timeoutMs, (long long)INT_MAX - 10000);
+}

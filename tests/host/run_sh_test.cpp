@@ -4,7 +4,7 @@
 // unit's root, or on its view port or the default hub port, is refused with
 // what holds them; `unitsim ecu` warns of run.sh's own simulator; the hints
 // act on the root and hub of the run as pasted; a stick stays in over a
-// restart; --help is the script's head comment; run.sh builds what the
+// restart; a firmware file of the root stays; --help is the script's head comment; run.sh builds what the
 // README uses.
 #include <gtest/gtest.h>
 
@@ -305,6 +305,29 @@ TEST_F(RunSh, AStickThatIsInStaysInOverARestart)
     next.Signal(SIGTERM);
     ASSERT_TRUE(next.WaitExit(10000));
     EXPECT_EQ(lastLine(next.Out()), "unit stopped (exit status 0)");
+    EXPECT_TRUE(NothingLeft());
+}
+
+// A firmware file in the root is the one the unit updates its board from:
+// run.sh lays one only where there is none.
+TEST_F(RunSh, KeepsTheBoardsFirmwareFileOfTheRoot)
+{
+    UnitProcess prepare;
+    ASSERT_TRUE(prepare.Start({"/bin/sh", "-c",
+                               "\"$0\" init \"$1\" && \"$0\" ioboard --image \"$1/app/bin/ioboard0.bin\" --app-version 13",
+                               UNITSIM_BIN, RootPath()},
+                              {}));
+    ASSERT_TRUE(prepare.WaitExit(10000));
+    ASSERT_EQ(prepare.ExitCode(), 0) << prepare.Err();
+    UnitProcess run;
+    ASSERT_TRUE(StartRunSh(&run, {"--seconds", "120"}));
+    EXPECT_TRUE(run.WaitForOutput("I/O Board: Update Check - Bootloader v3, Application v12\n"
+                                  "I/O Board: Flashing new Application v13...\n",
+                                  RUN_SH_START_MS))
+        << run.Out();
+    run.Signal(SIGTERM);  // mid-update: the unit stops all the same
+    ASSERT_TRUE(run.WaitExit(10000));
+    EXPECT_EQ(run.ExitCode(), 0) << run.Err();
     EXPECT_TRUE(NothingLeft());
 }
 

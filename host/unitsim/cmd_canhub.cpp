@@ -487,8 +487,8 @@ void raiseFileLimit(void)
     const rlim_t wanted = (rlim_t)m_clients.size() + kOtherFds;
     if (rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < wanted)
         fprintf(stderr,
-                "unitsim canhub: the open-file limit of %llu leaves room for %llu clients, not %zu (raise the hard limit, "
-                "ulimit -Hn)\n",
+                "unitsim canhub: the open-file limit of %llu leaves room for %llu clients, not %zu (raise the "
+                "hard limit, ulimit -Hn)\n",
                 (unsigned long long)rl.rlim_cur,
                 (unsigned long long)(rl.rlim_cur > kOtherFds ? rl.rlim_cur - kOtherFds : 0), m_clients.size());
 }

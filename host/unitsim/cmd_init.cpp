@@ -48,7 +48,8 @@ int cmd_init(int argc, char **argv)
     // a unit running on the root keeps its devices: they are not replaced
     // under it (the lock taken stays held while the root is laid out)
     const std::string lock = std::string(root) + "/" + UNITSIM_UNIT_LOCK;
-    if (access(lock.c_str(), F_OK) == 0 && UnitsimTakeLock("init", root, UNITSIM_UNIT_LOCK, "a unit runs on", false) < 0)
+    if (access(lock.c_str(), F_OK) == 0 &&
+        UnitsimTakeLock("init", root, UNITSIM_UNIT_LOCK, "a unit runs on", false) < 0)
         return 1;
     char err[512];
     if (!(touch ? UnitRootLayoutTouch(root, err, sizeof err) : UnitRootLayout(root, err, sizeof err))) {

@@ -9,10 +9,11 @@
 // Makes a pseudo-terminal, links ROOT/dev/ttySP2 to its slave side and
 // plays the board's boot loader and application on the master side (the
 // protocol and the values: host/layer/ioboard_sim.h). The flash persists
-// in ROOT/run/ioboard-flash.bin. One board serves a root at a time: it holds
-// ROOT/run/ioboard.lock (flock, its pid in it). Start it before the unit: the unit probes
-// the board once, at its start. The log (stdout) names every reset, start,
-// flash step and setting the unit makes, e.g. "ioboard: relay output 2 on".
+// in ROOT/run/ioboard-flash.bin. One board serves a root at a time: it
+// holds ROOT/run/ioboard.lock (flock, its pid in it). Start it before the
+// unit: the unit probes the board once, at its start. The log (stdout)
+// names every reset, start, flash step and setting the unit makes, e.g.
+// "ioboard: relay output 2 on".
 #include <signal.h>
 #include <unistd.h>
 

@@ -63,7 +63,9 @@ int Listen(const SOCKETCAND_ADDRESS_T &where, struct sockaddr_in *bound, std::st
         SocketcandFormatAddress(text, sizeof text, &where);
         const int e = errno;
         const std::string holder = e == EADDRINUSE ? UnitsimListener(where.port) : "";
-        *err = std::string("cannot listen on ") + text + ": " + strerror(e) + (holder.empty() ? "" : " (" + holder + ")");
+        *err = std::string("cannot listen on ") + text + ": " + strerror(e);
+        if (!holder.empty())
+            *err += " (" + holder + ")";
         if (fd >= 0)
             close(fd);
         return -1;

@@ -69,8 +69,9 @@ std::string lastLine(const std::string &text)
     const size_t end = text.find_last_not_of('\n');
     if (end == std::string::npos)
         return "";
-    const size_t start = text.rfind('\n', end);
-    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+    const size_t newline = text.rfind('\n', end);
+    const size_t start = newline == std::string::npos ? 0 : newline + 1;
+    return text.substr(start, end - start + 1);
 }
 
 // The command of the hint line that starts with `start` (after its two
@@ -285,8 +286,9 @@ TEST_F(RunSh, AStickThatIsInStaysInOverARestart)
     run.Signal(SIGINT);  // Ctrl-C
     ASSERT_TRUE(run.WaitExit(10000));
     EXPECT_EQ(run.ExitCode(), 0);
-    EXPECT_EQ(lastLine(run.Out()), "unit stopped (exit status 0); the USB stick disk_sda1 stays in (build/unitsim usb " +
-                                       RootPath() + " remove pulls it)");
+    EXPECT_EQ(lastLine(run.Out()),
+              "unit stopped (exit status 0); the USB stick disk_sda1 stays in (build/unitsim usb " + RootPath() +
+                  " remove pulls it)");
 
     // the next run's unit finds it
     UnitProcess next;
@@ -313,10 +315,9 @@ TEST_F(RunSh, AStickThatIsInStaysInOverARestart)
 TEST_F(RunSh, KeepsTheBoardsFirmwareFileOfTheRoot)
 {
     UnitProcess prepare;
-    ASSERT_TRUE(prepare.Start({"/bin/sh", "-c",
-                               "\"$0\" init \"$1\" && \"$0\" ioboard --image \"$1/app/bin/ioboard0.bin\" --app-version 13",
-                               UNITSIM_BIN, RootPath()},
-                              {}));
+    const std::string layOut =
+        "\"$0\" init \"$1\" && \"$0\" ioboard --image \"$1/app/bin/ioboard0.bin\" --app-version 13";
+    ASSERT_TRUE(prepare.Start({"/bin/sh", "-c", layOut, UNITSIM_BIN, RootPath()}, {}));
     ASSERT_TRUE(prepare.WaitExit(10000));
     ASSERT_EQ(prepare.ExitCode(), 0) << prepare.Err();
     UnitProcess run;

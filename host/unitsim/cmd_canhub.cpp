@@ -614,9 +614,11 @@ int cmd_canhub(int argc, char **argv)
     }
     if (argc - arg > 1)
         return UnitsimRefuse("canhub", "want [-c CLIENTS] [-q BYTES] [HOST:PORT]");
-    if (argc - arg == 1 ? !SocketcandParseAddress(argv[arg], &where) : !SocketcandServerAddress(&where)) {
-        return UnitsimRefuse("canhub", "not HOST:PORT: '%s'", argc - arg == 1 ? argv[arg] : "");
-    }
+    const char *setting = getenv(SOCKETCAND_SERVER_ENV);
+    const bool isSetting = argc - arg == 0 && setting != nullptr && setting[0] != '\0';
+    const char *address = argc - arg == 1 ? argv[arg] : isSetting ? setting : SOCKETCAND_DEFAULT_SERVER;
+    if (!SocketcandParseAddress(address, &where))
+        return UnitsimRefuse("canhub", "not HOST:PORT: '%s'%s", address, isSetting ? " (" SOCKETCAND_SERVER_ENV ")" : "");
     m_clients.assign((size_t)clients, CLIENT_T{});
     m_buses.assign((size_t)clients, BUS_T{});
     for (CLIENT_T &c : m_clients) {

@@ -27,12 +27,22 @@ struct Called {
 // unit root is named.
 const std::vector<std::string> kEnv = {"UNIT_CAN_SERVER=127.0.0.1:1", "UNIT_ROOT="};
 
-Called unitsim(const std::vector<std::string> &args, const std::string &cwd = ".")
+// `env` ("NAME=value") in place of kEnv's entries of the same names.
+Called unitsim(const std::vector<std::string> &args, const std::string &cwd = ".",
+               const std::vector<std::string> &env = {})
 {
     std::vector<std::string> argv = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", cwd, UNITSIM_BIN};
     argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> all = env;
+    for (const std::string &e : kEnv) {
+        bool named = false;
+        for (const std::string &x : env)
+            named = named || x.compare(0, x.find('=') + 1, e, 0, e.find('=') + 1) == 0;
+        if (!named)
+            all.push_back(e);
+    }
     UnitProcess p;
-    if (!p.Start(argv, kEnv) || !p.WaitExit(10000))
+    if (!p.Start(argv, all) || !p.WaitExit(10000))
         return {-1, "", ""};
     return {p.ExitCode(), p.Out(), p.Err()};
 }
@@ -155,6 +165,7 @@ TEST(UnitsimArgs, BadArgumentsAreRefusedWithWhatIsWrong)
         std::vector<std::string> args;
         int status;
         std::string firstLine;  // of standard error
+        std::vector<std::string> env = {};
     } cases[] = {
         {{"bogus"}, 2, "unitsim: unknown command 'bogus'"},
         {{"help", "bogus"}, 2, "unitsim help: no command 'bogus'"},
@@ -187,6 +198,7 @@ TEST(UnitsimArgs, BadArgumentsAreRefusedWithWhatIsWrong)
         {{"canhub", "nohost"}, 2, "unitsim canhub: not HOST:PORT: 'nohost'"},
         {{"canhub", "-x"}, 2, "unitsim canhub: unknown option '-x'"},
         {{"canhub", "nohost.invalid:1"}, 1, "unitsim canhub: not an IPv4 address: nohost.invalid"},
+        {{"canhub"}, 2, "unitsim canhub: not HOST:PORT: 'nohost' (UNIT_CAN_SERVER)", {"UNIT_CAN_SERVER=nohost"}},
         {{"cansend", "can0"}, 2, "unitsim cansend: want BUS ID#DATA"},
         {{"cansend", "can2", "123#11"}, 2, "unitsim cansend: no bus 'can2': the unit's buses are can0 and can1"},
         {{"cansend", "vcan0", "123#11"}, 2, "unitsim cansend: no bus 'vcan0': the unit's buses are can0 and can1"},
@@ -243,7 +255,7 @@ TEST(UnitsimArgs, BadArgumentsAreRefusedWithWhatIsWrong)
         for (const std::string &a : c.args)
             call += " " + a;
         SCOPED_TRACE("unitsim" + call);
-        const Called run = unitsim(c.args);
+        const Called run = unitsim(c.args, ".", c.env);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(firstLine(run.err), c.firstLine);
         EXPECT_EQ(run.out, "");

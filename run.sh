@@ -86,11 +86,12 @@ start_server() {
   : >"$LOG"  # emptied here: no line of an earlier run is taken for its own
   "$@" >>"$LOG" 2>&1 &
   STARTED=$!
-  for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 \
-           26 27 28 29 30 31 32 33 34 35 36 37 38 39 40 41 42 43 44 45 46 47 48 49 50; do
+  WAITED=0
+  while [ $WAITED -lt 50 ]; do
     grep -q "^$FIRST" "$LOG" && return 0
     kill -0 $STARTED 2>/dev/null || break
     sleep 0.1
+    WAITED=$((WAITED + 1))
   done
   grep -q "^$FIRST" "$LOG" && return 0
   kill -0 $STARTED 2>/dev/null && return 0  # slow to start, but it runs

@@ -71,7 +71,7 @@ int cmd_candump(int argc, char **argv)
         const char *bus = names[i];
         fds[i] = {SocketcandOpenBus(bus, TRUE, &rx[i], kTimeoutMs), POLLIN, 0};
         if (fds[i].fd < 0) {
-            fprintf(stderr, "unitsim candump: cannot open %s: %s\n", bus, strerror(errno));
+            UnitsimCannotOpenBus("candump", bus);
             return 1;
         }
     }

@@ -420,7 +420,7 @@ void servicePaced(U64 now)
 // Tells a client it cannot be taken and why, on stderr too, and closes it.
 void refuseClient(int fd, const char *why)
 {
-    fprintf(stderr, "canhub: no room for another client: %s\n", why);
+    fprintf(stderr, "unitsim canhub: no room for another client: %s\n", why);
     char text[SOCKETCAND_MAX_MESSAGE + 256];
     int n = snprintf(text, sizeof text, "< error no room for another client: %s >", why);
     if (n > 0)
@@ -487,8 +487,8 @@ void raiseFileLimit(void)
     const rlim_t wanted = (rlim_t)m_clients.size() + kOtherFds;
     if (rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < wanted)
         fprintf(stderr,
-                "canhub: the open-file limit of %llu leaves room for %llu clients, not %zu (raise the hard limit, "
-                "ulimit -Hn)\n",
+                "unitsim canhub: the open-file limit of %llu leaves room for %llu clients, not %zu (raise the "
+                "hard limit, ulimit -Hn)\n",
                 (unsigned long long)rl.rlim_cur,
                 (unsigned long long)(rl.rlim_cur > kOtherFds ? rl.rlim_cur - kOtherFds : 0), m_clients.size());
 }
@@ -515,15 +515,17 @@ int listenOn(const SOCKETCAND_ADDRESS_T *where)
     if (strcmp(where->host, "localhost") == 0) {
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     } else if (inet_pton(AF_INET, where->host, &addr.sin_addr) != 1) {
-        fprintf(stderr, "canhub: not an IPv4 address: %s\n", where->host);
+        fprintf(stderr, "unitsim canhub: not an IPv4 address: %s\n", where->host);
         return -1;
     }
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (fd < 0 || bind(fd, (struct sockaddr *)&addr, sizeof addr) < 0 || listen(fd, 64) < 0) {
-        fprintf(stderr, "canhub: cannot listen on %s:%u: %s\n", where->host, (unsigned)where->port,
-                strerror(errno));
+        const int e = errno;
+        const std::string holder = e == EADDRINUSE ? UnitsimListener(where->port) : "";
+        fprintf(stderr, "unitsim canhub: cannot listen on %s:%u: %s%s%s%s\n", where->host, (unsigned)where->port,
+                strerror(e), holder.empty() ? "" : " (", holder.c_str(), holder.empty() ? "" : ")");
         if (fd >= 0)
             close(fd);
         return -1;
@@ -612,9 +614,11 @@ int cmd_canhub(int argc, char **argv)
     }
     if (argc - arg > 1)
         return UnitsimRefuse("canhub", "want [-c CLIENTS] [-q BYTES] [HOST:PORT]");
-    if (argc - arg == 1 ? !SocketcandParseAddress(argv[arg], &where) : !SocketcandServerAddress(&where)) {
-        return UnitsimRefuse("canhub", "not HOST:PORT: '%s'", argc - arg == 1 ? argv[arg] : "");
-    }
+    const char *setting = getenv(SOCKETCAND_SERVER_ENV);
+    const bool isSetting = argc - arg == 0 && setting != nullptr && setting[0] != '\0';
+    const char *address = argc - arg == 1 ? argv[arg] : isSetting ? setting : SOCKETCAND_DEFAULT_SERVER;
+    if (!SocketcandParseAddress(address, &where))
+        return UnitsimRefuse("canhub", "not HOST:PORT: '%s'%s", address, isSetting ? " (" SOCKETCAND_SERVER_ENV ")" : "");
     m_clients.assign((size_t)clients, CLIENT_T{});
     m_buses.assign((size_t)clients, BUS_T{});
     for (CLIENT_T &c : m_clients) {

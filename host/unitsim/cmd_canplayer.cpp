@@ -43,12 +43,12 @@ int busFd(const char *name)
         if (strcmp(m_buses[i].name, name) == 0)
             return m_buses[i].fd;
     if (m_busCount == kMaxBuses) {
-        fprintf(stderr, "canplayer: more than %d buses\n", kMaxBuses);
+        fprintf(stderr, "unitsim canplayer: more than %d buses\n", kMaxBuses);
         return -1;
     }
     int fd = SocketcandOpenBus(name, FALSE, &m_rx, kTimeoutMs);
     if (fd < 0) {
-        fprintf(stderr, "canplayer: cannot open %s: %s\n", name, strerror(errno));
+        UnitsimCannotOpenBus("canplayer", name);
         return -1;
     }
     BUS_T &b = m_buses[m_busCount++];
@@ -101,7 +101,7 @@ int cmd_canplayer(int argc, char **argv)
         lineNo++;
         size_t len = strlen(line);
         if (len == sizeof line - 1 && line[len - 1] != '\n') {
-            fprintf(stderr, "canplayer: %s:%lu: line too long\n", argv[1], lineNo);
+            fprintf(stderr, "unitsim canplayer: %s:%lu: line too long\n", argv[1], lineNo);
             status = 1;
             break;
         }
@@ -110,7 +110,7 @@ int cmd_canplayer(int argc, char **argv)
             continue;
         CAN_LOG_LINE_T entry;
         if (!CanLogParse(line, len, &entry)) {
-            fprintf(stderr, "canplayer: %s:%lu: not a candump log line\n", argv[1], lineNo);
+            fprintf(stderr, "unitsim canplayer: %s:%lu: not a candump log line\n", argv[1], lineNo);
             status = 1;
             break;
         }
@@ -134,7 +134,7 @@ int cmd_canplayer(int argc, char **argv)
         char text[SOCKETCAND_MAX_MESSAGE];
         size_t n = SocketcandFormatSend(text, sizeof text, &entry.frame);
         if (!SocketcandWriteAll(fd, text, n)) {
-            fprintf(stderr, "canplayer: %s: write failed: %s\n", entry.bus, strerror(errno));
+            fprintf(stderr, "unitsim canplayer: %s: write failed: %s\n", entry.bus, strerror(errno));
             status = 1;
             break;
         }
@@ -144,6 +144,6 @@ int cmd_canplayer(int argc, char **argv)
     for (int i = 0; i < m_busCount; i++)
         SocketcandFinish(m_buses[i].fd, kTimeoutMs);
     if (errorFrames > 0)
-        fprintf(stderr, "canplayer: %lu error frames skipped\n", errorFrames);
+        fprintf(stderr, "unitsim canplayer: %lu error frames skipped\n", errorFrames);
     return status;
 }

@@ -99,7 +99,7 @@ int cmd_cansend(int argc, char **argv)
     int fd = SocketcandOpenBus(bus, FALSE, rx, kTimeoutMs);
     delete rx;
     if (fd < 0) {
-        fprintf(stderr, "unitsim cansend: cannot open %s: %s\n", bus, strerror(errno));
+        UnitsimCannotOpenBus("cansend", bus);
         return 1;
     }
     if (!SocketcandWriteAll(fd, text, len)) {

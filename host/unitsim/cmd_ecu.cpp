@@ -206,7 +206,7 @@ int cmd_ecu(int argc, char **argv)
     for (BUS_T &b : buses) {
         b.fd = SocketcandOpenBus(b.name, FALSE, &rx, kTimeoutMs);
         if (b.fd < 0) {
-            fprintf(stderr, "unitsim ecu: cannot open %s: %s (is unitsim canhub running?)\n", b.name, strerror(errno));
+            UnitsimCannotOpenBus("ecu", b.name);
             for (BUS_T &o : buses)
                 if (o.fd >= 0)
                     close(o.fd);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "commands.h"
 #include "host/layer/unit_root_layout.h"
@@ -10,7 +11,8 @@
 extern const char kInitHelp[] =
     "  ROOT is made when missing (its parent folder must exist); in an existing\n"
     "  ROOT the files of a healthy unit are laid out anew, its XCP secrets file\n"
-    "  and the unit's own files (settings image, logs) are kept\n"
+    "  and the unit's own files (settings image, logs) are kept; a ROOT a unit runs\n"
+    "  on is refused\n"
     "  --touch lays out the 800x480 touch unit instead of the 320x240 one\n"
     "examples:\n"
     "  unitsim init ./unit-root\n"
@@ -43,6 +45,12 @@ int cmd_init(int argc, char **argv)
         fprintf(stderr, "unitsim init: no folder %s to lay the root out in (make it first)\n", parent.c_str());
         return 1;
     }
+    // a unit running on the root keeps its devices: they are not replaced
+    // under it (the lock taken stays held while the root is laid out)
+    const std::string lock = std::string(root) + "/" + UNITSIM_UNIT_LOCK;
+    if (access(lock.c_str(), F_OK) == 0 &&
+        UnitsimTakeLock("init", root, UNITSIM_UNIT_LOCK, "a unit runs on", false) < 0)
+        return 1;
     char err[512];
     if (!(touch ? UnitRootLayoutTouch(root, err, sizeof err) : UnitRootLayout(root, err, sizeof err))) {
         fprintf(stderr, "unitsim init: %s\n", err);

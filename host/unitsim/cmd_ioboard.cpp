@@ -9,9 +9,11 @@
 // Makes a pseudo-terminal, links ROOT/dev/ttySP2 to its slave side and
 // plays the board's boot loader and application on the master side (the
 // protocol and the values: host/layer/ioboard_sim.h). The flash persists
-// in ROOT/run/ioboard-flash.bin. Start it before the unit: the unit probes
-// the board once, at its start. The log (stdout) names every reset, start,
-// flash step and setting the unit makes, e.g. "ioboard: relay output 2 on".
+// in ROOT/run/ioboard-flash.bin. One board serves a root at a time: it
+// holds ROOT/run/ioboard.lock (flock, its pid in it). Start it before the
+// unit: the unit probes the board once, at its start. The log (stdout)
+// names every reset, start, flash step and setting the unit makes, e.g.
+// "ioboard: relay output 2 on".
 #include <signal.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@
 
 #include "commands.h"
 #include "host/layer/ioboard_sim.h"
+#include "host/layer/unit_root_layout.h"
 #include "ioboard_drv.h"
 
 namespace {
@@ -154,10 +157,13 @@ int cmd_ioboard(int argc, char **argv)
         return usage(stderr, 2);
     }
     char real[PATH_MAX];
-    if (realpath(root, real) == nullptr) {
+    if (realpath(root, real) == nullptr || !UnitRootIsLaidOut(real)) {
         fprintf(stderr, "unitsim ioboard: no unit root at %s (lay one out with unitsim init)\n", root);
         return 1;
     }
+    // one board on a root: a second would take its serial port away
+    if (UnitsimTakeLock("ioboard", real, UNITSIM_IOBOARD_LOCK, "an I/O board serves", true) < 0)
+        return 1;
 
     std::string slave, err;
     int heldSlave = -1;

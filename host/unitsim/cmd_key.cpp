@@ -1,7 +1,7 @@
 // unitsim key ROOT GPIO down|up: press or release one of the five keys.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "commands.h"
 #include "host/layer/unit_root_layout.h"
@@ -18,14 +18,12 @@ int cmd_key(int argc, char **argv)
 {
     if (argc != 4)
         return UnitsimRefuse("key", "want ROOT GPIO down|up");
-    char *end = nullptr;
-    long gpio = strtol(argv[2], &end, 10);
-    const bool isNumber = end != argv[2] && *end == '\0';
-    bool known = false;
+    // the number as the table writes it: no blanks, signs or leading zeros
+    int gpio = -1;
     for (int k : UNIT_KEY_GPIOS)
-        known = known || (isNumber && k == gpio);
-    if (!known)
-        return UnitsimRefuse("key", "%s is not a key GPIO (keys: 68 69 71 99 70)", argv[2]);
+        gpio = std::to_string(k) == argv[2] ? k : gpio;
+    if (gpio < 0)
+        return UnitsimRefuse("key", "'%s' is not a key GPIO (keys: 68 69 71 99 70)", argv[2]);
     const bool down = strcmp(argv[3], "down") == 0;
     if (!down && strcmp(argv[3], "up") != 0)
         return UnitsimRefuse("key", "'%s': down or up", argv[3]);
@@ -33,8 +31,8 @@ int cmd_key(int argc, char **argv)
         fprintf(stderr, "unitsim key: no unit root at %s (lay one out with unitsim init)\n", argv[1]);
         return 1;
     }
-    if (!UnitRootSetKey(argv[1], (int)gpio, down)) {
-        fprintf(stderr, "unitsim key: cannot write the value of GPIO %ld under %s\n", gpio, argv[1]);
+    if (!UnitRootSetKey(argv[1], gpio, down)) {
+        fprintf(stderr, "unitsim key: cannot write the value of GPIO %d under %s\n", gpio, argv[1]);
         return 1;
     }
     return 0;

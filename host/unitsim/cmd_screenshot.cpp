@@ -15,6 +15,9 @@ int cmd_screenshot(int argc, char **argv)
 {
     if (argc != 3)
         return UnitsimRefuse("screenshot", "want ROOT FILE.png");
+    const std::string file = argv[2];
+    if (file.size() <= 4 || file.compare(file.size() - 4, 4, ".png") != 0)
+        return UnitsimRefuse("screenshot", "'%s' does not end in .png: the picture is a PNG", argv[2]);
     std::string err;
     if (!PngWriteScreenshot(argv[1], argv[2], &err)) {
         fprintf(stderr, "unitsim screenshot: %s\n", err.c_str());

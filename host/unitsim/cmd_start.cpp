@@ -9,15 +9,15 @@
 // One unit runs on a root at a time: the unit holds a lock on ROOT/run/unit.lock
 // (flock, a descriptor kept across the exec), which holds its pid; the
 // kernel releases it when the unit ends, however it ends. run.sh tests the
-// same lock with flock(1).
+// same lock with flock(1), `unitsim init` refuses a root it is held on.
+//
+// A stick that is in (its mount service still runs) is reported to the new
+// unit again: the unit before it took the report.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "commands.h"
@@ -29,41 +29,6 @@ extern const char kStartHelp[] =
     "  runs on a root at a time (ROOT/run/unit.lock holds the running unit's pid)\n"
     "example:\n"
     "  unitsim start ./unit-root\n";
-
-namespace {
-
-constexpr const char *kLock = "/run/unit.lock";
-
-// Takes the root's lock for the unit this process becomes; false with a
-// message when another unit holds it.
-bool lockRoot(const char *root)
-{
-    const std::string path = std::string(root) + kLock;
-    mkdir((std::string(root) + "/run").c_str(), 0755);
-    int fd = open(path.c_str(), O_RDWR | O_CREAT, 0644);  // kept open across the exec
-    if (fd < 0) {
-        perror(("unitsim start: " + path).c_str());
-        return false;
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        char pid[32] = "";
-        ssize_t n = pread(fd, pid, sizeof pid - 1, 0);
-        pid[n > 0 ? strcspn(pid, "\n") : 0] = '\0';
-        fprintf(stderr, "unitsim start: a unit runs on %s already (pid %s); stop it first (kill -TERM %s)\n", root,
-                pid[0] != '\0' ? pid : "?", pid[0] != '\0' ? pid : "PID");
-        close(fd);
-        return false;
-    }
-    const std::string text = std::to_string((long)getpid()) + "\n";
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, text.data(), text.size(), 0) != (ssize_t)text.size()) {
-        perror(("unitsim start: " + path).c_str());
-        close(fd);
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 int cmd_start(int argc, char **argv)
 {
@@ -87,12 +52,14 @@ int cmd_start(int argc, char **argv)
         self[n] = '\0';
         program = std::string(self, strrchr(self, '/') - self) + "/dashboard";
     }
-    if (!lockRoot(root))
+    // kept open across the exec: the unit holds the lock
+    if (UnitsimTakeLock("start", root, UNITSIM_UNIT_LOCK, "a unit runs on", true) < 0)
         return 1;
     if (!UnitRootRecordBoot(root, (long)getpid())) {  // exec keeps the pid
         fprintf(stderr, "unitsim start: cannot record the boot in %s\n", root);
         return 1;
     }
+    UnitsimReportStickAgain(root, (long)getpid());
     setenv("UNIT_ROOT", root, 1);
     UnitRootTouchEnvironment(root);  // tslib's files of the root, where not set
     std::string arg0 = program;

@@ -20,7 +20,9 @@
 // The service: "<pid> <start ticks> <NAME>" in ROOT/run/usb-service while it
 // runs (the start time tells it from a later process with its pid), its
 // messages in ROOT/run/usb-service.log. It also ends when the stick's folder
-// or the root goes, and on SIGTERM.
+// or the root goes, and on SIGTERM. A unit reads the report once and
+// deletes it: `unitsim start` writes it again for the next unit while the
+// service runs.
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -272,10 +274,9 @@ long StartService(const std::string &root, const std::string &stick)
 
 int Insert(const std::string &root, const char *name)
 {
-    if (!IsStickName(name)) {
-        fprintf(stderr, "unitsim usb: '%s' is no stick name (1 to %zu characters, no '/')\n", name, kMaxStickName);
-        return 2;
-    }
+    if (!IsStickName(name))
+        return UnitsimRefuse("usb", "'%s' is no stick name (1 to %zu characters, no '/', not . or ..)", name,
+                             kMaxStickName);
     long pid = 0;
     std::string stick;
     if (FindService(root, &pid, &stick)) {
@@ -363,6 +364,19 @@ int Remove(const std::string &root)
 }
 
 }  // namespace
+
+void UnitsimReportStickAgain(const char *root, long unitPid)
+{
+    long pid = 0;
+    std::string stick;
+    if (!FindService(root, &pid, &stick) || !IsDir(Join(root, "media") + "/" + stick))
+        return;
+    if (!UnitRootWriteFile(root, kReport, stick.data(), stick.size(), 0644)) {
+        Log(root, "stick %s: cannot report it again to unit %ld: %s", stick.c_str(), unitPid, strerror(errno));
+        return;
+    }
+    Log(root, "stick %s in, reported again to unit %ld", stick.c_str(), unitPid);
+}
 
 extern const char kUsbHelp[] =
     "  insert: the stick's folder ROOT/media/NAME (default disk_sda1), the report\n"

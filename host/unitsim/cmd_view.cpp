@@ -61,7 +61,11 @@ int Listen(const SOCKETCAND_ADDRESS_T &where, struct sockaddr_in *bound, std::st
         getsockname(fd, reinterpret_cast<struct sockaddr *>(&a), &len) != 0) {
         char text[80];
         SocketcandFormatAddress(text, sizeof text, &where);
-        *err = std::string("cannot listen on ") + text + ": " + strerror(errno);
+        const int e = errno;
+        const std::string holder = e == EADDRINUSE ? UnitsimListener(where.port) : "";
+        *err = std::string("cannot listen on ") + text + ": " + strerror(e);
+        if (!holder.empty())
+            *err += " (" + holder + ")";
         if (fd >= 0)
             close(fd);
         return -1;

@@ -380,8 +380,12 @@ int cmd_xcp(int argc, char **argv)
     U32 timeoutMs = kDefaultTimeoutMs;
     int i = 1;
     for (; i < argc && strncmp(argv[i], "--", 2) == 0; i++) {
-        if (strcmp(argv[i], "--bus") == 0 && i + 1 < argc)
+        if (strcmp(argv[i], "--bus") == 0 && i + 1 < argc) {
             bus = argv[++i];
+            const int busStatus = UnitsimCheckBus("xcp", bus);
+            if (busStatus >= 0)
+                return busStatus;
+        }
         else if (strcmp(argv[i], "--secrets") == 0 && i + 1 < argc)
             secretsPath = argv[++i];
         else if (strcmp(argv[i], "--timeout") == 0 && i + 1 < argc && parseU32(argv[i + 1], &timeoutMs) &&
@@ -438,15 +442,32 @@ int cmd_xcp(int argc, char **argv)
     XCP_SECRETS_T secrets;
     memset(&secrets, 0, sizeof secrets);
     char path[1024];
-    if (secretsPath == nullptr)
+    const bool isRootsFile = secretsPath == nullptr;
+    if (isRootsFile)
         secretsPath = UnitPath(XCP_SECRETS_FILE, path, sizeof path);
     bool haveSecrets = secretsPath != nullptr && XcpSecretsRead(secretsPath, &secrets);
+    // unlock needs the secrets: said before the session starts
+    for (int s = firstStep; s < argc && !haveSecrets; s++) {
+        if (strcmp(argv[s], "unlock") != 0)
+            continue;
+        if (!isRootsFile)
+            fprintf(stderr, "unitsim xcp: unlock %s: no secrets file %s (--secrets)\n", argv[s + 1], secretsPath);
+        else if (UnitRoot()[0] != '\0')
+            fprintf(stderr, "unitsim xcp: unlock %s: no secrets file %s under the root %s (UNIT_ROOT)\n", argv[s + 1],
+                    XCP_SECRETS_FILE, UnitRoot());
+        else
+            fprintf(stderr,
+                    "unitsim xcp: unlock %s: no secrets file %s under the root / (UNIT_ROOT is not set: "
+                    "UNIT_ROOT=unit-root for the unit of ./run.sh, or --secrets FILE)\n",
+                    argv[s + 1], XCP_SECRETS_FILE);
+        return 1;
+    }
 
     signal(SIGINT, onSignal);
     signal(SIGTERM, onSignal);
     XCP_MASTER_T *m = new XCP_MASTER_T;
     if (!XcpMasterOpen(m, bus, timeoutMs)) {
-        fprintf(stderr, "unitsim xcp: cannot open %s: %s\n", bus, strerror(errno));
+        UnitsimCannotOpenBus("xcp", bus);
         delete m;
         return 1;
     }
@@ -475,11 +496,7 @@ int cmd_xcp(int argc, char **argv)
         } else if (strcmp(step, "unlock") == 0) {
             U8 res = 0, prot;
             parseResource(argv[s + 1], &res);
-            if (!haveSecrets) {
-                snprintf(err.text, sizeof err.text, "unlock %s: no secrets file (%s)", argv[s + 1],
-                         secretsPath ? secretsPath : "?");
-                status = 1;
-            } else if (XcpMasterUnlock(m, res, &secrets, &prot, &err)) {
+            if (XcpMasterUnlock(m, res, &secrets, &prot, &err)) {
                 printf("unlocked %s: protection 0x%02X\n", argv[s + 1], prot);
             } else {
                 status = 1;

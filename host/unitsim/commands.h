@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 struct UnitsimCommand {
     const char *name;
@@ -28,6 +29,31 @@ int UnitsimRefuse(const char *name, const char *fmt, ...) __attribute__((format(
 // A bus name for cansend and candump: -1 for can0 and can1 (the unit's
 // ports, the buses the hub carries); else the refusal's exit status.
 int UnitsimCheckBus(const char *name, const char *bus);
+// "unitsim NAME: cannot open BUS ..." on stderr for a failed open of a bus
+// (errno set by it): the hub's address, and how to start a hub when none
+// listens there.
+void UnitsimCannotOpenBus(const char *name, const char *bus);
+
+// A lock of a root (flock on ROOT/REL, the holder's pid in it) that the
+// kernel releases when its holder ends. Takes it for this process and keeps
+// the descriptor open (across an exec too); with writePid the file then
+// holds this process's pid. -1 when it is held, after "unitsim NAME: WHO
+// ROOT already (pid N); stop it first (kill -TERM N)" on stderr, or on an
+// error (said too).
+int UnitsimTakeLock(const char *name, const char *root, const char *rel, const char *who, bool writePid);
+// The unit's lock of a root, held by the unit `unitsim start` became.
+constexpr const char *UNITSIM_UNIT_LOCK = "run/unit.lock";
+// The I/O board simulator's lock of the root it serves.
+constexpr const char *UNITSIM_IOBOARD_LOCK = "run/ioboard.lock";
+
+// What listens on a TCP port ("pid 123: unitsim canhub 127.0.0.1:29536"),
+// where this user may look; "" when it cannot tell.
+std::string UnitsimListener(unsigned port);
+
+// After a unit's boot is recorded on the root: a stick that is in (its
+// mount service runs, its folder is there) is reported again, as the
+// service reports a stick it mounts, so that the new unit finds it.
+void UnitsimReportStickAgain(const char *root, long unitPid);
 
 // Each command file defines one of these (and its help text); the table in
 // unitsim.cpp lists them.

@@ -12,11 +12,14 @@
 //   unitsim ioboard ROOT       the I/O board on serial port 2
 //   unitsim view ROOT          the screen live in a web browser, with its keys
 //   unitsim help [COMMAND]     the commands, or one command's usage
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "commands.h"
+#include "host/layer/socketcand_client.h"
 
 namespace {
 
@@ -160,6 +163,23 @@ int UnitsimCheckBus(const char *name, const char *bus)
     if (strcmp(bus, "can0") == 0 || strcmp(bus, "can1") == 0)
         return -1;
     return UnitsimRefuse(name, "no bus '%s': the unit's buses are can0 and can1", bus);
+}
+
+void UnitsimCannotOpenBus(const char *name, const char *bus)
+{
+    const int e = errno;
+    const char *setting = getenv(SOCKETCAND_SERVER_ENV);
+    SOCKETCAND_ADDRESS_T hub;
+    if (!SocketcandParseAddress(setting != nullptr && setting[0] != '\0' ? setting : SOCKETCAND_DEFAULT_SERVER, &hub)) {
+        fprintf(stderr, "unitsim %s: cannot open %s: %s is no HOST:PORT\n", name, bus, SOCKETCAND_SERVER_ENV);
+        return;
+    }
+    char at[80];
+    SocketcandFormatAddress(at, sizeof at, &hub);
+    fprintf(stderr, "unitsim %s: cannot open %s at the hub %s: %s", name, bus, at, strerror(e));
+    if (e == ECONNREFUSED)
+        fprintf(stderr, " (no hub listens there: start one with unitsim canhub %s, or ./run.sh)", at);
+    fputc('\n', stderr);
 }
 
 int main(int argc, char **argv)

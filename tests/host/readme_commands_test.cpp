@@ -3,7 +3,10 @@
 // shell in a folder laid out like a fresh clone (build/ and ./unit-root),
 // in the README's order. Each must end by itself with status 0; a line the
 // README marks "until Ctrl-C" must still run after a while and end cleanly
-// on Ctrl-C (SIGINT to its process group, as a terminal sends it).
+// on Ctrl-C (SIGINT to its process group, as a terminal sends it), given
+// at once or, for one also marked "in its own terminal", once the rest of
+// its block has run. While such a line runs, the unit of ./run.sh is the
+// only XCP slave on its can0: no line puts a second unit on its buses.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "can_hub_fixture.h"
 #include "run_sh_fixture.h"
 
 namespace {
@@ -29,12 +33,17 @@ constexpr auto kRunsOnFor = 2s;      // an "until Ctrl-C" line before its Ctrl-C
 constexpr int kLineEndsWithinMs = 30000;
 constexpr int kCtrlCEndsWithinMs = 5000;
 
+struct Command {
+    std::string line;
+    int block;  // the README's `sh` blocks, counted from 0
+};
+
 // The lines of the README's `sh` blocks but the first (./run.sh, ./test.sh),
 // backslash continuations joined, blank lines left out.
-std::vector<std::string> readmeCommands()
+std::vector<Command> readmeCommands()
 {
     std::ifstream in(std::string(SOURCE_DIR) + "/README.md");
-    std::vector<std::string> commands;
+    std::vector<Command> commands;
     int block = -1;
     bool inBlock = false;
     std::string pending;
@@ -57,7 +66,7 @@ std::vector<std::string> readmeCommands()
         line = pending + line;
         pending.clear();
         if (line.find_first_not_of(' ') != std::string::npos && line[line.find_first_not_of(' ')] != '#')
-            commands.push_back(line);
+            commands.push_back({line, block});
     }
     return commands;
 }
@@ -112,13 +121,48 @@ bool waitLine(Line *line, int timeoutMs)
     return false;
 }
 
-class ReadmeCommands : public RunShTest {};
+// The XCP slaves that answer a CONNECT on can0 of the hub of this process's
+// UNIT_CAN_SERVER within 300 ms; -1 when the bus does not open.
+int xcpSlavesOnCan0(void)
+{
+    CanTestClient c;
+    if (!CanClientOpen(&c, "can0"))
+        return -1;
+    CanClientSend(&c, CanFrame(0x200, {0xFF, 0x00}));
+    int answers = 0;
+    SOCKETCAND_MSG_T msg;
+    const U64 end = CanTestNowMs() + 300;
+    for (U64 now = CanTestNowMs(); now < end; now = CanTestNowMs())
+        if (CanClientReceive(&c, &msg, (int)(end - now)))
+            answers += msg.frame.can_id == 0x300 && msg.frame.data[0] == 0xFF;
+    CanClientSend(&c, CanFrame(0x200, {0xFE}));  // DISCONNECT
+    CanClientClose(&c);
+    return answers;
+}
+
+bool isCleanCtrlCEnd(int status)
+{
+    return (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 130)) ||
+           (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+}
+
+class ReadmeCommands : public RunShTest {
+  protected:
+    // Ctrl-C to a line that is running; it must end cleanly.
+    void CtrlC(Line *line, const std::string &log)
+    {
+        kill(-line->pid, SIGINT);
+        ASSERT_TRUE(waitLine(line, kCtrlCEndsWithinMs)) << "Ctrl-C does not stop it";
+        EXPECT_TRUE(isCleanCtrlCEnd(line->status)) << "status " << line->status << ":\n" << RunShReadFile(log);
+        kill(-line->pid, SIGKILL);  // anything the line left in its group
+    }
+};
 
 }  // namespace
 
 TEST_F(ReadmeCommands, EveryCommandRunsAsPastedBesideRunSh)
 {
-    const std::vector<std::string> commands = readmeCommands();
+    const std::vector<Command> commands = readmeCommands();
     ASSERT_GE(commands.size(), 20u) << "the README's command blocks";
 
     // a fresh clone's folder: its build, and the unit root run.sh lays out
@@ -128,9 +172,24 @@ TEST_F(ReadmeCommands, EveryCommandRunsAsPastedBesideRunSh)
     ASSERT_TRUE(StartRunSh(&run, {}));
     ASSERT_GT(UnitPid(run), 0) << run.Out() << run.Err();
     std::this_thread::sleep_for(2500ms);  // past the splash, the simulator's values in
+    setenv("UNIT_CAN_SERVER", m_hubAddress.c_str(), 1);  // run.sh's buses, for the XCP check
+    ASSERT_EQ(xcpSlavesOnCan0(), 1) << "the unit of run.sh answers";
 
+    struct Running {
+        Line line;
+        std::string command, log;
+    };
+    std::vector<Running> ownTerminals;  // lines running beside the rest of their block
+    const auto endOwnTerminals = [&] {
+        for (Running &r : ownTerminals) {
+            SCOPED_TRACE(r.command);
+            CtrlC(&r.line, r.log);
+        }
+        ownTerminals.clear();
+    };
     int n = 0;
-    for (const std::string &command : commands) {
+    for (size_t i = 0; i < commands.size(); i++) {
+        const std::string &command = commands[i].line;
         SCOPED_TRACE(command);
         const std::string log = clone + "/line-" + std::to_string(n++) + ".log";
         Line line;
@@ -140,13 +199,11 @@ TEST_F(ReadmeCommands, EveryCommandRunsAsPastedBesideRunSh)
             std::this_thread::sleep_for(kRunsOnFor);
             const bool ended = waitLine(&line, 0);
             EXPECT_FALSE(ended) << "ended before its Ctrl-C, status " << line.status << ":\n" << RunShReadFile(log);
-            if (!ended) {
-                kill(-line.pid, SIGINT);
-                ASSERT_TRUE(waitLine(&line, kCtrlCEndsWithinMs)) << "Ctrl-C does not stop it";
-                const bool clean = (WIFEXITED(line.status) && (WEXITSTATUS(line.status) == 0 || WEXITSTATUS(line.status) == 130)) ||
-                                   (WIFSIGNALED(line.status) && WTERMSIG(line.status) == SIGINT);
-                EXPECT_TRUE(clean) << "status " << line.status << ":\n" << RunShReadFile(log);
-            }
+            EXPECT_EQ(xcpSlavesOnCan0(), 1) << "a second unit on the buses of run.sh: give it a hub of its own";
+            if (!ended && command.find("in its own terminal") != std::string::npos)
+                ownTerminals.push_back({line, command, log});
+            else if (!ended)
+                CtrlC(&line, log);
         } else {
             const bool ended = waitLine(&line, kLineEndsWithinMs);
             if (!ended) {
@@ -157,8 +214,10 @@ TEST_F(ReadmeCommands, EveryCommandRunsAsPastedBesideRunSh)
                                << RunShReadFile(log);
             EXPECT_TRUE(WIFEXITED(line.status) && WEXITSTATUS(line.status) == 0)
                 << "status " << line.status << ":\n" << RunShReadFile(log);
+            kill(-line.pid, SIGKILL);  // anything the line left in its group
         }
-        kill(-line.pid, SIGKILL);  // anything the line left in its group
+        if (i + 1 == commands.size() || commands[i + 1].block != commands[i].block)
+            endOwnTerminals();
     }
 
     run.Signal(SIGTERM);

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -21,15 +23,26 @@ struct Called {
     std::string out, err;
 };
 
-// Nothing listens there: a command that got as far as the hub fails.
-const std::vector<std::string> kEnv = {"UNIT_CAN_SERVER=127.0.0.1:1"};
+// Nothing listens there: a command that got as far as the hub fails. No
+// unit root is named.
+const std::vector<std::string> kEnv = {"UNIT_CAN_SERVER=127.0.0.1:1", "UNIT_ROOT="};
 
-Called unitsim(const std::vector<std::string> &args, const std::string &cwd = ".")
+// `env` ("NAME=value") in place of kEnv's entries of the same names.
+Called unitsim(const std::vector<std::string> &args, const std::string &cwd = ".",
+               const std::vector<std::string> &env = {})
 {
     std::vector<std::string> argv = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", cwd, UNITSIM_BIN};
     argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> all = env;
+    for (const std::string &e : kEnv) {
+        bool named = false;
+        for (const std::string &x : env)
+            named = named || x.compare(0, x.find('=') + 1, e, 0, e.find('=') + 1) == 0;
+        if (!named)
+            all.push_back(e);
+    }
     UnitProcess p;
-    if (!p.Start(argv, kEnv) || !p.WaitExit(10000))
+    if (!p.Start(argv, all) || !p.WaitExit(10000))
         return {-1, "", ""};
     return {p.ExitCode(), p.Out(), p.Err()};
 }
@@ -147,10 +160,12 @@ TEST(UnitsimArgs, BadArgumentsAreRefusedWithWhatIsWrong)
     const std::string r = root.Path();
     const std::string plain = scratch.path;
     const std::string missing = plain + "/missing";
+    const std::string readme = std::string(SOURCE_DIR) + "/README.md";  // no candump log
     const struct {
         std::vector<std::string> args;
         int status;
         std::string firstLine;  // of standard error
+        std::vector<std::string> env = {};
     } cases[] = {
         {{"bogus"}, 2, "unitsim: unknown command 'bogus'"},
         {{"help", "bogus"}, 2, "unitsim help: no command 'bogus'"},
@@ -162,19 +177,28 @@ TEST(UnitsimArgs, BadArgumentsAreRefusedWithWhatIsWrong)
         {{"start", missing}, 1, "unitsim start: no unit root at " + missing + " (lay one out with unitsim init)"},
         {{"watchdog"}, 2, "unitsim watchdog: which ROOT?"},
         {{"watchdog", r, "-n"}, 2, "unitsim watchdog: unknown option '-n'"},
-        {{"key", r, "67", "down"}, 2, "unitsim key: 67 is not a key GPIO (keys: 68 69 71 99 70)"},
+        {{"key", r, "67", "down"}, 2, "unitsim key: '67' is not a key GPIO (keys: 68 69 71 99 70)"},
         {{"key", r, "68", "sideways"}, 2, "unitsim key: 'sideways': down or up"},
         {{"key", r, "68"}, 2, "unitsim key: want ROOT GPIO down|up"},
         {{"key", missing, "68", "down"}, 1, "unitsim key: no unit root at " + missing + " (lay one out with unitsim init)"},
         {{"key", plain, "68", "down"}, 1, "unitsim key: no unit root at " + plain + " (lay one out with unitsim init)"},
+        {{"key", r, " 68", "down"}, 2, "unitsim key: ' 68' is not a key GPIO (keys: 68 69 71 99 70)"},
+        {{"key", r, "068", "down"}, 2, "unitsim key: '068' is not a key GPIO (keys: 68 69 71 99 70)"},
         {{"usb", r, "eject"}, 2, "unitsim usb: 'eject' is neither insert nor remove"},
         {{"usb", r, "remove", "disk_sda1"}, 2, "unitsim usb: 'disk_sda1' after remove"},
         {{"usb", r}, 2, "unitsim usb: want ROOT insert [NAME] or ROOT remove"},
         {{"usb", plain, "insert"}, 1, "unitsim usb: no unit root at " + plain + " (lay one out with unitsim init)"},
+        {{"usb", r, "insert", ".."}, 2,
+         "unitsim usb: '..' is no stick name (1 to 254 characters, no '/', not . or ..)"},
+        {{"ioboard", plain}, 1, "unitsim ioboard: no unit root at " + plain + " (lay one out with unitsim init)"},
         {{"screenshot", r}, 2, "unitsim screenshot: want ROOT FILE.png"},
+        {{"screenshot", r, plain + "/s.jpg"}, 2,
+         "unitsim screenshot: '" + plain + "/s.jpg' does not end in .png: the picture is a PNG"},
         {{"canhub", "-q", "12"}, 2, "unitsim canhub: -q wants 4096 to 67108864 bytes, not '12'"},
         {{"canhub", "nohost"}, 2, "unitsim canhub: not HOST:PORT: 'nohost'"},
         {{"canhub", "-x"}, 2, "unitsim canhub: unknown option '-x'"},
+        {{"canhub", "nohost.invalid:1"}, 1, "unitsim canhub: not an IPv4 address: nohost.invalid"},
+        {{"canhub"}, 2, "unitsim canhub: not HOST:PORT: 'nohost' (UNIT_CAN_SERVER)", {"UNIT_CAN_SERVER=nohost"}},
         {{"cansend", "can0"}, 2, "unitsim cansend: want BUS ID#DATA"},
         {{"cansend", "can2", "123#11"}, 2, "unitsim cansend: no bus 'can2': the unit's buses are can0 and can1"},
         {{"cansend", "vcan0", "123#11"}, 2, "unitsim cansend: no bus 'vcan0': the unit's buses are can0 and can1"},
@@ -193,7 +217,9 @@ TEST(UnitsimArgs, BadArgumentsAreRefusedWithWhatIsWrong)
         {{"cansend", "can0", "123#R9"}, 2, "unitsim cansend: bad remote frame 'R9': R or R0 to R8"},
         {{"cansend", "can0", "20000004#0004"}, 1,
          "unitsim cansend: 20000004#0004 is an error frame (id above 1FFFFFFF); those cannot be sent"},
-        {{"cansend", "can0", "123#11"}, 1, "unitsim cansend: cannot open can0: Connection refused"},
+        {{"cansend", "can0", "123#11"}, 1,
+         "unitsim cansend: cannot open can0 at the hub 127.0.0.1:1: Connection refused (no hub listens there: start "
+         "one with unitsim canhub 127.0.0.1:1, or ./run.sh)"},
         {{"candump"}, 2, "unitsim candump: which BUS?"},
         {{"candump", "-x"}, 2, "unitsim candump: unknown option '-x'"},
         {{"candump", "-n"}, 2, "unitsim candump: -n needs a value"},
@@ -202,6 +228,7 @@ TEST(UnitsimArgs, BadArgumentsAreRefusedWithWhatIsWrong)
         {{"candump", "can0", "can0"}, 2, "unitsim candump: can0 named twice"},
         {{"canplayer"}, 2, "unitsim canplayer: which FILE?"},
         {{"canplayer", missing}, 1, "unitsim canplayer: cannot open " + missing + ": No such file or directory"},
+        {{"canplayer", readme}, 1, "unitsim canplayer: " + readme + ":1: not a candump log line"},
         {{"ecu", "--at"}, 2, "unitsim ecu: --at needs a value"},
         {{"ecu", "--at", "-1"}, 2, "unitsim ecu: --at wants a number of seconds of 0 or more, not '-1'"},
         {{"ecu", "-t", "soon"}, 2, "unitsim ecu: -t wants a number of seconds above 0, not 'soon'"},
@@ -211,6 +238,10 @@ TEST(UnitsimArgs, BadArgumentsAreRefusedWithWhatIsWrong)
         {{"ecu", "--fast"}, 2, "unitsim ecu: unknown option '--fast'"},
         {{"xcp"}, 2, "unitsim xcp: no STEP"},
         {{"xcp", "--bus"}, 2, "unitsim xcp: --bus needs a value"},
+        {{"xcp", "--bus", "can5", "connect"}, 2, "unitsim xcp: no bus 'can5': the unit's buses are can0 and can1"},
+        {{"xcp", "connect", "unlock", "cal"}, 1,
+         "unitsim xcp: unlock cal: no secrets file /app/data/config/xcp_secrets.conf under the root / (UNIT_ROOT "
+         "is not set: UNIT_ROOT=unit-root for the unit of ./run.sh, or --secrets FILE)"},
         {{"xcp", "--timeout", "0", "connect"}, 2, "unitsim xcp: --timeout wants milliseconds above 0, not '0'"},
         {{"xcp", "frobnicate"}, 2, "unitsim xcp: unknown step 'frobnicate'"},
         {{"xcp", "upload", "0x0BD"}, 2, "unitsim xcp: upload ADDR LEN (LEN 1 to 65536)"},
@@ -224,7 +255,7 @@ TEST(UnitsimArgs, BadArgumentsAreRefusedWithWhatIsWrong)
         for (const std::string &a : c.args)
             call += " " + a;
         SCOPED_TRACE("unitsim" + call);
-        const Called run = unitsim(c.args);
+        const Called run = unitsim(c.args, ".", c.env);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(firstLine(run.err), c.firstLine);
         EXPECT_EQ(run.out, "");
@@ -235,4 +266,53 @@ TEST(UnitsimArgs, BadArgumentsAreRefusedWithWhatIsWrong)
     }
     // the refusals made nothing
     EXPECT_TRUE(isEmptyDir(plain)) << "a refused command left files in a plain folder";
+}
+
+// A running unit's root and its I/O board are left as they are: init and
+// a second board are refused with the pid that holds them.
+TEST(UnitsimArgs, TheRootOfARunningUnitAndItsBoardAreLeftAlone)
+{
+    UnitRootDir root;
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(root.Path().c_str(), real), nullptr);
+    const std::string r = real;
+    struct stat fb;
+    ASSERT_EQ(stat((r + "/dev/fb0").c_str(), &fb), 0);
+
+    // the unit: any program that `unitsim start` becomes holds the lock
+    UnitProcess unit;
+    ASSERT_TRUE(unit.Start({UNITSIM_BIN, "start", r, "/bin/sleep", "30"}, {}));
+    const std::string unitPid = std::to_string(unit.Pid());
+    for (int i = 0; i < 200 && root.Read("/run/unit.lock") != unitPid + "\n"; i++)
+        usleep(10000);
+    ASSERT_EQ(root.Read("/run/unit.lock"), unitPid + "\n");
+    const Called init = unitsim({"init", r});
+    EXPECT_EQ(init.status, 1);
+    EXPECT_EQ(firstLine(init.err),
+              "unitsim init: a unit runs on " + r + " already (pid " + unitPid + "); stop it first (kill -TERM " +
+                  unitPid + ")");
+    struct stat after;
+    ASSERT_EQ(stat((r + "/dev/fb0").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, fb.st_ino) << "the running unit's framebuffer was replaced";
+
+    UnitProcess board;
+    ASSERT_TRUE(board.Start({UNITSIM_BIN, "ioboard", r}, {}));
+    ASSERT_TRUE(board.WaitForOutput("/dev/ttySP2 -> ", 5000)) << board.Err();
+    char link[PATH_MAX] = "";
+    ASSERT_GT(readlink((r + "/dev/ttySP2").c_str(), link, sizeof link - 1), 0);
+    const std::string boardPid = std::to_string(board.Pid());
+    const Called second = unitsim({"ioboard", r});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(firstLine(second.err), "unitsim ioboard: an I/O board serves " + r + " already (pid " + boardPid +
+                                         "); stop it first (kill -TERM " + boardPid + ")");
+    char still[PATH_MAX] = "";
+    ASSERT_GT(readlink((r + "/dev/ttySP2").c_str(), still, sizeof still - 1), 0);
+    EXPECT_STREQ(still, link) << "the served board's serial port was taken";
+
+    board.Signal(SIGTERM);
+    unit.Signal(SIGTERM);
+    ASSERT_TRUE(board.WaitExit(5000));
+    ASSERT_TRUE(unit.WaitExit(5000));
+    // once they are gone, both are free again
+    EXPECT_EQ(unitsim({"init", r}).status, 0);
 }

@@ -104,6 +104,33 @@ TEST_F(Usb, PulledStickKeepsItsFiles)
     EXPECT_EQ(root.Read("/media/stick2/LOG0001.csv"), "t,rpm\n");
 }
 
+// The unit takes the report once; the stick, still in, is reported to the
+// unit started after it (and to none while it is out).
+TEST_F(Usb, AStickLeftInIsReportedToTheNextUnit)
+{
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert"}), 0);
+    for (int run = 0; run < 2; run++) {
+        SCOPED_TRACE(run == 0 ? "the unit the stick was put in for" : "the next unit");
+        UnitProcess unit = StartDashboard();
+        ASSERT_TRUE(WaitUnitRunning(unit)) << unit.Out() << unit.Err();
+        EXPECT_TRUE(WaitGone("/media/usbinfo.txt", 2000)) << "the unit took the report";
+        if (run == 1) {
+            const std::string told = "reported again to unit " + std::to_string(unit.Pid());
+            EXPECT_NE(root.Read("/run/usb-service.log").find(told), std::string::npos)
+                << root.Read("/run/usb-service.log");
+        }
+        unit.Signal(SIGTERM);
+        ASSERT_TRUE(unit.WaitExit(3000));
+        EXPECT_FALSE(root.Exists("/media/usbinfo.txt"));
+    }
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "remove"}), 0);
+    UnitProcess unit = StartDashboard();
+    ASSERT_TRUE(WaitUnitRunning(unit));
+    EXPECT_FALSE(root.Exists("/media/usbinfo.txt")) << "a pulled stick is reported to nobody";
+    unit.Signal(SIGTERM);
+    ASSERT_TRUE(unit.WaitExit(3000));
+}
+
 TEST_F(Usb, AnswerWithoutAUnitWaits)
 {
     // a boot record of a process that began after it is not the unit: a

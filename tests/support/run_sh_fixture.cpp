@@ -65,9 +65,17 @@ void RunShTest::SetUp()
     if (access((std::string(SOURCE_DIR) + "/build/dashboard").c_str(), X_OK) != 0)
         GTEST_SKIP() << "run.sh builds in " SOURCE_DIR "/build, which holds no build yet";
     const int port = RunShFreePort();
+    int viewPort = RunShFreePort();
+    for (int i = 0; i < 10 && viewPort == port; i++)
+        viewPort = RunShFreePort();
     ASSERT_GT(port, 0);
+    ASSERT_GT(viewPort, 0);
+    ASSERT_NE(viewPort, port);
     m_tag = "RUN_SH_TEST_TAG=" + std::to_string(getpid()) + "-" + std::to_string(port);
-    m_env = {"UNIT_ROOT=" + RootPath(), "UNIT_CAN_SERVER=127.0.0.1:" + std::to_string(port), m_tag};
+    m_hubAddress = "127.0.0.1:" + std::to_string(port);
+    m_viewAddress = "127.0.0.1:" + std::to_string(viewPort);
+    m_env = {"UNIT_ROOT=" + RootPath(), "UNIT_CAN_SERVER=" + m_hubAddress, "UNIT_VIEW_ADDRESS=" + m_viewAddress,
+             m_tag};
 }
 
 void RunShTest::TearDown()

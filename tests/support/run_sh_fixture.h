@@ -1,6 +1,7 @@
-// ./run.sh run by a test as a user runs it, on a unit root and a hub port
-// of the test's own (UNIT_ROOT, UNIT_CAN_SERVER), with the processes it
-// starts told apart by a tag in their environment.
+// ./run.sh run by a test as a user runs it, on a unit root, a hub port and
+// a live view port of the test's own (UNIT_ROOT, UNIT_CAN_SERVER,
+// UNIT_VIEW_ADDRESS), with the processes it starts told apart by a tag in
+// their environment.
 //
 //   class MyRun : public RunShTest {};
 //   TEST_F(MyRun, Starts) {
@@ -43,6 +44,7 @@ class RunShTest : public ::testing::Test {
 
     UnitRootDir m_dir;  // the unit root is unit-root in it
     std::string m_tag;  // "RUN_SH_TEST_TAG=..."
+    std::string m_hubAddress, m_viewAddress;  // "127.0.0.1:PORT"
     std::vector<std::string> m_env;
 };
 

@@ -23,7 +23,7 @@ constexpr U32 kPort = 1;
 // The ARM build's tests run under qemu-arm, which passes a line speed up to
 // 460800 and reads 500000 and above back as 0: there only the others are
 // checked.
-constexpr bool kEmulatorDropsSpeed(speed_t speed)
+constexpr bool EmulatorDropsSpeed(speed_t speed)
 {
 #if defined(__arm__)
     return speed >= B500000;
@@ -101,7 +101,7 @@ TEST_F(UartTest, OpenSetsRawModeWithTheSpeedAndFrameOfItsArguments)
         SCOPED_TRACE(c.index);
         ASSERT_TRUE(uart_open(kPort, c.index, c.dataBits, c.stopBits, c.parity, nullptr));
         const struct termios t = slaveAttributes();
-        if (!kEmulatorDropsSpeed(c.speed)) {
+        if (!EmulatorDropsSpeed(c.speed)) {
             EXPECT_EQ(cfgetospeed(&t), c.speed);
             EXPECT_EQ(cfgetispeed(&t), c.speed);
         }

@@ -64,17 +64,27 @@ stage "build (armhf)"
 cmake -S . -B build-armhf -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS=-Werror -DUNIT_TESTS=OFF -DUNIT_BENCHMARKS=OFF >/dev/null
 ninja -C build-armhf dashboard
-# The host layer for armhf, for the unit tests under qemu-arm.
+# The host layer for armhf, for the tests under qemu-arm; the programs the
+# tests start run through it as well (build-armhf-host/qemu/).
 cmake -S . -B build-armhf-host -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS=-Werror -DUNIT_HOST_LAYER=ON -DUNIT_BENCHMARKS=OFF >/dev/null
-ninja -C build-armhf-host test_platform test_gfx test_sdk test_xcp test_model
+ninja -C build-armhf-host test_platform test_gfx test_sdk test_xcp test_model test_host test_target test_view_browser \
+  qemu_programs
 stage "tests (armhf, qemu-arm)"
-# qemu-user runs the one program it is given: the tests that start another
-# (a unit, unitsim, the CAN hub, a death test's new run) stay on the PC, and
-# so does the serial port's termios check (qemu-user translates a pty's line
-# settings only in part: the speeds read back as 0).
-ctest --test-dir build-armhf-host -j "$JOBS" --output-on-failure --repeat until-pass:2 \
-  -E '^(CanDrv|Dashboard|Versions|Devices|LcdDrvTest|SysInfoCache|StackTrace|UnitUptime|Gate/TooOld|ElementIds|ButtonBarIndex|CanBusTables|CanDrain|UsbStick|SplashScreen|RunningUnitScreens)\.|^UartTest\.OpenSetsRawMode|_NOT_BUILT$'
+# qemu-user runs the one program it is given: a program that runs itself
+# again finds an ARM file it cannot start. Left out for that:
+# - the death tests in the style that re-runs the test program (threadsafe);
+# - the view's stick button, which runs unitsim again through /proc/self/exe.
+# Left out besides: the run.sh and README command tests, which build and run
+# the PC's programs. The serial port check leaves out the speeds qemu-user
+# does not pass (500000 and above read back as 0).
+ARM_LEFT_OUT='^(SysInfoCache|UnitUptime|ElementIds|ButtonBarIndex|RunSh|ReadmeCommands)\.'\
+'|^LcdDrvTest\.(BacklightPassesThroughFullBrightnessFromOff|MismatchingFramebufferStopsTheStart|UnitOfUnknownSizeStopsTheStart|TouchUnitHas800x480)$'\
+'|^SplashScreen\.HandsOverAfterTwoSecondsOfUptime$'\
+'|^View\.KeysAndTheStickChangeTheUnitAsUnitsimKeyAndUsbDo$|^ViewBrowser\.ThePageShowsTheUnitsScreenAndItsKeysKeyboardAndStickWorkTheUnit$'\
+'|_NOT_BUILT$'
+echo "tests under qemu-arm: $(ctest --test-dir build-armhf-host -N -E "$ARM_LEFT_OUT" | sed -n 's/^Total Tests: //p')"
+ctest --test-dir build-armhf-host -j "$JOBS" --output-on-failure --repeat until-pass:2 -E "$ARM_LEFT_OUT"
 
 stage "fuzzers"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

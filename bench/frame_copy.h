@@ -1,8 +1,10 @@
 // The yardstick of the graphics benchmarks: one copy of a 320 x 240 frame
 // of 16-bit pixels, heap to heap, by memcpy. Each benchmark that reports it
 // shows the copy's time ("frame_copy_us") and how many copies its own
-// iteration costs ("x_frame_copy"), both taken in the same process, so the
-// quotient holds on a loaded machine as well as on an idle one.
+// iteration costs ("x_frame_copy"), the copy timed anew right after each
+// run, so the quotient holds on a loaded machine as well as on an idle one.
+// Run with --benchmark_repetitions=N: each repetition then has its own
+// yardstick, and the aggregates show the quotients' spread.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -28,9 +30,6 @@ inline double ThreadSeconds()
 // CPU time as the benchmarks' own times.
 inline double Seconds()
 {
-    static double s_seconds = 0.0;
-    if (s_seconds > 0.0)
-        return s_seconds;
     void *from = malloc(kFrameBytes), *to = malloc(kFrameBytes);
     memset(from, 0x5A, kFrameBytes);
     memset(to, 0, kFrameBytes);
@@ -46,8 +45,7 @@ inline double Seconds()
     free(from);
     free(to);
     std::sort(batches.begin(), batches.end());
-    s_seconds = batches[batches.size() / 2];
-    return s_seconds;
+    return batches[batches.size() / 2];
 }
 
 inline void Report(benchmark::State &state)

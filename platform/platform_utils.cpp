@@ -24,14 +24,6 @@ struct sysfs_attribute *openAttribute(const char *path, char *real)
     return sysfs_open_attribute(real);
 }
 
-// libsysfs opens the file itself, blocking: a FIFO there (no such file on
-// sysfs) would hold the caller, so only a regular file is handed to it.
-bool isRegular(const char *real)
-{
-    struct stat st;
-    return stat(real, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace
 
 BOOL file_exists(const char *path)
@@ -53,7 +45,7 @@ BOOL read_attribute(const char *path, char *buffer, U32 length)
         printf("Error opening attribute %s!\n", path ? path : "(null)");
         return FALSE;
     }
-    if (!isRegular(real) || sysfs_read_attribute(attr) != 0 || attr->value == nullptr) {
+    if (!UnitAttributeReadable(real) || sysfs_read_attribute(attr) != 0 || attr->value == nullptr) {
         printf("Error reading attribute %s!\n", path);
         sysfs_close_attribute(attr);
         return FALSE;
@@ -76,8 +68,7 @@ BOOL write_attribute(const char *path, const char *value)
         return FALSE;
     }
     size_t len = value ? strlen(value) : 0;
-    const UNIT_ATTRIBUTE_WRITE_T how =
-        value != nullptr && isRegular(real) ? UnitAttributeWrite(real, value, len) : UNIT_ATTRIBUTE_FAILED;
+    const UNIT_ATTRIBUTE_WRITE_T how = value != nullptr ? UnitAttributeWrite(real, value, len) : UNIT_ATTRIBUTE_FAILED;
     if (how == UNIT_ATTRIBUTE_FAILED || (how == UNIT_ATTRIBUTE_SYSFS && sysfs_write_attribute(attr, value, len) != 0)) {
         printf("Error writing attribute %s with value %s!\n", path, value ? value : "(null)");
         sysfs_close_attribute(attr);

@@ -1,5 +1,6 @@
 // Host form: a regular file outside sysfs stands in for the attribute and
-// is written as sysfs shows the attribute when read.
+// is written as sysfs shows the attribute when read; anything else in the
+// unit root is neither read nor written.
 #include "unit_attribute.h"
 
 #include <fcntl.h>
@@ -12,13 +13,25 @@
 
 namespace {
 constexpr long kSysfsMagic = 0x62656572;
+
+bool isRegular(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+}  // namespace
+
+bool UnitAttributeReadable(const char *realPath)
+{
+    return isRegular(realPath);
 }
 
 UNIT_ATTRIBUTE_WRITE_T UnitAttributeWrite(const char *realPath, const char *value, size_t length)
 {
+    if (!isRegular(realPath))
+        return UNIT_ATTRIBUTE_FAILED;
     struct statfs fs;
-    struct stat st;
-    if (statfs(realPath, &fs) != 0 || fs.f_type == kSysfsMagic || stat(realPath, &st) != 0 || !S_ISREG(st.st_mode))
+    if (statfs(realPath, &fs) != 0 || fs.f_type == kSysfsMagic)
         return UNIT_ATTRIBUTE_SYSFS;
     std::string text(value, length);
     if (text.empty() || text.back() != '\n')

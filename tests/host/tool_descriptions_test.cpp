@@ -269,6 +269,15 @@ TEST(A2lReader, RefusesWhatItDoesNotKnow)
 
 namespace {
 
+// The ARM build's tests run under qemu-arm, where the unit's tick now and
+// then overruns its 10 ms and the next one is lost: there the median gap of
+// a few samples may be a tick longer than the event's cycle.
+#if defined(__arm__)
+constexpr double kCycleSlackMs = 10.0;
+#else
+constexpr double kCycleSlackMs = 2.0;
+#endif
+
 struct A2lObject {
     std::string name;
     bool measurement, readOnly;
@@ -555,7 +564,7 @@ TEST_F(ToolDescriptions, TheA2lFileMatchesTheSlaveOfARunningUnit)
         for (size_t i = 1; i < stamps.size(); i++)
             gaps.push_back((double)(stamps[i] - stamps[i - 1]));
         std::sort(gaps.begin(), gaps.end());
-        EXPECT_NEAR((gaps[1] + gaps[2]) / 2.0, period, 2.0) << "time stamps " << stamps[0] << " .. " << stamps[4];
+        EXPECT_NEAR((gaps[1] + gaps[2]) / 2.0, period, kCycleSlackMs) << "time stamps " << stamps[0] << " .. " << stamps[4];
         // what is still on its way belongs to this list
         while (XcpMasterNextDto(m.get(), &dto, 100)) {
         }

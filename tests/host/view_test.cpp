@@ -203,7 +203,9 @@ TEST_F(View, KeysAndTheStickChangeTheUnitAsUnitsimKeyAndUsbDo)
     EXPECT_TRUE(root.Exists("/media/disk_sda1"));
     EXPECT_EQ(root.Read("/media/usbinfo.txt"), "disk_sda1");
     std::string text;
-    while (text.find("\"usb\":\"disk_sda1\"") == std::string::npos && text.size() < 100000 && Count(text, "status") < 4)
+    const U64 until = CanTestNowMs() + 5000;
+    while (text.find("\"usb\":\"disk_sda1\"") == std::string::npos && text.size() < 100000 &&
+           Count(text, "status") < 4 && CanTestNowMs() < until)
         text += Events(200);
     EXPECT_NE(text.find("\"usb\":\"disk_sda1\""), std::string::npos) << text;
     const std::string again = answer("usb insert");

@@ -41,8 +41,9 @@ constexpr int kEntriesPerSample = 10;
 // overruns its 10 ms raises no event; the unoptimised AddressSanitizer build
 // wakes a tick late by 6 to 10 ms now and then. Those builds take up to
 // three of ten events missing and a gap of up to a second; order and mean
-// rate still hold.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+// rate still hold. The ARM build's tests, run by the emulator qemu-arm, take
+// the same allowances.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__) || defined(__arm__)
 constexpr bool kSlowUnit = true;
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)

@@ -17,6 +17,14 @@
 __attribute__((noinline, no_sanitize("address", "undefined"))) void StackTraceTestFaultHere(void);
 volatile int *g_stackTraceTestNull = nullptr;
 __attribute__((no_sanitize("address", "undefined"))) void StackTraceTestFaultHere(void) { *g_stackTraceTestNull = 1; }
+// a frame above the fault: the trace goes on past the faulting function
+__attribute__((noinline)) int StackTraceTestCallsTheFault(void);
+volatile int g_stackTraceTestAfter = 0;
+int StackTraceTestCallsTheFault(void)
+{
+    StackTraceTestFaultHere();
+    return g_stackTraceTestAfter;  // not a tail call: this frame stays
+}
 
 namespace {
 
@@ -61,7 +69,7 @@ int countOf(const std::string &s, const std::string &what)
 void segfaultChild(void)
 {
     StackTraceInstall();
-    StackTraceTestFaultHere();
+    StackTraceTestCallsTheFault();
 }
 
 TEST(StackTrace, SegfaultPrintsOneTraceAndDiesBySigsegv)
@@ -73,6 +81,7 @@ TEST(StackTrace, SegfaultPrintsOneTraceAndDiesBySigsegv)
     EXPECT_EQ(countOf(c.err, "SIGNAL:"), 1);
     // the backtrace names the frames (the program links with -rdynamic)
     EXPECT_NE(c.err.find("StackTraceTestFaultHere"), std::string::npos) << c.err;
+    EXPECT_NE(c.err.find("StackTraceTestCallsTheFault"), std::string::npos) << c.err;
 }
 
 void abortChild(void)

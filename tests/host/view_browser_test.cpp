@@ -2,8 +2,10 @@
 // DevTools protocol) on the running unit: the page's screen is the unit's
 // screenshot pixel for pixel, its buttons and keyboard press the unit's
 // keys (clicks and 3 s holds), its stick button puts the USB stick in; with
-// the engine moving it keeps up with the framebuffer. Pan-to-page latency
-// and the idle server's CPU use are measured and printed.
+// the engine moving it keeps up with the framebuffer, and it loads and
+// keeps updating beside another local site's frames of it and beside 600
+// slow clients. Pan-to-page latency and the idle server's CPU use are
+// measured and printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 // `unitsim view` over plain HTTP, on a root whose framebuffer stand-in the
 // test paints and pans itself: which pictures the event stream announces,
 // the PNG it serves, the status, the keys and the stick, the requests it
-// refuses, and many clients at once.
+// refuses, the headers every answer carries, its icon, clients slow to send
+// their request, and many clients at once.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

@@ -411,7 +411,8 @@ MHD_Result OnRequest(void *, MHD_Connection *conn, const char *url, const char *
                      const char *, size_t *uploadSize, void **reqCls)
 {
     // answered once the request is in; no route takes a body, one is skipped
-    // (libmicrohttpd keeps the connection only for an answer given then)
+    // (libmicrohttpd keeps the connection only for an answer given then);
+    // the first call finds OnUri's mark in *reqCls, later ones conn
     if (*reqCls != conn) {
         const bool isRawPathNul = *reqCls == &m_rawPathNul;
         *reqCls = conn;

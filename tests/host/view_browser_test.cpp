@@ -408,7 +408,10 @@ TEST_F(ViewBrowser, ARefusedOrCutOffPageSaysWhyShowsItsStatusStaleAndComesBack)
     std::this_thread::sleep_for(2500ms);
     EXPECT_EQ(m_browser.Eval(isStale), true) << StatusLine();
     EXPECT_NE(StatusLine().find("key backlight 255"), std::string::npos) << StatusLine();
-    EXPECT_NE(StatusLine().find("last seen 2 s ago"), std::string::npos) << StatusLine();
+    // redrawn every second: 2 or 3 s since its last message
+    const std::string line = StatusLine();
+    EXPECT_TRUE(line.find("last seen 2 s ago") != std::string::npos || line.find("last seen 3 s ago") != std::string::npos)
+        << line;
     // ... and is back on the same address: so is the page
     ASSERT_TRUE(ViewStart(root.Path(), &m_view, "127.0.0.1:" + std::to_string(port))) << m_view.child.text;
     EXPECT_TRUE(WaitNote(true, 10000)) << Note();

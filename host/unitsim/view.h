@@ -8,6 +8,8 @@
 //                    the screen, the page's WebSocket handshake
 //   view_socket.cpp  the pages' WebSockets: pictures, status, keys, stick
 //   view_page.cpp    the page
+//   view_icon.cpp    the page's icon, drawn here
+//   view_sweep.cpp   the sweeper of connections whose request head is slow
 #pragma once
 
 #include <memory>
@@ -15,6 +17,9 @@
 #include <vector>
 
 #include "platform_types.h"
+
+struct MHD_Connection;
+struct MHD_Response;
 
 // ---- watch ------------------------------------------------------------------------
 
@@ -56,10 +61,27 @@ std::string ViewJsonString(const std::string &text);
 // The page, with the keys' GPIOs in the unit's order.
 const std::string &ViewPage(void);
 
-// ---- sockets ----------------------------------------------------------------------
+// The page's icon as the bytes of a .ico file (a 16 and a 32 pixel square).
+const std::vector<U8> &ViewIcon(void);
 
-struct MHD_Connection;
-struct MHD_Response;
+// ---- sweeper ----------------------------------------------------------------------
+
+// Connections the server holds at most (libmicrohttpd's limit).
+constexpr unsigned VIEW_MAX_CONNECTIONS = 512;
+
+// The sweeper's thread: connections whose head is slow are shut down.
+void ViewSweepStart(void);
+void ViewSweepStop(void);
+// From libmicrohttpd's connection notification: a connection was accepted
+// (its socket context is set here) or is closed.
+void ViewSweepOpened(MHD_Connection *conn, void **socketContext);
+void ViewSweepClosed(void **socketContext);
+// A request's head is in (the request handler's first call).
+void ViewSweepHeadIn(MHD_Connection *conn);
+// Connections open whose head came: those that count as served.
+unsigned ViewSweepServed(void);
+
+// ---- sockets ----------------------------------------------------------------------
 
 // Starts the thread that serves the pages' sockets on root.
 BOOL ViewSocketStart(const std::string &root, std::string *err);
@@ -87,3 +109,8 @@ struct VIEW_SERVER_CONFIG_T {
 BOOL ViewServerStart(const VIEW_SERVER_CONFIG_T &config, std::string *err);
 // Ends every page's socket and stops the server.
 void ViewServerStop(void);
+// The headers every answer carries, whatever its path or status: no page
+// may frame it (X-Frame-Options, CSP frame-ancestors unless the answer has
+// a policy of its own) and no other origin may read it (CORP), nor may a
+// browser guess its type or keep it.
+void ViewServerAddCommonHeaders(MHD_Response *resp);

@@ -1,6 +1,7 @@
 // The live view's web server, on libmicrohttpd (a pool of threads on epoll).
 //
 //   GET  /                 the page
+//   GET  /favicon.ico      its icon
 //   GET  /screen.png       the shown buffer as `unitsim screenshot` writes it
 //                          (header X-Pans: the pan count it belongs to)
 //   GET  /socket           the page's WebSocket (view_socket.cpp): its
@@ -9,13 +10,20 @@
 // Every request's Host must name this server (421 otherwise: no DNS
 // rebinding); the socket's handshake needs an Origin that is this
 // server's own (403), so no other page in the browser presses the unit's
-// keys. Beyond kMaxConnections connections the answer is 503;
-// libmicrohttpd answers malformed and over-long requests itself (4xx).
+// keys. No answer may be framed, and a browser's request from another
+// site's page (Sec-Fetch-Site same-site or cross-site) gets 403 before it
+// holds anything, but for a top-level navigation to the page: a link to it
+// still opens it. A request with two Host or two Content-Length headers, or
+// a %00 in its path, gets 400. Beyond kMaxConnections connections with a
+// request head (view_sweep.cpp ends the slow ones) the answer is 503;
+// libmicrohttpd answers malformed and over-long requests itself (4xx,
+// without the common headers).
 #include <arpa/inet.h>
 #include <microhttpd.h>
+#include <strings.h>
 
-#include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "view.h"
 
@@ -24,9 +32,9 @@ namespace {
 // ---- constants -------------------------------------------------------------------
 
 constexpr unsigned kThreads = 4;
-// Open connections served; more get 503 (libmicrohttpd closes beyond kHardConnections).
+// Connections with a request head served; more get 503 (libmicrohttpd
+// closes beyond VIEW_MAX_CONNECTIONS).
 constexpr unsigned kMaxConnections = 256;
-constexpr unsigned kHardConnections = 512;
 // Bytes of one connection's request head; a longer one gets 431.
 constexpr size_t kConnectionMemory = 32 * 1024;
 constexpr unsigned kIdleTimeoutS = 15;
@@ -36,7 +44,9 @@ constexpr unsigned long long kMaxBody = 4096;  // skipped unread up to this
 
 VIEW_SERVER_CONFIG_T m_config;
 MHD_Daemon *m_daemon = nullptr;
-std::atomic<unsigned> m_connections{0};
+// What the raw URI told of a request, as its first request context: its
+// path has a %00 or not.
+char m_rawPathNul, m_rawPathFine;
 
 // ---- helpers ----------------------------------------------------------------------
 
@@ -59,8 +69,7 @@ MHD_Result Queue(MHD_Connection *conn, unsigned status, MHD_Response *resp, cons
         return MHD_NO;
     if (type != nullptr)
         MHD_add_response_header(resp, MHD_HTTP_HEADER_CONTENT_TYPE, type);
-    MHD_add_response_header(resp, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
-    MHD_add_response_header(resp, "X-Content-Type-Options", "nosniff");
+    ViewServerAddCommonHeaders(resp);
     const MHD_Result r = MHD_queue_response(conn, status, resp);
     MHD_destroy_response(resp);
     return r;
@@ -108,6 +117,35 @@ bool IsOwnHost(const char *host)
     return m_config.anyIpHost && inet_pton(AF_INET, name.c_str(), &a) == 1;
 }
 
+// A request made by a page of another site (the browser says so): only a
+// top-level navigation to the page itself is let through.
+bool IsFromOtherSite(MHD_Connection *conn, const std::string &path)
+{
+    const char *site = Header(conn, "Sec-Fetch-Site");
+    if (site == nullptr || Lower(site) == "same-origin" || Lower(site) == "none")
+        return false;
+    const char *mode = Header(conn, "Sec-Fetch-Mode");
+    const char *dest = Header(conn, "Sec-Fetch-Dest");
+    const bool isNavigation =
+        mode != nullptr && dest != nullptr && Lower(mode) == "navigate" && Lower(dest) == "document";
+    return !(path == "/" && isNavigation);
+}
+
+MHD_Result CountHeader(void *cls, MHD_ValueKind, const char *key, const char *)
+{
+    auto &[name, n] = *static_cast<std::pair<const char *, unsigned> *>(cls);
+    n += strcasecmp(key, name) == 0;
+    return MHD_YES;
+}
+
+// How many times the request has the header.
+unsigned HeaderCount(MHD_Connection *conn, const char *name)
+{
+    std::pair<const char *, unsigned> count(name, 0);
+    MHD_get_connection_values(conn, MHD_HEADER_KIND, CountHeader, &count);
+    return count.second;
+}
+
 // The page's own origin: the scheme and the Host it was loaded from.
 bool IsOwnOrigin(MHD_Connection *conn)
 {
@@ -122,9 +160,20 @@ MHD_Result OnRequest(void *, MHD_Connection *conn, const char *url, const char *
                      const char *, size_t *uploadSize, void **reqCls)
 {
     // answered once the request is in; no route takes a body, one is skipped
-    // (libmicrohttpd keeps the connection only for an answer given then)
-    if (*reqCls == nullptr) {
+    // (libmicrohttpd keeps the connection only for an answer given then);
+    // the first call finds OnUri's mark in *reqCls, later ones conn
+    if (*reqCls != conn) {
+        const bool isRawPathNul = *reqCls == &m_rawPathNul;
         *reqCls = conn;
+        ViewSweepHeadIn(conn);
+        if (isRawPathNul)
+            return Text(conn, MHD_HTTP_BAD_REQUEST, "no %00 in a path");
+        if (HeaderCount(conn, MHD_HTTP_HEADER_HOST) > 1)
+            return Text(conn, MHD_HTTP_BAD_REQUEST, "two Host headers");
+        if (HeaderCount(conn, MHD_HTTP_HEADER_CONTENT_LENGTH) > 1)
+            return Text(conn, MHD_HTTP_BAD_REQUEST, "two Content-Length headers");
+        if (IsFromOtherSite(conn, url))
+            return Text(conn, MHD_HTTP_FORBIDDEN, "only the view's own page asks for this (Sec-Fetch-Site)");
         const char *length = Header(conn, MHD_HTTP_HEADER_CONTENT_LENGTH);
         if (length != nullptr && strtoull(length, nullptr, 10) > kMaxBody)
             return Text(conn, MHD_HTTP_CONTENT_TOO_LARGE, "no request here takes a body");
@@ -138,7 +187,7 @@ MHD_Result OnRequest(void *, MHD_Connection *conn, const char *url, const char *
         return Text(conn, MHD_HTTP_BAD_REQUEST, "no Host header");
     if (!IsOwnHost(Header(conn, MHD_HTTP_HEADER_HOST)))
         return Text(conn, MHD_HTTP_MISDIRECTED_REQUEST, "the Host header must name this server");
-    if (m_connections > kMaxConnections)
+    if (ViewSweepServed() > kMaxConnections)
         return Text(conn, MHD_HTTP_SERVICE_UNAVAILABLE, "busy: too many connections");
     const bool isGet = strcmp(method, "GET") == 0 || strcmp(method, "HEAD") == 0;
     const std::string path = url;
@@ -154,7 +203,7 @@ MHD_Result OnRequest(void *, MHD_Connection *conn, const char *url, const char *
             return Text(conn, status, error);
         return Queue(conn, status, resp, nullptr);
     }
-    if (path == "/" || path == "/screen.png") {
+    if (path == "/" || path == "/screen.png" || path == "/favicon.ico") {
         if (!isGet)
             return NotAllowed(conn, "GET, HEAD");
         if (path == "/") {
@@ -165,9 +214,14 @@ MHD_Result OnRequest(void *, MHD_Connection *conn, const char *url, const char *
                 MHD_add_response_header(resp, "Content-Security-Policy",
                                         "default-src 'none'; img-src 'self' blob:; style-src 'unsafe-inline'; "
                                         "script-src 'unsafe-inline'; connect-src 'self'; frame-ancestors 'none'");
-                MHD_add_response_header(resp, "X-Frame-Options", "DENY");
             }
             return Queue(conn, MHD_HTTP_OK, resp, "text/html; charset=utf-8");
+        }
+        if (path == "/favicon.ico") {
+            const std::vector<U8> &icon = ViewIcon();
+            MHD_Response *resp =
+                MHD_create_response_from_buffer(icon.size(), (void *)icon.data(), MHD_RESPMEM_PERSISTENT);
+            return Queue(conn, MHD_HTTP_OK, resp, "image/vnd.microsoft.icon");
         }
         std::shared_ptr<const std::vector<U8>> png;
         U32 pans = 0;
@@ -182,15 +236,36 @@ MHD_Result OnRequest(void *, MHD_Connection *conn, const char *url, const char *
     return Text(conn, MHD_HTTP_NOT_FOUND, "nothing at " + path + " (the page is at /)");
 }
 
-void OnConnection(void *, MHD_Connection *, void **, MHD_ConnectionNotificationCode code)
+void OnConnection(void *, MHD_Connection *conn, void **socketContext, MHD_ConnectionNotificationCode code)
 {
     if (code == MHD_CONNECTION_NOTIFY_STARTED)
-        ++m_connections;
+        ViewSweepOpened(conn, socketContext);
     else
-        --m_connections;
+        ViewSweepClosed(socketContext);
+}
+
+// The raw URI, before libmicrohttpd unescapes it (its path would end at a
+// %00): what it says becomes the request's first context.
+void *OnUri(void *, const char *uri, MHD_Connection *)
+{
+    const char *query = strchr(uri, '?');
+    const std::string path = query != nullptr ? std::string(uri, (size_t)(query - uri)) : std::string(uri);
+    return path.find("%00") != std::string::npos ? &m_rawPathNul : &m_rawPathFine;
 }
 
 }  // namespace
+
+void ViewServerAddCommonHeaders(MHD_Response *resp)
+{
+    if (resp == nullptr)
+        return;
+    MHD_add_response_header(resp, "X-Frame-Options", "DENY");
+    if (MHD_get_response_header(resp, "Content-Security-Policy") == nullptr)
+        MHD_add_response_header(resp, "Content-Security-Policy", "frame-ancestors 'none'");
+    MHD_add_response_header(resp, "Cross-Origin-Resource-Policy", "same-origin");
+    MHD_add_response_header(resp, "X-Content-Type-Options", "nosniff");
+    MHD_add_response_header(resp, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+}
 
 BOOL ViewServerStart(const VIEW_SERVER_CONFIG_T &config, std::string *err)
 {
@@ -202,14 +277,15 @@ BOOL ViewServerStart(const VIEW_SERVER_CONFIG_T &config, std::string *err)
     m_daemon = MHD_start_daemon(
         MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_ALLOW_UPGRADE, 0, nullptr, nullptr, OnRequest, nullptr,
         MHD_OPTION_LISTEN_SOCKET, config.listenFd, MHD_OPTION_THREAD_POOL_SIZE, kThreads,
-        MHD_OPTION_CONNECTION_LIMIT, kHardConnections, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
+        MHD_OPTION_CONNECTION_LIMIT, VIEW_MAX_CONNECTIONS, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
         MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutS, MHD_OPTION_NOTIFY_CONNECTION, OnConnection, nullptr,
-        MHD_OPTION_END);
+        MHD_OPTION_URI_LOG_CALLBACK, OnUri, nullptr, MHD_OPTION_END);
     if (m_daemon == nullptr) {
         ViewSocketStop();
         *err = "libmicrohttpd would not start";
         return FALSE;
     }
+    ViewSweepStart();
     return TRUE;
 }
 
@@ -221,4 +297,5 @@ void ViewServerStop(void)
     ViewSocketStop();
     MHD_stop_daemon(m_daemon);
     m_daemon = nullptr;
+    ViewSweepStop();
 }

@@ -4,8 +4,10 @@
 // keyboard press the unit's keys (clicks and 3 s holds), its stick button
 // puts the USB stick in; with the engine moving it keeps up with the
 // framebuffer, on twenty pages at once too; a page refused or cut off says
-// so and comes back; a page closed mid-press leaves no key down. Pan-to-page
-// latency and the idle server's CPU use are measured and printed.
+// so and comes back; a page closed mid-press leaves no key down; it loads
+// and keeps updating beside another local site's frames and sockets of it
+// and beside 600 slow clients. Pan-to-page latency and the idle server's CPU
+// use are measured and printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +30,7 @@
 #include "gfxcore_screen.h"
 #include "host/layer/fb_standin.h"
 #include "host/layer/png_file.h"
+#include "hostile_clients.h"
 #include "live_unit_fixture.h"
 #include "view_fixture.h"
 
@@ -60,6 +63,15 @@ class ViewBrowser : public LiveUnitTest {
     // view on it and the browser at the page, which has its first picture.
     UnitProcess StartAll(const std::vector<std::string> &ecuArgs)
     {
+        UnitProcess unit = StartUnitAndView(ecuArgs);
+        std::string err;
+        EXPECT_TRUE(m_browser.Start(&err)) << err;
+        EXPECT_TRUE(OpenPage());
+        return unit;
+    }
+    // The same without the browser.
+    UnitProcess StartUnitAndView(const std::vector<std::string> &ecuArgs)
+    {
         EEVariables_T settings = EEVariables_DEFAULT;
         settings.CURRENT_SCREEN = kScreenQuad;
         settings.CURRENT_QUAD_SCREEN = 1;
@@ -68,8 +80,18 @@ class ViewBrowser : public LiveUnitTest {
         UnitProcess unit = StartDashboard();
         WaitForMainLoop();
         WaitPastSplash();
-        StartViewAndPage(root.Path());
+        EXPECT_TRUE(ViewStart(root.Path(), &m_view)) << m_view.child.text;
         return unit;
+    }
+    // The browser (started) loads the page, which comes to a running picture.
+    ::testing::AssertionResult OpenPage()
+    {
+        std::string err;
+        if (!m_browser.Open(m_view.url, &err))
+            return ::testing::AssertionFailure() << err;
+        if (!WaitNote(true))
+            return ::testing::AssertionFailure() << "the page has no running picture: " << Note();
+        return ::testing::AssertionSuccess();
     }
 
     // The view on a root, the browser at its page, which has its first picture.
@@ -78,8 +100,7 @@ class ViewBrowser : public LiveUnitTest {
         EXPECT_TRUE(ViewStart(unitRoot, &m_view)) << m_view.child.text;
         std::string err;
         EXPECT_TRUE(m_browser.Start(&err, width, height)) << err;
-        EXPECT_TRUE(m_browser.Open(m_view.url, &err)) << err;
-        EXPECT_TRUE(WaitNote(true)) << "the page has no running picture: " << Note();
+        EXPECT_TRUE(OpenPage());
     }
 
     std::string Note() { return m_browser.Eval("document.getElementById('note').textContent").dump(); }
@@ -387,7 +408,10 @@ TEST_F(ViewBrowser, ARefusedOrCutOffPageSaysWhyShowsItsStatusStaleAndComesBack)
     std::this_thread::sleep_for(2500ms);
     EXPECT_EQ(m_browser.Eval(isStale), true) << StatusLine();
     EXPECT_NE(StatusLine().find("key backlight 255"), std::string::npos) << StatusLine();
-    EXPECT_NE(StatusLine().find("last seen 2 s ago"), std::string::npos) << StatusLine();
+    // redrawn every second: 2 or 3 s since its last message
+    const std::string line = StatusLine();
+    EXPECT_TRUE(line.find("last seen 2 s ago") != std::string::npos || line.find("last seen 3 s ago") != std::string::npos)
+        << line;
     // ... and is back on the same address: so is the page
     ASSERT_TRUE(ViewStart(root.Path(), &m_view, "127.0.0.1:" + std::to_string(port))) << m_view.child.text;
     EXPECT_TRUE(WaitNote(true, 10000)) << Note();
@@ -452,4 +476,85 @@ TEST_F(ViewBrowser, TheTouchUnitsScreenIsShownAtItsOwnSizePixelForPixel)
     isDone = true;
     panning.join();
     close(pan);
+}
+
+TEST_F(ViewBrowser, AnotherLocalSitesPageFramingTheViewFortyTimesDoesNotStopIt)
+{
+    UnitProcess unit = StartAll({});
+    // a page on another port of 127.0.0.1 (the same site for the browser)
+    // frames the view's page, picture and socket 40 times and opens its
+    // socket from script 8 times to press a key, and again every second
+    const std::string page = R"(<!DOCTYPE html><title>another page</title><script>
+const VIEW = ")" + m_view.url + R"(";
+const PATHS = ["socket", "screen.png", "", "socket", "favicon.ico", "socket", "screen.png", "socket"];
+const frames = [];
+for (let i = 0; i < 40; ++i) {
+  const f = document.createElement("iframe");
+  f.src = VIEW + PATHS[i % PATHS.length];
+  document.documentElement.appendChild(f);
+  frames.push(f);
+}
+let round = 0;
+const press = () => {
+  for (let i = 0; i < 8; ++i) {
+    const ws = new WebSocket(VIEW.replace("http:", "ws:") + "socket");
+    ws.onopen = () => ws.send("key 68 down");
+  }
+};
+press();
+setInterval(() => { ++round; frames.forEach((f, i) => { f.src = VIEW + PATHS[i % PATHS.length] + "?" + round; }); press(); }, 1000);
+</script>)";
+    OtherSite other;
+    ASSERT_TRUE(OtherSiteStart(&other, page));
+    const json tab = m_browser.Call("Target.createTarget",
+                                    {{"url", "http://127.0.0.1:" + std::to_string(other.port) + "/"}, {"background", true}});
+    ASSERT_TRUE(tab.contains("targetId")) << tab.dump();
+    const U64 deadline = CanTestNowMs() + kPageMs;
+    while (other.served == 0 && CanTestNowMs() < deadline)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_GT(other.served, 0u) << "the browser did not load the other page";
+    std::this_thread::sleep_for(1000ms);  // its frames are on their way
+
+    // the open page keeps up, and a page loaded now does too
+    CountPictures();
+    std::this_thread::sleep_for(std::chrono::milliseconds((int)(kMeasureS * 1000)));
+    const size_t open = Pictures().size();
+    EXPECT_TRUE(OpenPage()) << "a page loaded beside the other one";
+    CountPictures();
+    std::this_thread::sleep_for(std::chrono::milliseconds((int)(kMeasureS * 1000)));
+    const size_t reloaded = Pictures().size();
+    printf("beside another site's 40 frames: %zu and %zu pictures in %.0f s\n", open, reloaded, kMeasureS);
+    EXPECT_GE(open, (size_t)(2 * kMeasureS)) << "the open page";
+    EXPECT_GE(reloaded, (size_t)(2 * kMeasureS)) << "the page loaded later";
+    // nothing the frames and sockets asked for pressed a key
+    EXPECT_EQ(root.Read("/sys/class/gpio/gpio68/value"), "1\n");
+    // the icon is one the browser reads
+    EXPECT_EQ(m_browser.Eval("new Promise(done => { const i = new Image(); i.onload = () => done(i.naturalWidth); "
+                             "i.onerror = () => done(-1); i.src = 'favicon.ico'; })"),
+              32);
+    m_browser.Call("Target.closeTarget", {{"targetId", tab["targetId"]}});
+    OtherSiteStop(&other);
+    Stop(unit);
+}
+
+TEST_F(ViewBrowser, SixHundredClientsSendingAByteASecondLeaveThePageLoadingAndUpdating)
+{
+    UnitProcess unit = StartUnitAndView({});
+    SlowClients slow;
+    SlowClientsStart(&slow, m_view.port, 600);
+    std::this_thread::sleep_for(3000ms);  // all connected and dribbling
+    std::string err;
+    ASSERT_TRUE(m_browser.Start(&err)) << err;
+    EXPECT_TRUE(OpenPage()) << "with 600 slow clients";
+    CountPictures();
+    std::this_thread::sleep_for(std::chrono::milliseconds((int)(kMeasureS * 1000)));
+    const size_t pictures = Pictures().size();
+    printf("beside 600 slow clients (%u of their connections ended so far): %zu pictures in %.0f s\n",
+           slow.ended.load(), pictures, kMeasureS);
+    EXPECT_GE(pictures, (size_t)(2 * kMeasureS));
+    // its status comes over its socket too
+    EXPECT_EQ(m_browser.Eval("document.getElementById('status').classList.contains('stale')"), false)
+        << StatusLine();
+    SlowClientsStop(&slow);
+    Stop(unit);
 }

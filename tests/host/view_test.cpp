@@ -1,10 +1,12 @@
 // `unitsim view` over plain HTTP and the page's WebSocket, on a root whose
 // framebuffer stand-in the test paints and pans itself: which pictures the
 // socket sends, the PNG it serves, the status, the keys and the stick, the
-// requests and frames it refuses, and many clients at once.
+// requests and frames it refuses, the headers every answer carries, its
+// icon, clients slow to send their request, and many clients at once.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <strings.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -83,12 +86,50 @@ class View : public UnitRootTest {
         }
         return text;
     }
+    // A header's value in an answer's head (its name in any case); "-" when it has none.
+    static std::string HeaderOf(const std::string &head, const std::string &name)
+    {
+        std::istringstream lines(head);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.size() > name.size() && line[name.size()] == ':' &&
+                strncasecmp(line.c_str(), name.c_str(), name.size()) == 0)
+                return line.substr(line.find_first_not_of(' ', name.size() + 1));
+        }
+        return "-";
+    }
     static int Count(const std::string &text, const std::string &what)
     {
         int n = 0;
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
             ++n;
         return n;
+    }
+
+    // The head of the answer to request (up to its blank line), for
+    // answers whose connection goes on too (the socket's); "" when none came
+    // within ms.
+    std::string Head(const std::string &request, int ms = 3000)
+    {
+        const int fd = HttpConnect(view.port);
+        if (fd < 0)
+            return "";
+        EXPECT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), (ssize_t)request.size());
+        std::string text;
+        const U64 deadline = CanTestNowMs() + (U64)ms;
+        for (U64 now = CanTestNowMs(); now < deadline && text.find("\r\n\r\n") == std::string::npos;
+             now = CanTestNowMs()) {
+            struct pollfd p = {fd, POLLIN, 0};
+            char buf[4096];
+            const ssize_t n = poll(&p, 1, (int)(deadline - now)) > 0 ? recv(fd, buf, sizeof buf, 0) : 0;
+            if (n <= 0)
+                break;
+            text.append(buf, (size_t)n);
+        }
+        close(fd);
+        return text.substr(0, text.find("\r\n\r\n"));
     }
 
     ViewServer view;
@@ -251,6 +292,16 @@ TEST_F(View, BadRequestsGetTheirAnswersAndTheServerGoesOn)
         {"100 kB of headers", "GET / HTTP/1.1\r\n" + host + "X-Big: " + std::string(100000, 'a') + "\r\n\r\n", 431},
         {"a 100 kB path", "GET /" + std::string(100000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 414},
         {"a body no request takes", "POST / HTTP/1.1\r\n" + host + own + "Content-Length: 1000000\r\n\r\n", 413},
+        {"two Host headers alike", "GET / HTTP/1.1\r\n" + host + host + "\r\n", 400},
+        {"two Host headers, the second another", "GET / HTTP/1.1\r\n" + host + "Host: evil.example\r\n\r\n", 400},
+        {"two Content-Length headers alike",
+         "POST / HTTP/1.1\r\n" + host + own + "Content-Length: 0\r\nContent-Length: 0\r\n\r\n", 400},
+        {"two Content-Length headers that differ",
+         "POST / HTTP/1.1\r\n" + host + own + "Content-Length: 0\r\nContent-Length: 4\r\n\r\nabcd", 400},
+        {"%00 in the path", "GET /%00 HTTP/1.1\r\n" + host + "\r\n", 400},
+        {"%00 inside a known path", "GET /favicon.ico%00.html HTTP/1.1\r\n" + host + "\r\n", 400},
+        {"%00 after the socket's path", "GET /socket%00 HTTP/1.1\r\n" + host + own + ws + "\r\n", 400},
+        {"%00 in the query, not the path", "GET /?a=%00 HTTP/1.1\r\n" + host + "\r\n", 200},
         // a request line without a version is HTTP/0.9, whose answers have no
         // status line: the connection is closed at once
         {"no HTTP at all", "hello\r\n\r\n", -1},
@@ -263,6 +314,185 @@ TEST_F(View, BadRequestsGetTheirAnswersAndTheServerGoesOn)
     EXPECT_EQ(root.Read("/sys/class/gpio/gpio68/value"), "1\n") << "no refused request pressed a key";
     EXPECT_EQ(HttpStatus(HttpGet(view, "/")), 200) << "the server goes on";
     EXPECT_TRUE(view.child.pid > 0 && kill(view.child.pid, 0) == 0);
+}
+
+TEST_F(View, EveryAnswerCarriesTheHeadersThatKeepOtherPagesFromFramingOrReadingIt)
+{
+    Show(0, 0x07E0);
+    const std::string host = "Host: " + view.host + "\r\n";
+    const std::string own = "Origin: http://" + view.host + "\r\n";
+    struct Case {
+        const char *what;
+        std::string request;
+        int status;        // -1: whatever answers it
+        const char *type;  // "" when any
+    } cases[] = {
+        {"the page", "GET / HTTP/1.1\r\n" + host + "\r\n", 200, "text/html; charset=utf-8"},
+        {"the picture", "GET /screen.png HTTP/1.1\r\n" + host + "\r\n", 200, "image/png"},
+        {"the icon", "GET /favicon.ico HTTP/1.1\r\n" + host + "\r\n", 200, "image/vnd.microsoft.icon"},
+        {"the socket's handshake",
+         "GET /socket HTTP/1.1\r\n" + host + own +
+             "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+             "Sec-WebSocket-Version: 13\r\n\r\n",
+         101, ""},
+        {"the socket refused", "GET /socket HTTP/1.1\r\n" + host + own + "\r\n", 426, ""},
+        {"nothing there", "GET /nothing HTTP/1.1\r\n" + host + "\r\n", 404, "text/plain; charset=utf-8"},
+        {"the socket by POST", "POST /socket HTTP/1.1\r\n" + host + own + "\r\n", 405, ""},
+        {"the socket from another origin",
+         "GET /socket HTTP/1.1\r\n" + host + "Origin: http://evil.example\r\n\r\n", 403, ""},
+        {"another site's page", "GET /screen.png HTTP/1.1\r\n" + host + "Sec-Fetch-Site: cross-site\r\n\r\n", 403, ""},
+        {"another Host", "GET / HTTP/1.1\r\nHost: evil.example:" + std::to_string(view.port) + "\r\n\r\n", 421, ""},
+        {"two Host headers", "GET / HTTP/1.1\r\n" + host + host + "\r\n", 400, ""},
+        {"%00 in the path", "GET /%00 HTTP/1.1\r\n" + host + "\r\n", 400, ""},
+    };
+    for (const Case &c : cases) {
+        const std::string head = Head(c.request);
+        if (c.status >= 0) {
+            EXPECT_EQ(HttpStatus(head), c.status) << c.what << ":\n" << head;
+        }
+        EXPECT_EQ(HeaderOf(head, "X-Frame-Options"), "DENY") << c.what << ":\n" << head;
+        EXPECT_NE(HeaderOf(head, "Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos)
+            << c.what << ":\n" << head;
+        EXPECT_EQ(HeaderOf(head, "Cross-Origin-Resource-Policy"), "same-origin") << c.what << ":\n" << head;
+        if (c.type[0] != '\0') {
+            EXPECT_EQ(HeaderOf(head, "Content-Type"), c.type) << c.what << ":\n" << head;
+        }
+    }
+}
+
+TEST_F(View, RequestsFromOtherSitesPagesAreRefusedBeforeTheyHoldASocketButALinkOpensThePage)
+{
+    Show(0, 0x07E0);
+    const std::string host = "Host: " + view.host + "\r\n";
+    // what a browser says of a request: Sec-Fetch-Site, -Mode and -Dest ("" for none)
+    struct Case {
+        const char *site, *mode, *dest;
+        const char *method, *path;
+        int status;
+    } cases[] = {
+        {"", "", "", "GET", "/", 200},  // a client that says nothing
+        {"none", "navigate", "document", "GET", "/", 200},          // typed into the address bar
+        {"same-origin", "cors", "empty", "GET", "/screen.png", 200},  // the page's own fetch
+        {"same-origin", "no-cors", "image", "GET", "/favicon.ico", 200},
+        {"same-site", "navigate", "document", "GET", "/", 200},   // a link on another local page
+        {"cross-site", "navigate", "document", "GET", "/", 200},  // a link on any page
+        {"same-site", "navigate", "iframe", "GET", "/", 403},     // the page in a frame
+        {"same-site", "navigate", "iframe", "GET", "/socket", 403},
+        {"cross-site", "navigate", "document", "GET", "/screen.png", 403},  // only the page opens so
+        {"same-site", "no-cors", "image", "GET", "/screen.png", 403},
+        {"cross-site", "cors", "empty", "GET", "/screen.png", 403},
+        {"same-site", "websocket", "websocket", "GET", "/socket", 403},
+        {"same-site", "no-cors", "empty", "POST", "/", 403},  // a beacon
+        {"cross-site", "navigate", "document", "POST", "/socket", 403},  // a form
+        {"Same-Site", "navigate", "iframe", "GET", "/", 403},
+    };
+    for (const Case &c : cases) {
+        std::string req = std::string(c.method) + " " + c.path + " HTTP/1.1\r\n" + host;
+        if (c.site[0] != '\0')
+            req += std::string("Sec-Fetch-Site: ") + c.site + "\r\nSec-Fetch-Mode: " + c.mode +
+                   "\r\nSec-Fetch-Dest: " + c.dest + "\r\n";
+        const std::string head = Head(req + "\r\n");
+        EXPECT_EQ(HttpStatus(head), c.status) << c.site << " " << c.mode << " " << c.dest << " " << c.path << ":\n"
+                                              << head;
+    }
+
+    // 40 sockets opened by another local page (even with the view's Origin),
+    // kept open and told to press a key: refused before any takes a page's
+    // place, so the view's own page still gets its socket
+    std::vector<WsClient> frames(40);
+    for (WsClient &ws : frames) {
+        EXPECT_EQ(WsOpen(view, &ws, "", "Sec-Fetch-Site: same-site\r\nSec-Fetch-Mode: websocket\r\nSec-Fetch-Dest: websocket\r\n"),
+                  403) << ws.head;
+        WsSendText(&ws, "key 68 down");
+    }
+    WsClient page;
+    ASSERT_EQ(WsOpen(view, &page, "", "Sec-Fetch-Site: same-origin\r\nSec-Fetch-Mode: websocket\r\nSec-Fetch-Dest: websocket\r\n"),
+              101) << page.head;
+    WsMessage m;
+    ASSERT_TRUE(WsRead(&page, &m, 3000));
+    EXPECT_EQ(m.opcode, WS_TEXT) << m.CloseCode() << " " << m.CloseReason();
+    EXPECT_NE(m.data.find("\"kind\":\"status\""), std::string::npos) << m.data;
+    EXPECT_EQ(root.Read("/sys/class/gpio/gpio68/value"), "1\n") << "no refused request pressed a key";
+}
+
+TEST_F(View, TheIconIsTwoSquaresDrawnOnATransparentGround)
+{
+    const std::string answer = HttpGet(view, "/favicon.ico");
+    ASSERT_EQ(HttpStatus(answer), 200) << answer.substr(0, 300);
+    const std::string ico = HttpBody(answer);
+    auto u16 = [&](size_t at) { return at + 2 <= ico.size() ? (unsigned)(U8)ico[at] | (unsigned)(U8)ico[at + 1] << 8 : 0u; };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    ASSERT_EQ(u16(0), 0u);
+    ASSERT_EQ(u16(2), 1u) << "an icon, not a cursor";
+    ASSERT_EQ(u16(4), 2u) << "images in it";
+    size_t end = 6 + 2 * 16;
+    for (unsigned i = 0; i < 2; ++i) {
+        const size_t entry = 6 + 16 * i;
+        const unsigned n = (U8)ico[entry];
+        EXPECT_EQ(n, 16u << i);
+        EXPECT_EQ((U8)ico[entry + 1], n);
+        EXPECT_EQ(u16(entry + 6), 32u) << "bits a pixel";
+        const size_t size = u32(entry + 8), at = u32(entry + 12);
+        ASSERT_EQ(at, end) << "the images follow each other";
+        ASSERT_LE(at + size, ico.size());
+        end = at + size;
+        // BITMAPINFOHEADER: the height counts the mask rows too
+        EXPECT_EQ(u32(at), 40u);
+        EXPECT_EQ(u32(at + 4), n);
+        EXPECT_EQ(u32(at + 8), 2 * n);
+        EXPECT_EQ(u16(at + 14), 32u);
+        EXPECT_EQ(size, 40 + n * n * 4 + (n + 31) / 32 * 4 * n);
+        // BGRA rows from the bottom up: corners clear, the middle opaque, and
+        // more than two colours (a drawing, not a blank square)
+        auto alpha = [&](unsigned x, unsigned y) { return (U8)ico[at + 40 + ((n - 1 - y) * n + x) * 4 + 3]; };
+        EXPECT_EQ(alpha(0, 0), 0) << n;
+        EXPECT_EQ(alpha(n - 1, n - 1), 0) << n;
+        EXPECT_EQ(alpha(n / 2, n / 2), 255) << n;
+        std::set<U32> colours;
+        for (size_t p = at + 40; p < at + 40 + n * n * 4; p += 4)
+            if (ico[p + 3] != 0)
+                colours.insert(u32(p) & 0xFFFFFF);
+        EXPECT_GT(colours.size(), 4u) << n;
+    }
+    EXPECT_EQ(end, ico.size());
+}
+
+TEST_F(View, ClientsSlowToSendTheirRequestHeadAreShutAndHoldNoPlaceOfAPage)
+{
+    Show(0, 0x07E0);
+    // 300 connections, nothing sent: more than the 256 served at once, but
+    // waiting for a head they count for none, and past 128 waiting the
+    // oldest go first
+    std::vector<int> quiet;
+    for (int i = 0; i < 300; ++i) {
+        quiet.push_back(HttpConnect(view.port));
+        ASSERT_GE(quiet.back(), 0);
+    }
+    const std::string answer = HttpGet(view, "/screen.png");
+    EXPECT_EQ(HttpStatus(answer), 200) << answer.substr(0, 300);
+    auto isShut = [](int fd, int ms) {
+        struct pollfd p = {fd, POLLIN, 0};
+        char c;
+        return poll(&p, 1, ms) > 0 && recv(fd, &c, 1, 0) <= 0;
+    };
+    EXPECT_TRUE(isShut(quiet.front(), 2000)) << "the oldest waiting connection";
+    EXPECT_FALSE(isShut(quiet.back(), 0)) << "the newest waiting connection";
+    for (int fd : quiet)
+        close(fd);
+
+    // one byte every 200 ms: shut within a few seconds of its start, though
+    // it is never idle
+    const int slow = HttpConnect(view.port);
+    const std::string req = "GET / HTTP/1.1\r\nHost: " + view.host + "\r\nX-Padding: " + std::string(200, 'a');
+    const U64 start = CanTestNowMs();
+    bool shut = false;
+    for (size_t i = 0; i < req.size() && !shut && CanTestNowMs() < start + 10000; ++i)
+        shut = send(slow, &req[i], 1, MSG_NOSIGNAL) != 1 || isShut(slow, 200);
+    const U64 took = CanTestNowMs() - start;
+    EXPECT_TRUE(shut) << "still open after " << took << " ms";
+    EXPECT_GE(took, 4000u);
+    EXPECT_LE(took, 8000u);
+    close(slow);
 }
 
 TEST_F(View, AHundredClientsAtOnceAreServedOrRefusedAndSocketsBeyondTheBoundAreClosedWithTheReason)

@@ -76,12 +76,15 @@ stage "tests (armhf, qemu-arm)"
 # - the death tests in the style that re-runs the test program (threadsafe);
 # - the view's stick button, which runs unitsim again through /proc/self/exe.
 # Left out besides: the run.sh and README command tests, which build and run
-# the PC's programs. The serial port check leaves out the speeds qemu-user
-# does not pass (500000 and above read back as 0).
+# the PC's programs; the page's rate against the framebuffer's, which under
+# emulation measures the emulated view's PNG encoding, not the view. The
+# serial port check leaves out the speeds qemu-user does not pass (500000 and
+# above read back as 0).
 ARM_LEFT_OUT='^(SysInfoCache|UnitUptime|ElementIds|ButtonBarIndex|RunSh|ReadmeCommands)\.'\
 '|^LcdDrvTest\.(BacklightPassesThroughFullBrightnessFromOff|MismatchingFramebufferStopsTheStart|UnitOfUnknownSizeStopsTheStart|TouchUnitHas800x480)$'\
 '|^SplashScreen\.HandsOverAfterTwoSecondsOfUptime$'\
 '|^View\.KeysAndTheStickChangeTheUnitAsUnitsimKeyAndUsbDo$|^ViewBrowser\.ThePageShowsTheUnitsScreenAndItsKeysKeyboardAndStickWorkTheUnit$'\
+'|^ViewBrowser\.WithTheEngineMovingThePageKeepsUpWithTheFramebuffer$'\
 '|_NOT_BUILT$'
 echo "tests under qemu-arm: $(ctest --test-dir build-armhf-host -N -E "$ARM_LEFT_OUT" | sed -n 's/^Total Tests: //p')"
 ctest --test-dir build-armhf-host -j "$JOBS" --output-on-failure --repeat until-pass:2 -E "$ARM_LEFT_OUT"

@@ -383,6 +383,7 @@ TEST_F(XcpUnit, TheToolRefusesBadDaqSteps)
         {{"daq", "0", "ten", odt}, "daq: SECONDS is a whole number, not 'ten'"},
         {{"daq", "0", "1", "0x117:8"}, "daq: entry 0x117:8: ADDR:SIZE (1..7) or ADDR.BIT (0..7)"},
         {{"daq", "0", "1", odt, "daq", "1", "1", "0x117:4"}, "daq: ODT 0 does not fit a packet (9 bytes of 8)"},
+        {{"daq", "0", "1", "/"}, "daq: ODT 1 has no entry"},
         {{"daq", "0", "1", odt, "daq", "1", "1", odt, "daq", "2", "1", odt, "daq", "0", "1", odt},
          "daq: at most 3 lists sampled at once (4 daq steps in a row)"},
     };

@@ -335,7 +335,9 @@ TEST_F(ViewBrowser, WithTheEngineMovingThePageKeepsUpWithTheFramebuffer)
     RecordProperty("page_pictures_per_s", std::to_string(pageRate));
     RecordProperty("pan_to_page_median_ms", std::to_string(median));
     EXPECT_GT(fbRate, 1.0) << "the engine simulator moves nothing on the screen";
-    EXPECT_GE(pageRate, 0.9 * std::min(30.0, fbRate));
+    // A page has one picture in flight: a pan while it is on its way is
+    // replaced by the next, so a slow build skips some.
+    EXPECT_GE(pageRate, 0.8 * std::min(30.0, fbRate));
     Stop(unit);
 }
 

@@ -631,6 +631,15 @@ int cmd_canhub(int argc, char **argv)
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // The stop signals come only inside the wait: one between the loop's
+    // test and the wait would leave a hub without clients waiting for ever.
+    sigset_t stopSignals, waitMask;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
+    sigdelset(&waitMask, SIGINT);
+    sigdelset(&waitMask, SIGTERM);
 
     m_listenFd = listenOn(&where);
     if (m_listenFd < 0)
@@ -664,7 +673,7 @@ int cmd_canhub(int argc, char **argv)
         }
         S64 w = waitUs(now);
         struct timespec ts = {(time_t)(w / 1000000), (long)(w % 1000000) * 1000};
-        int ready = ppoll(fds.data(), n, w < 0 ? nullptr : &ts, nullptr);
+        int ready = ppoll(fds.data(), n, w < 0 ? nullptr : &ts, &waitMask);
         if (ready <= 0)
             continue;
         now = monotonicUs();

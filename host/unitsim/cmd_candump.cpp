@@ -80,6 +80,14 @@ int cmd_candump(int argc, char **argv)
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // the stop signals come only inside the wait (see the hub)
+    sigset_t stopSignals, waitMask;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
+    sigdelset(&waitMask, SIGINT);
+    sigdelset(&waitMask, SIGTERM);
 
     int status = 0;
     long printed = 0;
@@ -105,7 +113,7 @@ int cmd_candump(int argc, char **argv)
         fflush(stdout);
         if (m_stop || (count >= 0 && printed >= count))
             break;
-        if (poll(fds, (nfds_t)buses, -1) <= 0)
+        if (ppoll(fds, (nfds_t)buses, nullptr, &waitMask) <= 0)
             continue;
         for (int i = 0; i < buses; i++) {
             if (fds[i].revents == 0)

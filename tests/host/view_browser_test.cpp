@@ -448,6 +448,34 @@ TEST_F(ViewBrowser, APageClosedWhileItsKeyIsHeldLeavesTheKeyUp)
     Stop(unit);
 }
 
+// The page itself lets go when it is hidden, its socket still open (the
+// headless browser never hides a page: the page is told it is hidden).
+TEST_F(ViewBrowser, AHiddenPageLetsItsHeldKeyGo)
+{
+    UnitProcess unit = StartAll({"--at", "25"});
+    const std::string value = "/sys/class/gpio/gpio99/value";
+    const Box b = BoxOf("#keys button:nth-child(4)");
+    ASSERT_GT(b.w, 0);
+    m_browser.MouseDown(b.x + b.w / 2, b.y + b.h / 2);
+    U64 deadline = CanTestNowMs() + kPageMs;
+    while (root.Read(value) != "0\n" && CanTestNowMs() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(root.Read(value), "0\n") << "the key is not down";
+    std::string err;
+    m_browser.Eval("Object.defineProperty(document, 'hidden', {value: true, configurable: true});"
+                   "Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});"
+                   "document.dispatchEvent(new Event('visibilitychange'));",
+                   &err);
+    ASSERT_EQ(err, "");
+    deadline = CanTestNowMs() + kPageMs;
+    while (root.Read(value) != "1\n" && CanTestNowMs() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(root.Read(value), "1\n") << "the key stays pressed";
+    EXPECT_TRUE(WaitNote(true)) << "the page's socket went: " << Note();
+    m_browser.MouseUp(b.x + b.w / 2, b.y + b.h / 2);
+    Stop(unit);
+}
+
 TEST_F(ViewBrowser, TheTouchUnitsScreenIsShownAtItsOwnSizePixelForPixel)
 {
     // an 800x480 root, its shown buffer painted as stripes of every colour

@@ -75,19 +75,9 @@ int cmd_candump(int argc, char **argv)
             return 1;
         }
     }
-    struct sigaction sa = {};
-    sa.sa_handler = onSignal;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    sigset_t waitMask;
+    UnitsimStopSignalsInWaitOnly(onSignal, &waitMask);
     signal(SIGPIPE, SIG_IGN);
-    // the stop signals come only inside the wait (see the hub)
-    sigset_t stopSignals, waitMask;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
-    sigdelset(&waitMask, SIGINT);
-    sigdelset(&waitMask, SIGTERM);
 
     int status = 0;
     long printed = 0;

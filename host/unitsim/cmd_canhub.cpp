@@ -626,20 +626,9 @@ int cmd_canhub(int argc, char **argv)
         c.bus = -1;
     }
     raiseFileLimit();
-    struct sigaction sa = {};
-    sa.sa_handler = onSignal;  // no SA_RESTART: the wait returns
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    sigset_t waitMask;
+    UnitsimStopSignalsInWaitOnly(onSignal, &waitMask);
     signal(SIGPIPE, SIG_IGN);
-    // The stop signals come only inside the wait: one between the loop's
-    // test and the wait would leave a hub without clients waiting for ever.
-    sigset_t stopSignals, waitMask;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
-    sigdelset(&waitMask, SIGINT);
-    sigdelset(&waitMask, SIGTERM);
 
     m_listenFd = listenOn(&where);
     if (m_listenFd < 0)

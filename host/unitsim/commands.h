@@ -2,6 +2,7 @@
 // (argv[0] is the subcommand) and returns the process exit status.
 #pragma once
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -33,6 +34,10 @@ int UnitsimCheckBus(const char *name, const char *bus);
 // (errno set by it): the hub's address, and how to start a hub when none
 // listens there.
 void UnitsimCannotOpenBus(const char *name, const char *bus);
+// Calls onStop for SIGINT and SIGTERM, blocked outside the tool's wait:
+// the mask to wait with (ppoll) is put in waitMask. A stop that came
+// between the loop's test and a wait with no time-out would be lost.
+void UnitsimStopSignalsInWaitOnly(void (*onStop)(int), sigset_t *waitMask);
 
 // A lock of a root (flock on ROOT/REL, the holder's pid in it) that the
 // kernel releases when its holder ends. Takes it for this process and keeps

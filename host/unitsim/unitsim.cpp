@@ -165,6 +165,21 @@ int UnitsimCheckBus(const char *name, const char *bus)
     return UnitsimRefuse(name, "no bus '%s': the unit's buses are can0 and can1", bus);
 }
 
+void UnitsimStopSignalsInWaitOnly(void (*onStop)(int), sigset_t *waitMask)
+{
+    struct sigaction sa = {};
+    sa.sa_handler = onStop;  // no SA_RESTART: the wait returns
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stopSignals, waitMask);
+    sigdelset(waitMask, SIGINT);
+    sigdelset(waitMask, SIGTERM);
+}
+
 void UnitsimCannotOpenBus(const char *name, const char *bus)
 {
     const int e = errno;

@@ -59,6 +59,16 @@ class ViewBrowser : public LiveUnitTest {
         LiveUnitTest::TearDown();
     }
 
+    // The GPIO value file at path comes to read text within kPageMs; what it
+    // reads then.
+    std::string WaitValue(const std::string &path, const std::string &text)
+    {
+        const U64 deadline = CanTestNowMs() + kPageMs;
+        while (root.Read(path) != text && CanTestNowMs() < deadline)
+            std::this_thread::sleep_for(10ms);
+        return root.Read(path);
+    }
+
     // The unit on its quad screen with the simulator, past the splash; the
     // view on it and the browser at the page, which has its first picture.
     UnitProcess StartAll(const std::vector<std::string> &ecuArgs)
@@ -434,17 +444,11 @@ TEST_F(ViewBrowser, APageClosedWhileItsKeyIsHeldLeavesTheKeyUp)
     const Box b = BoxOf("#keys button:nth-child(4)");
     ASSERT_GT(b.w, 0);
     m_browser.MouseDown(b.x + b.w / 2, b.y + b.h / 2);
-    U64 deadline = CanTestNowMs() + kPageMs;
-    while (root.Read(value) != "0\n" && CanTestNowMs() < deadline)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(root.Read(value), "0\n") << "the key is not down";
+    ASSERT_EQ(WaitValue(value, "0\n"), "0\n") << "the key is not down";
     // ... and the page closed before the mouse comes up
     m_browser.Select(0);
     ASSERT_TRUE(m_browser.ClosePage(second));
-    deadline = CanTestNowMs() + kPageMs;
-    while (root.Read(value) != "1\n" && CanTestNowMs() < deadline)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(root.Read(value), "1\n") << "the key stays pressed";
+    EXPECT_EQ(WaitValue(value, "1\n"), "1\n") << "the key stays pressed";
     Stop(unit);
 }
 
@@ -457,20 +461,14 @@ TEST_F(ViewBrowser, AHiddenPageLetsItsHeldKeyGo)
     const Box b = BoxOf("#keys button:nth-child(4)");
     ASSERT_GT(b.w, 0);
     m_browser.MouseDown(b.x + b.w / 2, b.y + b.h / 2);
-    U64 deadline = CanTestNowMs() + kPageMs;
-    while (root.Read(value) != "0\n" && CanTestNowMs() < deadline)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(root.Read(value), "0\n") << "the key is not down";
+    ASSERT_EQ(WaitValue(value, "0\n"), "0\n") << "the key is not down";
     std::string err;
     m_browser.Eval("Object.defineProperty(document, 'hidden', {value: true, configurable: true});"
                    "Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});"
                    "document.dispatchEvent(new Event('visibilitychange'));",
                    &err);
     ASSERT_EQ(err, "");
-    deadline = CanTestNowMs() + kPageMs;
-    while (root.Read(value) != "1\n" && CanTestNowMs() < deadline)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(root.Read(value), "1\n") << "the key stays pressed";
+    EXPECT_EQ(WaitValue(value, "1\n"), "1\n") << "the key stays pressed";
     EXPECT_TRUE(WaitNote(true)) << "the page's socket went: " << Note();
     m_browser.MouseUp(b.x + b.w / 2, b.y + b.h / 2);
     Stop(unit);

@@ -37,10 +37,15 @@ while [ $# -gt 0 ]; do
 done
 
 ./scripts/deps.sh
+# one build of the folder at a time: two ninjas on it at once break its logs
+mkdir -p build
+exec 9>build/.run-sh-build.lock
+flock 9
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # everything the README uses: the unit, the tools, the touch demonstration
 # and the descriptions for standard tools (build/dashboard.dbc, .a2l)
 ninja -C build dashboard unitsim touch_demo tool_descriptions
+exec 9>&-
 
 ROOT="${UNIT_ROOT:-unit-root}"
 case "$ROOT" in /*) ;; *) ROOT="$PWD/$ROOT";; esac

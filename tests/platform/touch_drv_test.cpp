@@ -70,7 +70,21 @@ int SlotOf(const TOUCHCALIBRATION_T &cal, S32 sx)
     return -1;
 }
 
-class TouchDriverTest : public TouchUnitTest {};
+class TouchDriverTest : public TouchUnitTest {
+  protected:
+    // touch_init anew: what it printed on stderr, and whether the panel is
+    // then read (the touch tool finds a reader)
+    std::string Reopen(bool *pRead)
+    {
+        touch_deinit();
+        testing::internal::CaptureStderr();
+        touch_init();
+        const std::string err = testing::internal::GetCapturedStderr();
+        char touchErr[512];
+        *pRead = UnitRootTouch(root.Path().c_str(), 10, 20, 0, 1, touchErr, sizeof touchErr);
+        return err;
+    }
+};
 
 // The fit as its steps are written, for raw values whose products 32 bits
 // hold: each product in 32 bits, then converted; the sums in single
@@ -540,14 +554,10 @@ TEST_F(TouchDriverTest, ConfigurationLinesTakenAsTslibReadsThem)
     };
     for (const auto &c : cases) {
         WriteFile(conf, c.text);
-        touch_deinit();
-        testing::internal::CaptureStderr();
-        touch_init();
-        const std::string err = testing::internal::GetCapturedStderr();
-        char touchErr[512];
-        const bool read = UnitRootTouch(root.Path().c_str(), 10, 20, 0, 1, touchErr, sizeof touchErr);
+        bool read = false;
+        const std::string err = Reopen(&read);
         if (c.refusedLine == 0) {
-            EXPECT_TRUE(read) << c.text << touchErr;
+            EXPECT_TRUE(read) << c.text;
             EXPECT_EQ(err, "") << c.text;
         } else {
             EXPECT_FALSE(read) << c.text;
@@ -574,14 +584,10 @@ TEST_F(TouchDriverTest, FilesAboveTheBoundRefused)
     for (const auto &f : files) {
         for (size_t size : {size_t{64 * 1024}, size_t{64 * 1024 + 1}}) {
             WriteFile(f.path, padded(f.text, size));
-            touch_deinit();
-            testing::internal::CaptureStderr();
-            touch_init();
-            const std::string err = testing::internal::GetCapturedStderr();
-            char touchErr[512];
-            const bool read = UnitRootTouch(root.Path().c_str(), 10, 20, 0, 1, touchErr, sizeof touchErr);
+            bool read = false;
+            const std::string err = Reopen(&read);
             if (size == 64 * 1024) {
-                EXPECT_TRUE(read) << f.path << touchErr;
+                EXPECT_TRUE(read) << f.path;
                 EXPECT_EQ(err, "");
             } else {
                 EXPECT_FALSE(read) << f.path;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <strings.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <tslib.h>
@@ -27,6 +28,9 @@ constexpr const char *kDefaultConfFile = "/etc/ts.conf";
 constexpr const char *kDefaultCalibFile = "/etc/pointercal";
 constexpr int kPressSlots = 128;
 constexpr size_t kLineSize = 256;
+// tslib's configuration and calibration files are refused above this size:
+// no panel needs more, and tslib reads them whole during the start.
+constexpr size_t kTslibFileMax = 64 * 1024;
 
 struct tsdev *m_pTsDev = nullptr;
 BOOL m_isCalibrated = FALSE;
@@ -43,34 +47,126 @@ const char *tslibFile(const char *variable, const char *fallback)
     return name != nullptr ? name : fallback;
 }
 
-// tslib opens its configuration and calibration files blocking: a FIFO or
-// folder there would hold the start or fail inside tslib. False, with a
-// message, when one of them exists and is not a regular file; otherwise
-// *pDivisorZero tells whether the calibration's divisor (its seventh
-// number) is 0.
+enum class TslibFile { Missing, Read, Refused };
+
+// A tslib file is read whole into m_tslibText, one byte beyond the bound so
+// that a larger file shows.
+char m_tslibText[kTslibFileMax + 1];
+
+// tslib opens its files blocking and reads them whole: a FIFO or folder
+// there would hold the start or fail inside tslib, a huge file would hold
+// it for seconds. Read: the file is in m_tslibText (NUL-terminated,
+// *pLength bytes). Missing: not there or not readable, which tslib reports
+// itself. Refused, with a message: not a regular file, a read error, or
+// larger than kTslibFileMax.
+TslibFile readTslibFile(const char *path, size_t *pLength)
+{
+    FILE *f = FopenRegularFile(path, "r");
+    if (f == nullptr) {
+        if (errno != EINVAL && errno != EISDIR)
+            return TslibFile::Missing;
+        fprintf(stderr, "ts_config: %s: %s\n", path, strerror(errno));
+        return TslibFile::Refused;
+    }
+    const size_t n = fread(m_tslibText, 1, sizeof m_tslibText, f);
+    const int err = ferror(f) != 0 ? errno : 0;
+    fclose(f);
+    if (err != 0) {
+        fprintf(stderr, "ts_config: %s: %s\n", path, strerror(err));
+        return TslibFile::Refused;
+    }
+    if (n > kTslibFileMax) {
+        fprintf(stderr, "ts_config: %s: larger than %zu bytes\n", path, kTslibFileMax);
+        return TslibFile::Refused;
+    }
+    m_tslibText[n] = '\0';
+    *pLength = n;
+    return TslibFile::Read;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// tslib 1.22's parser crashes on a line whose first word is not one of its
+// keywords and has a word after it. A line is taken when it is blank, a
+// comment, or "module NAME [PARAMETERS]" / "module_raw NAME [PARAMETERS]":
+// words apart by blanks and tabs, keywords in any case, a word that starts
+// with '#' begins a comment. The number of the first other line (one with
+// a NUL byte included), 0 when every line is taken.
+size_t refusedConfLine(const char *text, size_t length)
+{
+    const char *const end = text + length;
+    size_t line = 0;
+    for (const char *p = text; p < end;) {
+        ++line;
+        const char *lineEnd = static_cast<const char *>(memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (lineEnd == nullptr)
+            lineEnd = end;
+        if (memchr(p, '\0', static_cast<size_t>(lineEnd - p)) != nullptr)
+            return line;
+        const char *first = nullptr;
+        size_t firstLength = 0;
+        int words = 0;
+        for (const char *q = p; q < lineEnd && words < 2; ++words) {
+            while (q < lineEnd && isBlank(*q))
+                ++q;
+            if (q == lineEnd || *q == '#')
+                break;
+            const char *word = q;
+            while (q < lineEnd && !isBlank(*q))
+                ++q;
+            if (words == 0) {
+                first = word;
+                firstLength = static_cast<size_t>(q - word);
+            }
+        }
+        auto keyword = [&](const char *name) {
+            return firstLength == strlen(name) && strncasecmp(first, name, firstLength) == 0;
+        };
+        if (words == 1 || (words == 2 && !keyword("module") && !keyword("module_raw")))
+            return line;
+        p = lineEnd + 1;
+    }
+    return 0;
+}
+
+// False, with a message, when tslib must not be handed its files: either
+// one there but refused by readTslibFile, or a configuration line
+// refusedConfLine refuses. Otherwise *pDivisorZero tells whether the
+// calibration's divisor (its seventh number) is 0.
 bool tslibFilesUsable(bool *pDivisorZero)
 {
     *pDivisorZero = false;
     const char *conf = tslibFile("TSLIB_CONFFILE", kDefaultConfFile);
-    const int fd = OpenRegularFile(conf, O_RDONLY);
-    if (fd >= 0) {
-        close(fd);
-    } else if (errno == EINVAL || errno == EISDIR) {
-        fprintf(stderr, "ts_config: %s: %s\n", conf, strerror(errno));
+    size_t length = 0;
+    switch (readTslibFile(conf, &length)) {
+    case TslibFile::Refused:
         return false;
+    case TslibFile::Read:
+        if (const size_t line = refusedConfLine(m_tslibText, length)) {
+            fprintf(stderr, "ts_config: %s: line %zu is not blank, a comment or a module line\n", conf, line);
+            return false;
+        }
+        break;
+    case TslibFile::Missing:
+        break;  // tslib reports it
     }
     const char *calib = tslibFile("TSLIB_CALIBFILE", kDefaultCalibFile);
-    FILE *f = FopenRegularFile(calib, "r");
-    if (f == nullptr) {
-        if (errno != EINVAL && errno != EISDIR)
-            return true;  // missing or unreadable: the filter keeps its defaults
-        fprintf(stderr, "ts_config: %s: %s\n", calib, strerror(errno));
+    switch (readTslibFile(calib, &length)) {
+    case TslibFile::Refused:
         return false;
+    case TslibFile::Read: {
+        int a[7];
+        *pDivisorZero = sscanf(m_tslibText, "%d %d %d %d %d %d %d", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5],
+                               &a[6]) == 7 &&
+                        a[6] == 0;
+        break;
     }
-    int a[7];
-    *pDivisorZero = fscanf(f, "%d %d %d %d %d %d %d", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6]) == 7 &&
-                    a[6] == 0;
-    fclose(f);
+    case TslibFile::Missing:
+        break;  // the filter keeps its defaults
+    }
     return true;
 }
 
@@ -82,8 +178,11 @@ void closeDevice(void)
 }
 
 // Opens the device (resolved under the unit root) and configures tslib.
-// When tslib cannot be configured the device is closed again: tslib's read
-// calls would then use a module chain without a raw module.
+// Before ts_config the driver reads tslib's files itself (tslibFilesUsable)
+// and refuses any that would hold the start or crash tslib's parser, which
+// goes beyond only calling ts_config. When tslib cannot be configured the
+// device is closed again: tslib's read calls would then use a module chain
+// without a raw module.
 void openDevice(int nonblock)
 {
     m_isDivisorZero = FALSE;

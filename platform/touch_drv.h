@@ -33,8 +33,10 @@ typedef struct _tagTOUCHCALIBRATION {
 // "ts_config" and the system error on stderr when that fails); notes whether
 // the calibration file is readable. tslib's configuration or calibration
 // file (TSLIB_CONFFILE, TSLIB_CALIBFILE, or /etc/ts.conf and /etc/pointercal)
-// that is there but not a regular file, or a failed ts_config, leaves the
-// device closed: the unit then runs without touch. A calibration whose
+// that is there but not a regular file or above 64 KiB, a configuration
+// line that is not blank, a comment or "module[_raw] NAME [PARAMETERS]"
+// (the file and line are named), or a failed ts_config, leaves the device
+// closed: the unit then runs without touch. A calibration whose
 // divisor is 0 is not applied: samples are read raw and the panel counts as
 // not calibrated.
 void touch_init(void);

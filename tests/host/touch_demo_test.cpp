@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +47,32 @@ void PutFifo(const UnitRootDir &root, const std::string &unitPath)
 {
     root.Remove(unitPath);
     ASSERT_EQ(mkfifo(root.File(unitPath).c_str(), 0644), 0) << unitPath;
+}
+
+// tslib's files of the root's panel, without the comments of the laid-out ones
+constexpr const char *kTsConf = "module_raw unit_raw\nmodule linear\n";
+constexpr const char *kPointercal = "65536 0 0 0 65536 0 65536 800 480\n";
+// above the size no panel's tslib files need
+constexpr size_t kAboveBound = 64 * 1024 + 1;
+
+// text followed by comment lines up to `size` bytes
+std::string Padded(const std::string &text, size_t size)
+{
+    std::string out = text;
+    while (out.size() < size)
+        out += "# " + std::string(60, '-') + "\n";
+    out.resize(size);
+    return out;
+}
+
+// 64 KiB of random bytes (the same each run)
+std::string RandomBytes()
+{
+    std::mt19937 gen(7);
+    std::string out(64 * 1024, '\0');
+    for (char &c : out)
+        c = static_cast<char>(gen() & 0xFF);
+    return out;
 }
 
 const BrokenTouch kBrokenTouch[] = {
@@ -90,6 +117,51 @@ const BrokenTouch kBrokenTouch[] = {
     {"FifoPointercal",
      [](const UnitRootDir &r) {
          PutFifo(r, "/etc/pointercal");
+         return std::vector<std::string>{};
+     },
+     false, false},
+    // lines tslib 1.22's parser crashes on, or that are no module line
+    {"UnknownKeyword",
+     [](const UnitRootDir &r) {
+         r.Write("/etc/ts.conf", "module_raw unit_raw\nmodul linear\n");
+         return std::vector<std::string>{};
+     },
+     false, false},
+    {"TwoWords",
+     [](const UnitRootDir &r) {
+         r.Write("/etc/ts.conf", "abc def\n" + std::string(kTsConf));
+         return std::vector<std::string>{};
+     },
+     false, false},
+    {"KeywordsRunTogether",
+     [](const UnitRootDir &r) {
+         r.Write("/etc/ts.conf", "moduleraw unit_raw\nmodule linear\n");
+         return std::vector<std::string>{};
+     },
+     false, false},
+    {"KeywordAlone",
+     [](const UnitRootDir &r) {
+         r.Write("/etc/ts.conf", std::string(kTsConf) + "module\n");
+         return std::vector<std::string>{};
+     },
+     false, false},
+    {"RandomBytesConf",
+     [](const UnitRootDir &r) {
+         r.Write("/etc/ts.conf", RandomBytes());
+         return std::vector<std::string>{};
+     },
+     false, false},
+    {"ProcessStatusConf",
+     [](const UnitRootDir &) { return std::vector<std::string>{"TSLIB_CONFFILE=/proc/self/status"}; }, false, true},
+    {"ConfAboveTheBound",
+     [](const UnitRootDir &r) {
+         r.Write("/etc/ts.conf", Padded(kTsConf, kAboveBound));
+         return std::vector<std::string>{};
+     },
+     false, false},
+    {"PointercalAboveTheBound",
+     [](const UnitRootDir &r) {
+         r.Write("/etc/pointercal", Padded(kPointercal, kAboveBound));
          return std::vector<std::string>{};
      },
      false, false},
@@ -259,6 +331,25 @@ TEST_F(TouchDemoTest, ButtonsAndCalibration)
     EXPECT_EQ(demo.Err().find("ts_"), std::string::npos) << demo.Err();
 }
 
+// A configuration written as tslib reads it (comments, blank lines, tabs,
+// keywords in any case, trailing comments), of the largest size taken: the
+// panel is read and the buttons answer.
+TEST_F(TouchDemoTest, ConfigurationAsTslibReadsIt)
+{
+    root.Write("/etc/ts.conf", Padded("# the stand-in's panel\n\n \t\n\tMODULE_RAW  unit_raw\t# samples\n"
+                                      "  #module nosuch\nModule\tlinear   \n",
+                                      64 * 1024));
+    root.Write("/etc/pointercal", Padded(kPointercal, 64 * 1024));
+    UnitProcess demo = StartDemo();
+    ASSERT_TRUE(demo.WaitForOutput("touch_demo: ready", 5000)) << demo.Out() << demo.Err();
+    Tap(kCount[0], kCount[1]);
+    EXPECT_TRUE(demo.WaitForOutput("touch_demo: Count clicked 1", 3000)) << demo.Out() << demo.Err();
+    demo.Signal(SIGTERM);
+    ASSERT_TRUE(demo.WaitExit(3000));
+    EXPECT_EQ(demo.ExitCode(), 0);
+    EXPECT_EQ(demo.Err().find("ts_"), std::string::npos) << demo.Err();
+}
+
 // `unitsim touch` as a user types it: help, bad arguments, no unit, a root
 // without a touch panel.
 TEST_F(TouchDemoTest, TouchToolHelpAndErrors)
@@ -314,6 +405,8 @@ TEST_P(BrokenTouchDemo, RunsOnWithoutTouch)
     EXPECT_NE(demo.Err().find("ts_config"), std::string::npos) << demo.Err();
     if (GetParam().readsRaw) {
         EXPECT_TRUE(demo.WaitForOutput("touch_demo: Count clicked 3", 3000)) << demo.Out();
+    } else {
+        EXPECT_EQ(demo.Out().find("Count clicked"), std::string::npos) << demo.Out();
     }
     demo.Signal(SIGTERM);
     ASSERT_TRUE(demo.WaitExit(3000));

@@ -13,10 +13,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "hotareas.h"
+#include "host/layer/unit_root_layout.h"
 #include "host/tslib/unit_raw_record.h"
+#include "hotareas.h"
 #include "touch_drv.h"
 #include "touch_fixture.h"
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -52,7 +55,7 @@ void WriteFile(const std::string &path, const std::string &text, mode_t mode = 0
 {
     FILE *f = fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr) << path;
-    fputs(text.c_str(), f);
+    fwrite(text.data(), 1, text.size(), f);
     fclose(f);
     chmod(path.c_str(), mode);
 }
@@ -67,7 +70,21 @@ int SlotOf(const TOUCHCALIBRATION_T &cal, S32 sx)
     return -1;
 }
 
-class TouchDriverTest : public TouchUnitTest {};
+class TouchDriverTest : public TouchUnitTest {
+  protected:
+    // touch_init anew: what it printed on stderr, and whether the panel is
+    // then read (the touch tool finds a reader)
+    std::string Reopen(bool *pRead)
+    {
+        touch_deinit();
+        testing::internal::CaptureStderr();
+        touch_init();
+        const std::string err = testing::internal::GetCapturedStderr();
+        char touchErr[512];
+        *pRead = UnitRootTouch(root.Path().c_str(), 10, 20, 0, 1, touchErr, sizeof touchErr);
+        return err;
+    }
+};
 
 // The fit as its steps are written, for raw values whose products 32 bits
 // hold: each product in 32 bits, then converted; the sums in single
@@ -512,6 +529,73 @@ TEST_F(TouchDriverTest, DivisorOfZeroAndAConfigurationThatIsNoFile)
     EXPECT_FALSE(touch_calibration_sample(&cal, 1, 2));
     touch_end_calibration();
     testing::internal::GetCapturedStderr();
+}
+
+// The configuration is handed to tslib only when every line is blank, a
+// comment or a module line as tslib reads them; otherwise the line is named
+// and the panel stays closed (no reader for the touch tool).
+TEST_F(TouchDriverTest, ConfigurationLinesTakenAsTslibReadsThem)
+{
+    const std::string conf = getenv("TSLIB_CONFFILE");
+    const struct {
+        std::string text;
+        int refusedLine;  // 0: the panel is read
+    } cases[] = {
+        {"module_raw unit_raw\nmodule linear", 0},
+        {"# panel\n\n \t \n\tMODULE_RAW\t unit_raw  # raw\n#\nModule linear rot=0\t#x\n", 0},
+        {"module_raw unit_raw\nmodul linear\n", 2},
+        {"abc def\nmodule_raw unit_raw\nmodule linear\n", 1},
+        {"moduleraw unit_raw\nmodule linear\n", 1},
+        {"module_raw unit_raw\nmodule linear\nmodule\n", 3},
+        {"module_raw unit_raw\nmodule #linear\n", 2},
+        {"module_raw unit_raw\nlinear\n", 2},
+        {"module_raw unit_raw\nmodule#c linear\n", 2},
+        {"module_raw unit_raw\nmodule linear\0abc def\n"s, 2},
+    };
+    for (const auto &c : cases) {
+        WriteFile(conf, c.text);
+        bool read = false;
+        const std::string err = Reopen(&read);
+        if (c.refusedLine == 0) {
+            EXPECT_TRUE(read) << c.text;
+            EXPECT_EQ(err, "") << c.text;
+        } else {
+            EXPECT_FALSE(read) << c.text;
+            EXPECT_EQ(err, "ts_config: " + conf + ": line " + std::to_string(c.refusedLine) +
+                               " is not blank, a comment or a module line\n")
+                << c.text;
+        }
+    }
+}
+
+// tslib's files above 64 KiB are refused with the reason; at 64 KiB they
+// are read.
+TEST_F(TouchDriverTest, FilesAboveTheBoundRefused)
+{
+    const std::string conf = getenv("TSLIB_CONFFILE");
+    auto padded = [](std::string text, size_t size) {
+        text.resize(size, '\n');
+        return text;
+    };
+    const struct {
+        std::string path;
+        std::string text;
+    } files[] = {{conf, "module_raw unit_raw\nmodule linear\n"}, {CalibFile(), "65536 0 0 0 65536 0 65536 800 480\n"}};
+    for (const auto &f : files) {
+        for (size_t size : {size_t{64 * 1024}, size_t{64 * 1024 + 1}}) {
+            WriteFile(f.path, padded(f.text, size));
+            bool read = false;
+            const std::string err = Reopen(&read);
+            if (size == 64 * 1024) {
+                EXPECT_TRUE(read) << f.path;
+                EXPECT_EQ(err, "");
+            } else {
+                EXPECT_FALSE(read) << f.path;
+                EXPECT_EQ(err, "ts_config: " + f.path + ": larger than 65536 bytes\n");
+            }
+        }
+        WriteFile(f.path, f.text);
+    }
 }
 
 // TSLIB_TSDEVICE names the device (under the unit root); a device that

@@ -2,7 +2,8 @@
 // format, one line each, "(SECS.USECS) BUS ID#DATA", with the server's time
 // stamp; canplayer replays such a file.
 //
-//   unitsim candump can0                 until SIGINT or SIGTERM
+//   unitsim candump can0                 until SIGINT or SIGTERM (also
+//                                        while nobody reads its output)
 //   unitsim candump can0 can1 > bus.log
 //   unitsim candump -n 10 can0           stop after 10 frames
 //
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +31,15 @@ constexpr U32 kTimeoutMs = 2000;
 volatile sig_atomic_t m_stop = 0;
 
 void onSignal(int) { m_stop = 1; }
+
+// Writes the lines gathered in out (what a stop leaves unwritten is
+// dropped); false when they did not all go.
+bool writeOut(const char *out, size_t *used)
+{
+    const bool ok = UnitsimWriteAll(STDOUT_FILENO, out, *used, &m_stop);
+    *used = 0;
+    return ok;
+}
 
 }  // namespace
 
@@ -75,15 +86,16 @@ int cmd_candump(int argc, char **argv)
             return 1;
         }
     }
-    sigset_t waitMask;
-    UnitsimStopSignalsInWaitOnly(onSignal, &waitMask);
+    UnitsimStopSignals(onSignal);
     signal(SIGPIPE, SIG_IGN);
 
     int status = 0;
     long printed = 0;
+    char out[PIPE_BUF];  // lines not yet written
+    size_t used = 0;
     while (!m_stop && (count < 0 || printed < count)) {
         // frames already buffered first (the greeting may have brought some)
-        for (int i = 0; i < buses && (count < 0 || printed < count); i++) {
+        for (int i = 0; i < buses && !m_stop && (count < 0 || printed < count); i++) {
             SOCKETCAND_MSG_T msg;
             while ((count < 0 || printed < count) && SocketcandRxNext(&rx[i], &msg)) {
                 if (msg.kind != SOCKETCAND_FRAME)
@@ -93,24 +105,31 @@ int cmd_candump(int argc, char **argv)
                 snprintf(line.bus, sizeof line.bus, "%s", names[i]);
                 line.frame = msg.frame;
                 char text[128];
-                if (CanLogFormat(text, sizeof text, &line) > 0 && printf("%s\n", text) < 0) {
-                    m_stop = 1;  // nobody reads our output any more
+                const size_t length = CanLogFormat(text, sizeof text, &line);
+                if (used + length + 1 > sizeof out && !writeOut(out, &used)) {
+                    m_stop = 1;  // nobody reads our output any more, or a stop
                     break;
+                }
+                if (length > 0) {
+                    memcpy(out + used, text, length);
+                    used += length;
+                    out[used++] = '\n';
                 }
                 printed++;
             }
         }
-        fflush(stdout);
+        if (used > 0 && !writeOut(out, &used))
+            m_stop = 1;
         if (m_stop || (count >= 0 && printed >= count))
             break;
-        if (ppoll(fds, (nfds_t)buses, nullptr, &waitMask) <= 0)
+        if (UnitsimWait(&m_stop, fds, (nfds_t)buses, nullptr) <= 0)
             continue;
         for (int i = 0; i < buses; i++) {
             if (fds[i].revents == 0)
                 continue;
             ssize_t n = SocketcandRxFill(fds[i].fd, &rx[i], 0);
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-                fprintf(stderr, "unitsim candump: %s: the server closed the connection\n", names[i]);
+                UnitsimLog(&m_stop, "unitsim candump: %s: the server closed the connection\n", names[i]);
                 m_stop = 1;
                 status = 1;
             }

@@ -10,7 +10,8 @@
 //
 // First line on stdout: "canhub: listening on HOST:PORT". SIGINT or
 // SIGTERM ends it, printing the frames carried per bus on stderr (a bus
-// whose last client leaves prints its count then, and its name is free).
+// whose last client leaves prints its count then, and its name is free);
+// it ends even while nobody reads its output, dropping what waits to go.
 //
 // Limits: -c clients at once, each on one bus, so there are never more
 // buses than clients. The hub raises its open-file limit to the hard limit
@@ -152,7 +153,7 @@ void leaveBus(CLIENT_T *c)
             return;
     BUS_T &b = m_buses[(size_t)bus];
     if (b.frames > 0)
-        fprintf(stderr, "canhub: %s carried %llu frames\n", b.name, (unsigned long long)b.frames);
+        UnitsimLog(&m_stop, "canhub: %s carried %llu frames\n", b.name, (unsigned long long)b.frames);
     b = BUS_T{};
 }
 
@@ -169,8 +170,8 @@ void closeClient(CLIENT_T *c)
 
 void dropClient(CLIENT_T *c, const char *why)
 {
-    fprintf(stderr, "canhub: client %d%s%s %s; disconnected\n", (int)(c - m_clients.data()), c->bus >= 0 ? " on " : "",
-            c->bus >= 0 ? m_buses[c->bus].name : "", why);
+    UnitsimLog(&m_stop, "canhub: client %d%s%s %s; disconnected\n", (int)(c - m_clients.data()),
+               c->bus >= 0 ? " on " : "", c->bus >= 0 ? m_buses[c->bus].name : "", why);
     closeClient(c);
 }
 
@@ -420,7 +421,7 @@ void servicePaced(U64 now)
 // Tells a client it cannot be taken and why, on stderr too, and closes it.
 void refuseClient(int fd, const char *why)
 {
-    fprintf(stderr, "unitsim canhub: no room for another client: %s\n", why);
+    UnitsimLog(&m_stop, "unitsim canhub: no room for another client: %s\n", why);
     char text[SOCKETCAND_MAX_MESSAGE + 256];
     int n = snprintf(text, sizeof text, "< error no room for another client: %s >", why);
     if (n > 0)
@@ -486,11 +487,11 @@ void raiseFileLimit(void)
     }
     const rlim_t wanted = (rlim_t)m_clients.size() + kOtherFds;
     if (rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < wanted)
-        fprintf(stderr,
-                "unitsim canhub: the open-file limit of %llu leaves room for %llu clients, not %zu (raise the "
-                "hard limit, ulimit -Hn)\n",
-                (unsigned long long)rl.rlim_cur,
-                (unsigned long long)(rl.rlim_cur > kOtherFds ? rl.rlim_cur - kOtherFds : 0), m_clients.size());
+        UnitsimLog(&m_stop,
+                   "unitsim canhub: the open-file limit of %llu leaves room for %llu clients, not %zu (raise the "
+                   "hard limit, ulimit -Hn)\n",
+                   (unsigned long long)rl.rlim_cur,
+                   (unsigned long long)(rl.rlim_cur > kOtherFds ? rl.rlim_cur - kOtherFds : 0), m_clients.size());
 }
 
 void readClient(CLIENT_T *c, U64 now)
@@ -515,7 +516,7 @@ int listenOn(const SOCKETCAND_ADDRESS_T *where)
     if (strcmp(where->host, "localhost") == 0) {
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     } else if (inet_pton(AF_INET, where->host, &addr.sin_addr) != 1) {
-        fprintf(stderr, "unitsim canhub: not an IPv4 address: %s\n", where->host);
+        UnitsimLog(&m_stop, "unitsim canhub: not an IPv4 address: %s\n", where->host);
         return -1;
     }
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -524,8 +525,9 @@ int listenOn(const SOCKETCAND_ADDRESS_T *where)
     if (fd < 0 || bind(fd, (struct sockaddr *)&addr, sizeof addr) < 0 || listen(fd, 64) < 0) {
         const int e = errno;
         const std::string holder = e == EADDRINUSE ? UnitsimListener(where->port) : "";
-        fprintf(stderr, "unitsim canhub: cannot listen on %s:%u: %s%s%s%s\n", where->host, (unsigned)where->port,
-                strerror(e), holder.empty() ? "" : " (", holder.c_str(), holder.empty() ? "" : ")");
+        UnitsimLog(&m_stop, "unitsim canhub: cannot listen on %s:%u: %s%s%s%s\n", where->host,
+                   (unsigned)where->port, strerror(e), holder.empty() ? "" : " (", holder.c_str(),
+                   holder.empty() ? "" : ")");
         if (fd >= 0)
             close(fd);
         return -1;
@@ -534,8 +536,9 @@ int listenOn(const SOCKETCAND_ADDRESS_T *where)
     getsockname(fd, (struct sockaddr *)&addr, &len);
     char host[INET_ADDRSTRLEN];
     inet_ntop(AF_INET, &addr.sin_addr, host, sizeof host);
-    printf("canhub: listening on %s:%u\n", host, (unsigned)ntohs(addr.sin_port));
-    fflush(stdout);
+    char line[64];
+    const int n = snprintf(line, sizeof line, "canhub: listening on %s:%u\n", host, (unsigned)ntohs(addr.sin_port));
+    UnitsimWriteAll(STDOUT_FILENO, line, (size_t)n, &m_stop);
     return fd;
 }
 
@@ -626,8 +629,7 @@ int cmd_canhub(int argc, char **argv)
         c.bus = -1;
     }
     raiseFileLimit();
-    sigset_t waitMask;
-    UnitsimStopSignalsInWaitOnly(onSignal, &waitMask);
+    UnitsimStopSignals(onSignal);
     signal(SIGPIPE, SIG_IGN);
 
     m_listenFd = listenOn(&where);
@@ -662,7 +664,7 @@ int cmd_canhub(int argc, char **argv)
         }
         S64 w = waitUs(now);
         struct timespec ts = {(time_t)(w / 1000000), (long)(w % 1000000) * 1000};
-        int ready = ppoll(fds.data(), n, w < 0 ? nullptr : &ts, &waitMask);
+        int ready = UnitsimWait(&m_stop, fds.data(), n, w < 0 ? nullptr : &ts);
         if (ready <= 0)
             continue;
         now = monotonicUs();
@@ -684,7 +686,7 @@ int cmd_canhub(int argc, char **argv)
     }
     for (const BUS_T &b : m_buses)
         if (b.name[0] != '\0')
-            fprintf(stderr, "canhub: %s carried %llu frames\n", b.name, (unsigned long long)b.frames);
+            UnitsimLog(&m_stop, "canhub: %s carried %llu frames\n", b.name, (unsigned long long)b.frames);
     for (CLIENT_T &c : m_clients) {
         if (c.state != CLIENT_FREE) {
             c.bus = -1;  // counted above

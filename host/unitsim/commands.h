@@ -2,6 +2,8 @@
 // (argv[0] is the subcommand) and returns the process exit status.
 #pragma once
 
+#include <poll.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -34,10 +36,17 @@ int UnitsimCheckBus(const char *name, const char *bus);
 // (errno set by it): the hub's address, and how to start a hub when none
 // listens there.
 void UnitsimCannotOpenBus(const char *name, const char *bus);
-// Calls onStop for SIGINT and SIGTERM, blocked outside the tool's wait:
-// the mask to wait with (ppoll) is put in waitMask. A stop that came
-// between the loop's test and a wait with no time-out would be lost.
-void UnitsimStopSignalsInWaitOnly(void (*onStop)(int), sigset_t *waitMask);
+// Calls onStop (which sets the tool's stop flag) for SIGINT and SIGTERM,
+// without SA_RESTART: a write they come in returns EINTR.
+void UnitsimStopSignals(void (*onStop)(int));
+// ppoll that does not wait once *stop is set: the stop signals are blocked
+// from the flag's test into the wait, so one between them is not lost.
+int UnitsimWait(const volatile sig_atomic_t *stop, struct pollfd *fds, nfds_t count, const struct timespec *timeout);
+// Writes all of data to fd (a pipe, a terminal, a file), waiting for room;
+// false on an error, or when there is no room and *stop is set.
+bool UnitsimWriteAll(int fd, const char *data, size_t length, const volatile sig_atomic_t *stop);
+// A message on stderr through UnitsimWriteAll.
+void UnitsimLog(const volatile sig_atomic_t *stop, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // A lock of a root (flock on ROOT/REL, the holder's pid in it) that the
 // kernel releases when its holder ends. Takes it for this process and keeps

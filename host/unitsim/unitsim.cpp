@@ -12,7 +12,10 @@
 //   unitsim ioboard ROOT       the I/O board on serial port 2
 //   unitsim view ROOT          the screen live in a web browser, with its keys
 //   unitsim help [COMMAND]     the commands, or one command's usage
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -165,19 +168,77 @@ int UnitsimCheckBus(const char *name, const char *bus)
     return UnitsimRefuse(name, "no bus '%s': the unit's buses are can0 and can1", bus);
 }
 
-void UnitsimStopSignalsInWaitOnly(void (*onStop)(int), sigset_t *waitMask)
+void UnitsimStopSignals(void (*onStop)(int))
 {
     struct sigaction sa = {};
-    sa.sa_handler = onStop;  // no SA_RESTART: the wait returns
+    sa.sa_handler = onStop;  // no SA_RESTART: a wait or a write they come in returns
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
-    sigprocmask(SIG_BLOCK, &stopSignals, waitMask);
-    sigdelset(waitMask, SIGINT);
-    sigdelset(waitMask, SIGTERM);
+    sigprocmask(SIG_UNBLOCK, &stopSignals, nullptr);  // as a parent may have left them
+}
+
+int UnitsimWait(const volatile sig_atomic_t *stop, struct pollfd *fds, nfds_t count, const struct timespec *timeout)
+{
+    sigset_t stopSignals, outside;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stopSignals, &outside);
+    sigset_t inside = outside;
+    sigdelset(&inside, SIGINT);
+    sigdelset(&inside, SIGTERM);
+    const struct timespec noWait = {0, 0};
+    const int ready = ppoll(fds, count, *stop ? &noWait : timeout, &inside);
+    const int e = errno;
+    sigprocmask(SIG_SETMASK, &outside, nullptr);
+    errno = e;
+    return ready;
+}
+
+bool UnitsimWriteAll(int fd, const char *data, size_t length, const volatile sig_atomic_t *stop)
+{
+    while (length > 0) {
+        // room first, in a wait a stop cannot slip past; a pipe with room
+        // then takes PIPE_BUF bytes without blocking
+        struct pollfd p = {fd, POLLOUT, 0};
+        const int ready = UnitsimWait(stop, &p, 1, nullptr);
+        if (ready == 0)
+            return false;  // stopped, and no room
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        const ssize_t n = write(fd, data, length < PIPE_BUF ? length : PIPE_BUF);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            return false;
+        }
+        data += n;
+        length -= (size_t)n;
+    }
+    return true;
+}
+
+void UnitsimLog(const volatile sig_atomic_t *stop, const char *fmt, ...)
+{
+    char text[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    if (n < 0)
+        return;
+    if ((size_t)n >= sizeof text) {
+        n = (int)sizeof text - 1;
+        text[n - 1] = '\n';  // cut, still a line
+    }
+    UnitsimWriteAll(STDERR_FILENO, text, (size_t)n, stop);
 }
 
 void UnitsimCannotOpenBus(const char *name, const char *bus)

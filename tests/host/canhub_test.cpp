@@ -9,6 +9,7 @@
 #include <netinet/ip.h>
 #include <netinet/tcp.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -415,8 +416,10 @@ namespace {
 
 // `unitsim canhub ARGS 127.0.0.1:0`, its open-file limit set first when
 // `files` is given (as a shell's ulimit would); UNIT_CAN_SERVER is set to
-// its address. The test's TearDown stops it.
-bool startHub(CanHub *hub, const std::vector<std::string> &args, const struct rlimit *files = nullptr)
+// its address. The test's TearDown stops it. With `output` its stderr goes
+// to the pipe of its stdout too (2>&1), whose reading end is put there.
+bool startHub(CanHub *hub, const std::vector<std::string> &args, const struct rlimit *files = nullptr,
+              int *output = nullptr)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
@@ -434,6 +437,8 @@ bool startHub(CanHub *hub, const std::vector<std::string> &args, const struct rl
         if (files != nullptr && setrlimit(RLIMIT_NOFILE, files) != 0)
             _exit(126);
         dup2(fds[1], STDOUT_FILENO);
+        if (output != nullptr)
+            dup2(fds[1], STDERR_FILENO);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -448,7 +453,10 @@ bool startHub(CanHub *hub, const std::vector<std::string> &args, const struct rl
     const U64 deadline = CanTestNowMs() + 5000;
     while (out.text.find('\n') == std::string::npos && CanTestNowMs() < deadline)
         ReadChild(&out, 100);
-    close(fds[0]);
+    if (output != nullptr)
+        *output = fds[0];
+    else
+        close(fds[0]);
     const std::string prefix = "canhub: listening on ";
     if (out.text.rfind(prefix, 0) != 0 || out.text.find('\n') == std::string::npos)
         return false;
@@ -755,4 +763,117 @@ TEST_F(CanHubTest, TheRawModeOkComesAloneToAOneReceiveClientWhileTheBusesAreFull
     const double stampedAfterOk =
         (double)msg.time.secs + msg.time.usecs / 1e6 - ((double)ok.tv_sec + ok.tv_usec / 1e6);
     EXPECT_LT(stampedAfterOk, 0.030) << "the first frame waited in the queue";
+}
+
+// ---------------------------------------------------------------------------
+// A tool whose output nobody reads (`| sleep 40`, a paused pager) still ends
+// on SIGTERM or SIGINT.
+
+namespace {
+
+// A pipe this small fills after a few dozen lines.
+constexpr int kSmallPipe = 4096;
+
+// The wait status of the process once it ended within ms; -1 when it had
+// to be killed.
+int endsWithin(pid_t pid, int ms)
+{
+    const U64 deadline = CanTestNowMs() + (U64)ms;
+    int status;
+    while (CanTestNowMs() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        usleep(10 * 1000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+int bytesInPipe(int fd)
+{
+    int n = 0;
+    ioctl(fd, FIONREAD, &n);
+    return n;
+}
+
+// candump on can0 with its output in a small pipe nobody reads, fed until it
+// is stuck writing: far more lines than the pipe and its own buffer hold,
+// far fewer than the hub queues for it before it drops it.
+void blockCandump(CanChild *dump)
+{
+    ASSERT_TRUE(StartUnitsim({"candump", "can0"}, dump));
+    ASSERT_EQ(fcntl(dump->out, F_SETPIPE_SZ, kSmallPipe), kSmallPipe);
+    CanTestClient sender;
+    ASSERT_TRUE(CanClientOpen(&sender, "can0", false));
+    const struct can_frame cf = CanFrame(0x123, {0x11, 0x22});
+    for (int i = 0; i < 200 && bytesInPipe(dump->out) == 0; i++) {
+        for (int k = 0; k < 20; k++)
+            ASSERT_TRUE(CanClientSend(&sender, cf));
+        usleep(20 * 1000);
+    }
+    ASSERT_GT(bytesInPipe(dump->out), 0) << "candump prints nothing";
+    for (int k = 0; k < 2000; k++)
+        ASSERT_TRUE(CanClientSend(&sender, cf));
+    usleep(500 * 1000);  // the hub carries 8000 frames/s
+    CanClientClose(&sender);
+}
+
+// The hub with room for one client, its log in a small pipe nobody reads:
+// refused clients fill it until the hub is stuck writing and answers no more.
+void blockHub(CanHub *hub, int *out)
+{
+    ASSERT_TRUE(startHub(hub, {"-c", "1"}, nullptr, out));
+    ASSERT_EQ(fcntl(*out, F_SETPIPE_SZ, kSmallPipe), kSmallPipe);
+    int first;
+    ASSERT_EQ(connectAndGreeting(&first), "< hi >");
+    std::string answer = "?";
+    for (int i = 0; i < 200 && !answer.empty(); i++) {
+        int fd;
+        answer = connectAndGreeting(&fd);
+        close(fd);
+    }
+    close(first);
+    ASSERT_EQ(answer, "") << "the hub still answers";
+}
+
+}  // namespace
+
+TEST_F(CanHubTest, TheToolsEndOnAStopSignalWhileTheirOutputIsBlocked)
+{
+    const struct {
+        const char *tool;
+        int signal;
+    } kCases[] = {{"candump", SIGTERM}, {"candump", SIGINT}, {"canhub", SIGTERM}, {"canhub", SIGINT}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(std::string(c.tool) + " " + strsignal(c.signal));
+        pid_t pid;
+        int out = -1;
+        if (strcmp(c.tool, "candump") == 0) {
+            ASSERT_TRUE(CanHubStart(&hub));
+            CanChild dump;
+            blockCandump(&dump);
+            pid = dump.pid;
+            out = dump.out;
+            if (HasFatalFailure()) {
+                if (dump.pid > 0)
+                    kill(dump.pid, SIGKILL);
+                StopChild(&dump);
+                return;
+            }
+        } else {
+            blockHub(&hub, &out);
+            ASSERT_FALSE(HasFatalFailure());
+            pid = hub.pid;
+            hub.pid = -1;  // ended here
+        }
+        kill(pid, c.signal);
+        const int status = endsWithin(pid, 2000);
+        EXPECT_NE(status, -1) << "still running 2 s after the signal";
+        if (status != -1) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+        }
+        close(out);
+        CanHubStop(&hub);
+    }
 }

@@ -89,6 +89,37 @@ TEST_F(UsbStick, InsertEjectAndRemoveWithTheMountService)
     sigaction(SIGUSR1, &old, nullptr);
 }
 
+// A name with blanks, inside and at the ends, goes all the way: the unit
+// sees the stick of that name, the service answers its eject, and the stick
+// that is pulled is the one put in.
+TEST_F(UsbStick, ANameWithBlanksIsInsertedSeenAndRemoved)
+{
+    struct sigaction sa = {};
+    sa.sa_handler = OnSigusr1;
+    struct sigaction old;
+    ASSERT_EQ(sigaction(SIGUSR1, &sa, &old), 0);
+    ASSERT_TRUE(UnitRootRecordBoot(root.Path().c_str(), (long)getpid()));
+
+    for (const std::string name : {"a b", " two  blanks ", "x"}) {
+        SCOPED_TRACE("'" + name + "'");
+        ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert", name}), 0);
+        EXPECT_TRUE(EventHandlerIsUSBStickInserted());
+        EXPECT_EQ(EventHandlerGetUSBStickPath(), name);
+
+        EventHandlerUSBStickEject();
+        EXPECT_TRUE(WaitEjected(3000)) << root.Read("/run/usb-service.log");
+
+        std::string out;
+        ASSERT_EQ(RunUnitsim({"usb", root.Path(), "remove"}, &out), 0);
+        EXPECT_EQ(out.find("stick " + name + " out"), 0u) << out;
+        EXPECT_FALSE(root.Exists("/media/" + name));
+        EXPECT_TRUE(root.Exists("/usb-sticks/" + name));
+        EXPECT_FALSE(root.Exists("/run/usb-service"));
+        EXPECT_TRUE(EventHandlerIsUSBStickRemoved());
+    }
+    sigaction(SIGUSR1, &old, nullptr);
+}
+
 TEST_F(UsbStick, Reports)
 {
     const struct {

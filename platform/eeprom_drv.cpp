@@ -2,6 +2,7 @@
 #include "eeprom_drv.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -282,13 +283,71 @@ BOOL _EepromTakeFile(const char *path, U8 *buf)
     return TRUE;
 }
 
-void _EepromReportWriteFailure(const char *what, const char *path, int err)
+// Says why a file write did not happen, once until a write succeeds.
+void _EepromReportOnce(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void _EepromReportOnce(const char *fmt, ...)
 {
     if (m_bWriteFailReported)
         return;
     m_bWriteFailReported = 1;
-    printf("EEPROM: Failed to %s %s (%s); the image stays in memory and is written again later\n", what, path,
-           strerror(err));
+    char why[2 * kNameSize + 128];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(why, sizeof why, fmt, ap);
+    va_end(ap);
+    printf("EEPROM: %s; the image stays in memory and is written again later\n", why);
+}
+
+void _EepromReportWriteFailure(const char *what, const char *path, int err)
+{
+    _EepromReportOnce("Failed to %s %s (%s)", what, path, strerror(err));
+}
+
+// What stands at a path that is no regular file, for a message.
+const char *_EepromKindName(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return "a symbolic link";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "another kind of file";
+}
+
+// Whatever stands at the temporary name goes before the new file is made:
+// a file or a link is unlinked (a link is never written through), an empty
+// folder removed. Anything else is refused and named.
+BOOL _EepromClearNew(void)
+{
+    struct stat st;
+    if (lstat(m_EEPROMFilenameNew, &st) != 0) {
+        if (errno == ENOENT)
+            return TRUE;
+        _EepromReportWriteFailure("look at", m_EEPROMFilenameNew, errno);
+        return FALSE;
+    }
+    if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) {
+        if (unlink(m_EEPROMFilenameNew) == 0 || errno == ENOENT)
+            return TRUE;
+        _EepromReportWriteFailure("remove", m_EEPROMFilenameNew, errno);
+        return FALSE;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (rmdir(m_EEPROMFilenameNew) == 0 || errno == ENOENT)
+            return TRUE;
+        if (errno == ENOTEMPTY || errno == EEXIST)
+            _EepromReportOnce("%s is a folder that is not empty, not removed", m_EEPROMFilenameNew);
+        else
+            _EepromReportWriteFailure("remove", m_EEPROMFilenameNew, errno);
+        return FALSE;
+    }
+    _EepromReportOnce("%s is %s, not removed", m_EEPROMFilenameNew, _EepromKindName(st.st_mode));
+    return FALSE;
 }
 
 BOOL _EepromWriteAll(int fd, const U8 *data, size_t size)
@@ -316,11 +375,13 @@ BOOL _EepromWriteFile(const U8 *image)
     struct stat st;
     BOOL currentExists = lstat(m_EEPROMFilename, &st) == 0;
     if (currentExists && !S_ISREG(st.st_mode)) {
-        _EepromReportWriteFailure("replace", m_EEPROMFilename, EISDIR);
+        _EepromReportOnce("%s is %s, not replaced", m_EEPROMFilename, _EepromKindName(st.st_mode));
         return FALSE;
     }
 
-    int fd = open(m_EEPROMFilenameNew, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+    if (!_EepromClearNew())
+        return FALSE;
+    int fd = open(m_EEPROMFilenameNew, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0755);
     if (fd < 0) {
         _EepromReportWriteFailure("create", m_EEPROMFilenameNew, errno);
         return FALSE;

@@ -99,13 +99,39 @@ long long NowNs(clockid_t clock)
     return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
-// A stick name is one folder name: not empty, no '/', not "." or "..", and
-// short enough for the unit to read whole.
+bool IsControl(char c)
+{
+    return (unsigned char)c < 0x20 || c == 0x7F;
+}
+
+// A stick name is one folder name: not empty, no '/', not "." or "..", no
+// control character (the unit reads the report's first line), and short
+// enough for the unit to read whole.
 bool IsStickName(const char *name)
 {
     size_t len = strlen(name);
+    for (size_t i = 0; i < len; ++i) {
+        if (IsControl(name[i]))
+            return false;
+    }
     return len > 0 && len <= kMaxStickName && strchr(name, '/') == nullptr && strcmp(name, ".") != 0 &&
            strcmp(name, "..") != 0;
+}
+
+// A name as a message shows it: control characters as \xNN.
+std::string Shown(const char *name)
+{
+    std::string out;
+    for (const char *p = name; *p != '\0'; ++p) {
+        if (IsControl(*p)) {
+            char esc[8];
+            snprintf(esc, sizeof esc, "\\x%02X", (unsigned char)*p);
+            out += esc;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
 }
 
 // Start of a process in clock ticks since boot; false when it is gone.
@@ -140,19 +166,6 @@ bool ProcessStartNs(long pid, long long *pNs)
     return true;
 }
 
-// The service record: "<pid> <start ticks> <stick>"; false when there is none.
-bool ReadServiceRecord(const std::string &root, long *pPid, unsigned long long *pTicks, std::string *pStick)
-{
-    std::string text;
-    if (!ReadFile(Join(root, kServiceRecord), &text))
-        return false;
-    char stick[PATH_MAX] = "";
-    if (sscanf(text.c_str(), "%ld %llu %4095s", pPid, pTicks, stick) != 3 || *pPid <= 0)
-        return false;
-    *pStick = stick;
-    return true;
-}
-
 // The process is the service recorded (a reused pid started at another time).
 bool IsService(long pid, unsigned long long ticks)
 {
@@ -164,7 +177,7 @@ bool IsService(long pid, unsigned long long ticks)
 bool FindService(const std::string &root, long *pPid, std::string *pStick)
 {
     unsigned long long ticks = 0;
-    return ReadServiceRecord(root, pPid, &ticks, pStick) && IsService(*pPid, ticks);
+    return UnitsimReadServiceRecord(root, pPid, &ticks, pStick) && IsService(*pPid, ticks);
 }
 
 // The unit recorded in the root, when it still runs; 0 otherwise.
@@ -275,8 +288,9 @@ long StartService(const std::string &root, const std::string &stick)
 int Insert(const std::string &root, const char *name)
 {
     if (!IsStickName(name))
-        return UnitsimRefuse("usb", "'%s' is no stick name (1 to %zu characters, no '/', not . or ..)", name,
-                             kMaxStickName);
+        return UnitsimRefuse("usb",
+                             "'%s' is no stick name (1 to %zu characters, no '/' or control character, not . or ..)",
+                             Shown(name).c_str(), kMaxStickName);
     long pid = 0;
     std::string stick;
     if (FindService(root, &pid, &stick)) {
@@ -342,7 +356,7 @@ int Remove(const std::string &root)
     long pid = 0;
     unsigned long long ticks = 0;
     std::string stick;
-    if (!ReadServiceRecord(root, &pid, &ticks, &stick)) {
+    if (!UnitsimReadServiceRecord(root, &pid, &ticks, &stick)) {
         fprintf(stderr, "unitsim usb: no stick is in %s\n", Join(root, "media").c_str());
         return 1;
     }
@@ -364,6 +378,24 @@ int Remove(const std::string &root)
 }
 
 }  // namespace
+
+bool UnitsimReadServiceRecord(const std::string &root, long *pPid, unsigned long long *pTicks,
+                              std::string *pStick)
+{
+    std::string text;
+    if (!ReadFile(Join(root, kServiceRecord), &text))
+        return false;
+    int end = 0;
+    if (sscanf(text.c_str(), "%ld %llu%n", pPid, pTicks, &end) != 2 || *pPid <= 0 || text[(size_t)end] != ' ')
+        return false;
+    // the name, blanks and all, to the line end
+    const size_t from = (size_t)end + 1;
+    const std::string stick = text.substr(from, text.find('\n', from) - from);
+    if (!IsStickName(stick.c_str()))
+        return false;
+    *pStick = stick;
+    return true;
+}
 
 void UnitsimReportStickAgain(const char *root, long unitPid)
 {

@@ -68,6 +68,11 @@ std::string UnitsimListener(unsigned port);
 // mount service runs, its folder is there) is reported again, as the
 // service reports a stick it mounts, so that the new unit finds it.
 void UnitsimReportStickAgain(const char *root, long unitPid);
+// The mount service's record of a root, "<pid> <start ticks> <NAME>" (the
+// name to the line end, blanks and all); false when there is none or it
+// names no stick.
+bool UnitsimReadServiceRecord(const std::string &root, long *pPid, unsigned long long *pTicks,
+                              std::string *pStick);
 
 // Each command file defines one of these (and its help text); the table in
 // unitsim.cpp lists them.

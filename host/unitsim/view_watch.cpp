@@ -19,6 +19,7 @@
 #include "host/layer/fb_standin.h"
 #include "host/layer/png_file.h"
 #include "host/layer/socketcand_client.h"
+#include "commands.h"
 #include "host/layer/watchdog_record.h"
 #include "view.h"
 
@@ -118,11 +119,10 @@ namespace {
 // <NAME>" in run/usb-service) while its folder is under media; "" for none.
 std::string StickIn(void)
 {
-    const std::string record = ReadSmall("run/usb-service");
-    char name[256] = "";
+    std::string name;
     long pid = 0;
     unsigned long long ticks = 0;
-    if (sscanf(record.c_str(), "%ld %llu %255s", &pid, &ticks, name) != 3)
+    if (!UnitsimReadServiceRecord(m_root, &pid, &ticks, &name))
         return "";
     struct stat st;
     const std::string dir = m_root + "/media/" + name;

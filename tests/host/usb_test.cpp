@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -164,6 +166,14 @@ TEST_F(Usb, Refusals)
         {{"insert", ".."}, 2},
         {{"insert", ""}, 2},
         {{"insert", std::string(255, 'n')}, 2},
+        // control characters: the unit reads the report's first line
+        {{"insert", "a\nb"}, 2},
+        {{"insert", "a\rb"}, 2},
+        {{"insert", "a\tb"}, 2},
+        {{"insert", "\x01"}, 2},
+        {{"insert", "stick\x1f"}, 2},
+        {{"insert", "a\x7f"}, 2},
+        {{"insert", "\x1b[31m"}, 2},
         {{"eject"}, 2},
         {{"insert", "x", "y"}, 2},
         {{"remove"}, 1},  // no stick in
@@ -173,6 +183,8 @@ TEST_F(Usb, Refusals)
         args.insert(args.end(), c.args.begin(), c.args.end());
         EXPECT_EQ(RunUnitsim(args), c.code) << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : "");
     }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.File("/media")), {}), 0)
+        << "a refused name makes nothing";
     EXPECT_EQ(RunUnitsim({"usb", root.Path() + "/nothing", "insert"}), 1);
     ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert"}), 0);
     EXPECT_EQ(RunUnitsim({"usb", root.Path(), "insert", "second"}), 1) << "one port, one stick";

@@ -257,6 +257,17 @@ TEST_F(View, KeysAndTheStickChangeTheUnitAsUnitsimKeyAndUsbDo)
     EXPECT_TRUE(root.Exists("/usb-sticks/disk_sda1"));
 }
 
+TEST_F(View, TheStatusNamesAStickWithBlanksWhole)
+{
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert", "a b"}), 0);
+    std::string text;
+    const U64 until = CanTestNowMs() + 5000;
+    while (text.find("\"usb\":\"a b\"") == std::string::npos && Count(text, "status") < 4 && CanTestNowMs() < until)
+        text += Events(200);
+    EXPECT_NE(text.find("\"usb\":\"a b\""), std::string::npos) << text;
+    EXPECT_EQ(RunUnitsim({"usb", root.Path(), "remove"}), 0);
+}
+
 TEST_F(View, BadRequestsGetTheirAnswersAndTheServerGoesOn)
 {
     const std::string host = "Host: " + view.host + "\r\n";

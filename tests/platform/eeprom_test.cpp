@@ -268,6 +268,123 @@ TEST_F(EepromWrite, AFolderInPlaceOfTheImageFile)
     EXPECT_FALSE(root.Exists(NewName()));
 }
 
+// What stands at the temporary file's name when a store begins: a file, a
+// link or an empty folder goes and the store makes a new regular file (a
+// link is never written through); anything else is refused and named.
+struct NewCase {
+    const char *name;
+    const char *kind;  // "file", "link", "dangling", "folder", "full", "fifo"
+    const char *said;  // in the refusal; nullptr when the store goes on
+};
+
+class EepromNewName : public EepromRootTest, public ::testing::WithParamInterface<NewCase> {
+  protected:
+    UnitRootDir outside;  // a folder outside the unit root
+};
+
+TEST_P(EepromNewName, IsClearedOrRefusedAndNeverWrittenThrough)
+{
+    const NewCase &c = GetParam();
+    const auto good = TaggedImage(0x10);
+    root.Write(CurrentName(), AsString(good));
+    const std::string target = outside.File("/target.dat");
+    const std::string temp = root.File(NewName());
+    const std::string kind = c.kind;
+    if (kind == "file") {
+        root.Write(NewName(), "left by a store cut short");
+    } else if (kind == "link") {
+        outside.Write("/target.dat", "outside");
+        ASSERT_EQ(symlink(target.c_str(), temp.c_str()), 0);
+    } else if (kind == "dangling") {
+        ASSERT_EQ(symlink(target.c_str(), temp.c_str()), 0);
+    } else if (kind == "folder") {
+        ASSERT_EQ(mkdir(temp.c_str(), 0755), 0);
+    } else if (kind == "full") {
+        ASSERT_EQ(mkdir(temp.c_str(), 0755), 0);
+        root.Write(NewName() + "/inside", "x");
+    } else if (kind == "fifo") {
+        ASSERT_EQ(mkfifo(temp.c_str(), 0644), 0);  // a plain open for writing would block
+    }
+
+    testing::internal::CaptureStdout();
+    eeprom_init();
+    ImageWriteWatch watch(root.File(ConfigFolder()));
+    const U8 v = 0xA5;
+    ASSERT_TRUE(eeprom_write(300, &v, 1));
+    const int moves = watch.Moves(1, c.said ? 300 : 2000);
+    eeprom_deinit();
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    if (kind == "link") {
+        EXPECT_EQ(outside.Read("/target.dat"), "outside");
+    } else if (kind == "dangling") {
+        EXPECT_FALSE(outside.Exists("/target.dat"));
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(root.File(CurrentName()).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    if (c.said == nullptr) {
+        EXPECT_EQ(moves, 1) << out;
+        auto expect = good;
+        expect[300] = 0xA5;
+        EXPECT_EQ(root.Read(CurrentName()), AsString(expect));
+        EXPECT_EQ(root.Read(OldName()), AsString(good));
+        EXPECT_NE(lstat(temp.c_str(), &st), 0) << "the temporary file went into place";
+        EXPECT_EQ(out.find("EEPROM: Failed"), std::string::npos) << out;
+    } else {
+        EXPECT_EQ(moves, 0);
+        EXPECT_EQ(root.Read(CurrentName()), AsString(good));
+        EXPECT_NE(out.find(temp + " is " + c.said + ", not removed"), std::string::npos) << out;
+        ASSERT_EQ(lstat(temp.c_str(), &st), 0);
+        EXPECT_EQ(kind == "fifo", S_ISFIFO(st.st_mode));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EepromNewName,
+                         ::testing::Values(NewCase{"file", "file", nullptr}, NewCase{"link", "link", nullptr},
+                                           NewCase{"dangling_link", "dangling", nullptr},
+                                           NewCase{"empty_folder", "folder", nullptr},
+                                           NewCase{"full_folder", "full", "a folder that is not empty"},
+                                           NewCase{"fifo", "fifo", "a FIFO"}),
+                         [](const ::testing::TestParamInfo<NewCase> &i) { return std::string(i.param.name); });
+
+// Something other than a regular file at the current name: the store is
+// refused, saying what is there, and the thing stays as it was.
+TEST_F(EepromWrite, TheRefusalOfTheCurrentNameSaysWhatStandsThere)
+{
+    const struct {
+        const char *kind;
+        const char *said;
+    } cases[] = {{"link", "a symbolic link"}, {"folder", "a folder"}, {"fifo", "a FIFO"}};
+    const std::string current = root.File(CurrentName());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string kind = c.kind;
+        if (kind == "link") {
+            ASSERT_EQ(symlink("elsewhere", current.c_str()), 0);
+        } else if (kind == "folder") {
+            ASSERT_EQ(mkdir(current.c_str(), 0755), 0);
+        } else {
+            ASSERT_EQ(mkfifo(current.c_str(), 0644), 0);
+        }
+        testing::internal::CaptureStdout();
+        eeprom_init();
+        const U8 v = 1;
+        ASSERT_TRUE(eeprom_write(0, &v, 1));
+        usleep(200 * 1000);
+        eeprom_deinit();
+        fflush(stdout);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(current + " is " + c.said + ", not replaced"), std::string::npos) << out;
+        struct stat st;
+        ASSERT_EQ(lstat(current.c_str(), &st), 0);
+        EXPECT_EQ(kind == "link", S_ISLNK(st.st_mode));
+        EXPECT_FALSE(root.Exists(NewName()));
+        std::filesystem::remove_all(current);
+    }
+}
+
 // A full disk (a file size limit): every attempt fails, the good file stays,
 // the attempts come at most once a second however often the image changes,
 // and the pending image is written once there is room.

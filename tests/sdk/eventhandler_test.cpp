@@ -38,7 +38,19 @@ class UsbStick : public UnitRootInProcessTest {
     void TearDown() override
     {
         RunUnitsim({"usb", root.Path(), "remove"});  // the service ends with its stick
+        if (m_isUnit)
+            sigaction(SIGUSR1, &m_oldUsr1, nullptr);
         UnitRootInProcessTest::TearDown();
+    }
+    // The test process recorded as the unit of the root, its SIGUSR1 taken
+    // as the signal thread takes it.
+    void PlayTheUnit()
+    {
+        struct sigaction sa = {};
+        sa.sa_handler = OnSigusr1;
+        ASSERT_EQ(sigaction(SIGUSR1, &sa, &m_oldUsr1), 0);
+        m_isUnit = true;
+        ASSERT_TRUE(UnitRootRecordBoot(root.Path().c_str(), (long)getpid()));
     }
     void Report(const std::string &text) { root.Write("/media/usbinfo.txt", text); }
     void Stick(const std::string &name) { ASSERT_EQ(mkdir(root.File("/media/" + name).c_str(), 0755), 0); }
@@ -60,15 +72,15 @@ class UsbStick : public UnitRootInProcessTest {
         step();
         return testing::internal::GetCapturedStdout();
     }
+
+  private:
+    struct sigaction m_oldUsr1 = {};
+    bool m_isUnit = false;
 };
 
 TEST_F(UsbStick, InsertEjectAndRemoveWithTheMountService)
 {
-    struct sigaction sa = {};
-    sa.sa_handler = OnSigusr1;
-    struct sigaction old;
-    ASSERT_EQ(sigaction(SIGUSR1, &sa, &old), 0);
-    ASSERT_TRUE(UnitRootRecordBoot(root.Path().c_str(), (long)getpid()));
+    ASSERT_NO_FATAL_FAILURE(PlayTheUnit());
 
     ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert"}), 0);
     EXPECT_TRUE(EventHandlerIsUSBStickInserted());
@@ -86,7 +98,32 @@ TEST_F(UsbStick, InsertEjectAndRemoveWithTheMountService)
     ASSERT_EQ(RunUnitsim({"usb", root.Path(), "remove"}), 0);
     EXPECT_TRUE(EventHandlerIsUSBStickRemoved());
     EXPECT_STREQ(EventHandlerGetUSBStickPath(), "");
-    sigaction(SIGUSR1, &old, nullptr);
+}
+
+// A name with blanks, inside and at the ends, goes all the way: the unit
+// sees the stick of that name, the service answers its eject, and the stick
+// that is pulled is the one put in.
+TEST_F(UsbStick, ANameWithBlanksIsInsertedSeenAndRemoved)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayTheUnit());
+
+    for (const std::string name : {"a b", " two  blanks ", "x"}) {
+        SCOPED_TRACE("'" + name + "'");
+        ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert", name}), 0);
+        EXPECT_TRUE(EventHandlerIsUSBStickInserted());
+        EXPECT_EQ(EventHandlerGetUSBStickPath(), name);
+
+        EventHandlerUSBStickEject();
+        EXPECT_TRUE(WaitEjected(3000)) << root.Read("/run/usb-service.log");
+
+        std::string out;
+        ASSERT_EQ(RunUnitsim({"usb", root.Path(), "remove"}, &out), 0);
+        EXPECT_EQ(out.find("stick " + name + " out"), 0u) << out;
+        EXPECT_FALSE(root.Exists("/media/" + name));
+        EXPECT_TRUE(root.Exists("/usb-sticks/" + name));
+        EXPECT_FALSE(root.Exists("/run/usb-service"));
+        EXPECT_TRUE(EventHandlerIsUSBStickRemoved());
+    }
 }
 
 TEST_F(UsbStick, Reports)

@@ -10,10 +10,12 @@
 //   view_page.cpp    the page
 //   view_icon.cpp    the page's icon, drawn here
 //   view_sweep.cpp   the sweeper of connections whose request head is slow
+//   view_text.cpp    the texts it sends made UTF-8: JSON strings and cuts
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform_types.h"
@@ -53,8 +55,18 @@ U64 ViewWatchStatus(std::string *pJson);
 // count it belongs to. FALSE with a message in err.
 BOOL ViewWatchScreenPng(std::shared_ptr<const std::vector<U8>> *pPng, U32 *pPans, std::string *err);
 
-// A text as a JSON string.
-std::string ViewJsonString(const std::string &text);
+// ---- text -------------------------------------------------------------------------
+
+// Whether text is UTF-8 throughout (no overlong form, surrogate or code past
+// U+10FFFF).
+bool ViewIsUtf8(std::string_view text);
+// The length of the longest start of text, at most max bytes, that ends
+// between characters (a byte that begins none counts as one):
+//   ("abc", 2) -> 2, ("x\xc3\xa9", 2) -> 1, ("x\xff", 2) -> 2
+size_t ViewCutUtf8(std::string_view text, size_t max);
+// A text as a JSON string, UTF-8: '"' and '\\' escaped, control characters
+// as \u00XX, each byte that begins no character as U+FFFD.
+std::string ViewJsonString(std::string_view text);
 
 // ---- page -------------------------------------------------------------------------
 

@@ -352,10 +352,33 @@ void DeliverUsb(void)
 
 // ---- the page's messages ------------------------------------------------------------
 
+// Copies the next word of *pText into word (size bytes with its NUL), cut
+// between characters, and takes the whole word from *pText; words are split
+// by white space, as sscanf's %s splits them. FALSE when none is left.
+bool TakeWord(std::string_view *pText, char *word, size_t size)
+{
+    const std::string_view t = *pText;
+    size_t at = 0;
+    while (at < t.size() && isspace((unsigned char)t[at]))
+        ++at;
+    size_t end = at;
+    while (end < t.size() && !isspace((unsigned char)t[end]))
+        ++end;
+    const std::string_view whole = t.substr(at, end - at);
+    const size_t n = ViewCutUtf8(whole, size - 1);
+    memcpy(word, whole.data(), n);
+    word[n] = '\0';
+    pText->remove_prefix(end);
+    return n > 0;
+}
+
 void Command(PAGE_T &p, const std::string &text)
 {
     char word[16] = "", arg[32] = "", action[16] = "";
-    const int n = sscanf(text.c_str(), "%15s %31s %15s", word, arg, action);
+    std::string_view rest(text.c_str());  // up to a NUL
+    int n = TakeWord(&rest, word, sizeof word);
+    n += TakeWord(&rest, arg, sizeof arg);
+    n += TakeWord(&rest, action, sizeof action);
     if (strcmp(word, "shown") == 0 && n == 2) {
         if (strtoull(arg, nullptr, 10) == p.pictureSeq)
             p.isPictureInFlight = false;
@@ -401,7 +424,8 @@ void Command(PAGE_T &p, const std::string &text)
         m_usbThread = std::thread(UsbLoop);
         return;
     }
-    AppendAnswer(p, false, "unknown command '" + text.substr(0, 40) + "' (key GPIO down|up, usb insert|remove)");
+    AppendAnswer(p, false, "unknown command '" + text.substr(0, ViewCutUtf8(text, 40)) +
+                              "' (key GPIO down|up, usb insert|remove)");
 }
 
 // Takes the whole frames out of the page's input.

@@ -93,28 +93,6 @@ int Brightness(const char *led)
     return sscanf(text.c_str(), "%d", &v) == 1 ? v : -1;
 }
 
-}  // namespace
-
-std::string ViewJsonString(const std::string &text)
-{
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += (char)c;
-        } else if (c < 0x20) {
-            char esc[8];
-            snprintf(esc, sizeof esc, "\\u%04x", c);
-            out += esc;
-        } else {
-            out += (char)c;
-        }
-    }
-    return out + "\"";
-}
-
-namespace {
-
 // The stick in the root: the one the mount service serves ("<pid> <ticks>
 // <NAME>" in run/usb-service) while its folder is under media; "" for none.
 std::string StickIn(void)

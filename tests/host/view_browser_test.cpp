@@ -4,10 +4,10 @@
 // keyboard press the unit's keys (clicks and 3 s holds), its stick button
 // puts the USB stick in; with the engine moving it keeps up with the
 // framebuffer, on twenty pages at once too; a page refused or cut off says
-// so and comes back; a page closed mid-press leaves no key down; it loads
-// and keeps updating beside another local site's frames and sockets of it
-// and beside 600 slow clients. Pan-to-page latency and the idle server's CPU
-// use are measured and printed.
+// so and comes back; texts that are not UTF-8 do not cut it off; a page
+// closed mid-press leaves no key down; it loads and keeps updating beside
+// another local site's frames and sockets of it and beside 600 slow clients.
+// Pan-to-page latency and the idle server's CPU use are measured and printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -471,6 +471,35 @@ TEST_F(ViewBrowser, AHiddenPageLetsItsHeldKeyGo)
     EXPECT_EQ(WaitValue(value, "1\n"), "1\n") << "the key stays pressed";
     EXPECT_TRUE(WaitNote(true)) << "the page's socket went: " << Note();
     m_browser.MouseUp(b.x + b.w / 2, b.y + b.h / 2);
+    Stop(unit);
+}
+
+// A browser ends a socket on a text frame that is not UTF-8: a stick's name
+// that is not, and an echo cut inside a character, leave the page's socket
+// open.
+TEST_F(ViewBrowser, AStickNameThatIsNotUtf8AndAnEchoCutInsideACharacterLeaveThePageConnected)
+{
+    UnitProcess unit = StartAll({"--at", "25"});
+    EXPECT_TRUE(WaitStatus("USB stick out")) << StatusLine();
+    std::string err;
+    ASSERT_EQ(m_browser.Eval("window.testSocket = socket; true", &err), true) << err;
+
+    // an unknown command of 39 x and an é: its echo is cut before the é
+    const std::string x39(39, 'x'), echo = "unknown command '" + x39 + "'";
+    ASSERT_EQ(m_browser.Eval("send('" + x39 + "\\u00e9')", &err), true) << err;
+    const std::string message = "document.getElementById('message').textContent";
+    const U64 deadline = CanTestNowMs() + kPageMs;
+    while (m_browser.Eval(message).dump().find(echo) == std::string::npos && CanTestNowMs() < deadline)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_NE(m_browser.Eval(message).dump().find(echo), std::string::npos) << m_browser.Eval(message).dump();
+
+    // a stick named with a byte that is not UTF-8: shown with U+FFFD
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert", "st\xffick"}), 0);
+    EXPECT_TRUE(WaitStatus("USB stick in (st\xef\xbf\xbdick)")) << StatusLine();
+    std::this_thread::sleep_for(1000ms);  // statuses on their way
+    EXPECT_TRUE(WaitNote(true)) << Note();
+    EXPECT_EQ(m_browser.Eval("socket === testSocket"), true) << "the page's socket was closed: " << Note();
+    EXPECT_EQ(RunUnitsim({"usb", root.Path(), "remove"}), 0);
     Stop(unit);
 }
 

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "host/layer/fb_standin.h"
 #include "host/layer/png_file.h"
 #include "unit_root_fixture.h"
@@ -650,6 +652,57 @@ TEST_F(View, TheSocketAnswersItsHandshakeCommandsPingsAndBadFrames)
         EXPECT_EQ(m.CloseCode(), c.code) << c.what << ": " << m.CloseReason();
     }
     EXPECT_EQ(HttpStatus(HttpGet(view, "/")), 200) << "the server goes on";
+}
+
+TEST_F(View, EveryTextFrameIsUtf8ThoughAStickNameOrACommandIsNotOrIsCutInsideACharacter)
+{
+    // a stick named with a byte that is not UTF-8
+    const std::string stick = "st\xffick", shown = "st\xef\xbf\xbdick";
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert", stick}), 0);
+    WsClient ws;
+    ASSERT_EQ(WsOpen(view, &ws), 101) << ws.head;
+    // the next message of a kind; every text frame on the way is JSON, which
+    // is UTF-8 only
+    std::string notJson;
+    auto next = [&](const std::string &kind) {
+        WsMessage m;
+        while (WsRead(&ws, &m, 3000)) {
+            if (m.opcode != WS_TEXT)
+                continue;
+            const nlohmann::json j = nlohmann::json::parse(m.data, nullptr, false);
+            if (j.is_discarded())
+                notJson += m.data + "\n";
+            else if (j.value("kind", "") == kind)
+                return j;
+        }
+        return nlohmann::json::object();
+    };
+    // the status has it within a status period or two
+    nlohmann::json usb;
+    for (int i = 0; i < 4 && usb.is_null(); ++i)
+        usb = next("status")["status"]["usb"];
+    EXPECT_EQ(usb, shown);
+
+    // echoes cut inside a character, or of bytes that are not UTF-8
+    const std::string x39 = std::string(39, 'x'), six30 = std::string(30, '6'), d14 = std::string(14, 'd');
+    struct Answer {
+        std::string command;
+        std::string text;
+    } answers[] = {
+        {x39 + "\xc3\xa9", "unknown command '" + x39 + "' (key GPIO down|up, usb insert|remove)"},
+        {"key " + six30 + "\xc3\xa9 down", "no key '" + six30 + "' (keys: 68 69 71 99 70)"},
+        {"key 68 " + d14 + "\xe2\x82\xac", "a key goes 'down' or 'up', not '" + d14 + "'"},
+        {"key \xff down", "no key '\xef\xbf\xbd' (keys: 68 69 71 99 70)"},
+        {"usb insert", "unitsim usb: stick " + shown + " is in already"},
+        {"usb remove", "stick " + shown + " out"},
+    };
+    for (const Answer &a : answers) {
+        ASSERT_TRUE(WsSendText(&ws, a.command));
+        const nlohmann::json answer = next("answer");
+        EXPECT_EQ(answer.value("text", "").substr(0, a.text.size()), a.text) << a.command << ": " << answer.dump();
+    }
+    EXPECT_EQ(notJson, "") << "text frames that are not JSON";
+    EXPECT_TRUE(root.Exists("/usb-sticks/" + stick)) << "the page's socket took the stick out";
 }
 
 TEST_F(View, APageHasOnePictureInFlightAndGetsTheNewestWhenItHasShownIt)

@@ -90,15 +90,19 @@ bool isBlank(char c)
 }
 
 // tslib 1.22's parser crashes on a line whose first word is not one of its
-// keywords and has a word after it. A line is taken when it is blank, a
-// comment, or "module NAME [PARAMETERS]" / "module_raw NAME [PARAMETERS]":
-// words apart by blanks and tabs, keywords in any case, a word that starts
-// with '#' begins a comment. The number of the first other line (one with
-// a NUL byte included), 0 when every line is taken.
-size_t refusedConfLine(const char *text, size_t length)
+// keywords and has a word after it, and its modules crash on a parameter
+// that takes a value and is given none ("module linear rot"). A line is
+// taken when it is blank, a comment, or "module NAME [PARAMETERS]" /
+// "module_raw NAME [PARAMETERS]": words apart by blanks and tabs, keywords
+// in any case, a word that starts with '#' begins a comment, and each
+// parameter "KEY=VALUE" or the one flag tslib has, "xyswap". The number of
+// the first other line (one with a NUL byte included), 0 when every line is
+// taken; *pBare says whether that line's fault is a parameter without '='.
+size_t refusedConfLine(const char *text, size_t length, bool *pBare)
 {
     const char *const end = text + length;
     size_t line = 0;
+    *pBare = false;
     for (const char *p = text; p < end;) {
         ++line;
         const char *lineEnd = static_cast<const char *>(memchr(p, '\n', static_cast<size_t>(end - p)));
@@ -108,8 +112,11 @@ size_t refusedConfLine(const char *text, size_t length)
             return line;
         const char *first = nullptr;
         size_t firstLength = 0;
+        auto keyword = [&](const char *name) {
+            return firstLength == strlen(name) && strncasecmp(first, name, firstLength) == 0;
+        };
         int words = 0;
-        for (const char *q = p; q < lineEnd && words < 2; ++words) {
+        for (const char *q = p; q < lineEnd; ++words) {
             while (q < lineEnd && isBlank(*q))
                 ++q;
             if (q == lineEnd || *q == '#')
@@ -117,15 +124,20 @@ size_t refusedConfLine(const char *text, size_t length)
             const char *word = q;
             while (q < lineEnd && !isBlank(*q))
                 ++q;
+            const size_t wordLength = static_cast<size_t>(q - word);
             if (words == 0) {
                 first = word;
-                firstLength = static_cast<size_t>(q - word);
+                firstLength = wordLength;
+            } else if (words == 1) {
+                if (!keyword("module") && !keyword("module_raw"))
+                    return line;
+            } else if (memchr(word, '=', wordLength) == nullptr &&
+                       !(wordLength == 6 && memcmp(word, "xyswap", 6) == 0)) {
+                *pBare = true;
+                return line;
             }
         }
-        auto keyword = [&](const char *name) {
-            return firstLength == strlen(name) && strncasecmp(first, name, firstLength) == 0;
-        };
-        if (words == 1 || (words == 2 && !keyword("module") && !keyword("module_raw")))
+        if (words == 1)
             return line;
         p = lineEnd + 1;
     }
@@ -144,12 +156,15 @@ bool tslibFilesUsable(bool *pDivisorZero)
     switch (readTslibFile(conf, &length)) {
     case TslibFile::Refused:
         return false;
-    case TslibFile::Read:
-        if (const size_t line = refusedConfLine(m_tslibText, length)) {
-            fprintf(stderr, "ts_config: %s: line %zu is not blank, a comment or a module line\n", conf, line);
+    case TslibFile::Read: {
+        bool bare = false;
+        if (const size_t line = refusedConfLine(m_tslibText, length, &bare)) {
+            fprintf(stderr, "ts_config: %s: line %zu is not blank, a comment or a module line%s\n", conf, line,
+                    bare ? " (a parameter without a value)" : "");
             return false;
         }
         break;
+    }
     case TslibFile::Missing:
         break;  // tslib reports it
     }

@@ -145,6 +145,13 @@ const BrokenTouch kBrokenTouch[] = {
          return std::vector<std::string>{};
      },
      false, false},
+    // tslib's modules crash on a parameter that takes a value and has none
+    {"ParameterWithoutValue",
+     [](const UnitRootDir &r) {
+         r.Write("/etc/ts.conf", "module_raw unit_raw\nmodule linear rot\n");
+         return std::vector<std::string>{};
+     },
+     false, false},
     {"RandomBytesConf",
      [](const UnitRootDir &r) {
          r.Write("/etc/ts.conf", RandomBytes());

@@ -540,6 +540,7 @@ TEST_F(TouchDriverTest, ConfigurationLinesTakenAsTslibReadsThem)
     const struct {
         std::string text;
         int refusedLine;  // 0: the panel is read
+        bool bare = false;  // refused for a parameter without a value
     } cases[] = {
         {"module_raw unit_raw\nmodule linear", 0},
         {"# panel\n\n \t \n\tMODULE_RAW\t unit_raw  # raw\n#\nModule linear rot=0\t#x\n", 0},
@@ -551,6 +552,11 @@ TEST_F(TouchDriverTest, ConfigurationLinesTakenAsTslibReadsThem)
         {"module_raw unit_raw\nlinear\n", 2},
         {"module_raw unit_raw\nmodule#c linear\n", 2},
         {"module_raw unit_raw\nmodule linear\0abc def\n"s, 2},
+        {"module_raw unit_raw\nmodule linear xyswap rot=1 pressure_div=\n", 0},
+        {"module_raw unit_raw\nmodule linear rot\n", 2, true},
+        {"module_raw unit_raw\nmodule pthres pmin=1 pmax\n", 2, true},
+        {"module_raw unit_raw delta\nmodule linear\n", 1, true},
+        {"abc def ghi\nmodule_raw unit_raw\nmodule linear\n", 1},
     };
     for (const auto &c : cases) {
         WriteFile(conf, c.text);
@@ -562,7 +568,8 @@ TEST_F(TouchDriverTest, ConfigurationLinesTakenAsTslibReadsThem)
         } else {
             EXPECT_FALSE(read) << c.text;
             EXPECT_EQ(err, "ts_config: " + conf + ": line " + std::to_string(c.refusedLine) +
-                               " is not blank, a comment or a module line\n")
+                               " is not blank, a comment or a module line" +
+                               (c.bare ? " (a parameter without a value)" : "") + "\n")
                 << c.text;
         }
     }

@@ -93,13 +93,19 @@ stage "fuzzers"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DUNIT_FUZZ=ON -DUNIT_TESTS=OFF -DUNIT_BENCHMARKS=OFF >/dev/null
 ninja -C build-fuzz fuzzers
+# Undefined behaviour stops a fuzzer: every file is compiled so that a
+# report aborts, and the run halts on one besides.
+if grep '"command"' build-fuzz/compile_commands.json | grep -v -- '-fno-sanitize-recover=undefined' | grep -q .; then
+  echo "build-fuzz/compile_commands.json: a file compiled without -fno-sanitize-recover=undefined"
+  exit 1
+fi
 for f in build-fuzz/fuzz_*; do
   [ -x "$f" ] || continue
   name=$(basename "$f")
   corpus="fuzz/corpus/${name#fuzz_}"
   mkdir -p "build-fuzz/corpus-$name"
   echo "-- $name"
-  if ! ASAN_OPTIONS=detect_leaks=1 "$f" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=5 \
+  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$f" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=5 \
       "build-fuzz/corpus-$name" $( [ -d "$corpus" ] && echo "$corpus" ) >"build-fuzz/$name.log" 2>&1; then
     tail -40 "build-fuzz/$name.log"
     echo "$name failed"

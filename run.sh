@@ -226,7 +226,7 @@ hints() {
   else
     echo "  (started here; its log: $SHOWN/run/canhub.log)"
   fi
-  echo "Stop: Ctrl-C here, or kill -TERM <pid>"
+  echo "Stop: Ctrl-C here, or kill -TERM $$"
   [ -z "$RUN_SECONDS" ] || echo "The unit stops by itself after $RUN_SECONDS s."
   echo
 }

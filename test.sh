@@ -24,6 +24,28 @@ stage() {
   [ -n "$1" ] && echo "== $1"
   return 0
 }
+# Runs the tests of build folder $1 (the other arguments go to ctest), a
+# failed one tried once more, and names every test that passed only on its
+# retry (or says none did), so a flaky test is seen in every run.
+run_tests() {
+  dir=$1
+  shift
+  status=0
+  ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --repeat until-pass:2 -O "$dir/ctest.log" "$@" ||
+    status=$?
+  # ctest's result lines: "[N/M ]Test #K: NAME ....***Failed 0.01 sec",
+  # then, for the retry, "Test #K: NAME ....   Passed 0.01 sec"
+  retried=$(awk '/^ *([0-9]+\/[0-9]+ )?Test +#[0-9]+: .* +[0-9.]+ sec$/ {
+      k = $0; sub(/^[^#]*#/, "", k); sub(/:.*/, "", k)
+      if ($0 ~ /\*\*\*/) { failed[k] = 1; next }
+      if (k in failed && $0 ~ / Passed +[0-9.]+ sec$/) {
+        name = $0; sub(/^[^#]*#[0-9]+: /, "", name); sub(/ \.* *Passed +[0-9.]+ sec$/, "", name)
+        printf "%s%s", sep, name; sep = ", "
+      }
+    }' "$dir/ctest.log")
+  echo "passed only on their retry: ${retried:-none}"
+  return $status
+}
 
 stage "dependencies"
 ./scripts/deps.sh --test
@@ -33,14 +55,18 @@ stage "build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build
 stage "tests"
-ctest --test-dir build -j "$JOBS" --output-on-failure --repeat until-pass:2
+run_tests build
 
 stage "build (ASan + UBSan)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DUNIT_SANITIZE=ON -DUNIT_BENCHMARKS=OFF >/dev/null
 ninja -C build-asan
 stage "tests (ASan + UBSan)"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan -j "$JOBS" --output-on-failure --repeat until-pass:2
+# The run.sh and README tests here and under TSan run ./run.sh on ./build,
+# built above.
+(
+  export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  run_tests build-asan
+)
 
 stage "build (TSan)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUNIT_TSAN=ON -DUNIT_BENCHMARKS=OFF >/dev/null
@@ -51,8 +77,10 @@ stage "tests (TSan)"
 TSAN_REPORTS="$PWD/build-tsan/tsan-reports"
 rm -rf "$TSAN_REPORTS"
 mkdir -p "$TSAN_REPORTS"
-TSAN_OPTIONS="report_thread_leaks=0 allocator_may_return_null=1 suppressions=$PWD/tests/tsan.supp log_path=$TSAN_REPORTS/report" \
-  ctest --test-dir build-tsan -j "$JOBS" --output-on-failure --repeat until-pass:2
+(
+  export TSAN_OPTIONS="report_thread_leaks=0 allocator_may_return_null=1 suppressions=$PWD/tests/tsan.supp log_path=$TSAN_REPORTS/report"
+  run_tests build-tsan
+)
 if [ -n "$(ls "$TSAN_REPORTS")" ]; then
   head -c 20000 "$TSAN_REPORTS"/*
   echo "ThreadSanitizer reports: $TSAN_REPORTS"
@@ -87,19 +115,25 @@ ARM_LEFT_OUT='^(SysInfoCache|UnitUptime|ElementIds|ButtonBarIndex|RunSh|ReadmeCo
 '|^ViewBrowser\.WithTheEngineMovingThePageKeepsUpWithTheFramebuffer$'\
 '|_NOT_BUILT$'
 echo "tests under qemu-arm: $(ctest --test-dir build-armhf-host -N -E "$ARM_LEFT_OUT" | sed -n 's/^Total Tests: //p')"
-ctest --test-dir build-armhf-host -j "$JOBS" --output-on-failure --repeat until-pass:2 -E "$ARM_LEFT_OUT"
+run_tests build-armhf-host -E "$ARM_LEFT_OUT"
 
 stage "fuzzers"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DUNIT_FUZZ=ON -DUNIT_TESTS=OFF -DUNIT_BENCHMARKS=OFF >/dev/null
 ninja -C build-fuzz fuzzers
+# Undefined behaviour stops a fuzzer: every file is compiled so that a
+# report aborts, and the run halts on one besides.
+if grep '"command"' build-fuzz/compile_commands.json | grep -v -- '-fno-sanitize-recover=undefined' | grep -q .; then
+  echo "build-fuzz/compile_commands.json: a file compiled without -fno-sanitize-recover=undefined"
+  exit 1
+fi
 for f in build-fuzz/fuzz_*; do
   [ -x "$f" ] || continue
   name=$(basename "$f")
   corpus="fuzz/corpus/${name#fuzz_}"
   mkdir -p "build-fuzz/corpus-$name"
   echo "-- $name"
-  if ! ASAN_OPTIONS=detect_leaks=1 "$f" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=5 \
+  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$f" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=5 \
       "build-fuzz/corpus-$name" $( [ -d "$corpus" ] && echo "$corpus" ) >"build-fuzz/$name.log" 2>&1; then
     tail -40 "build-fuzz/$name.log"
     echo "$name failed"

@@ -583,9 +583,9 @@ extern const char kCanhubHelp[] =
     "  -q BYTES: largest output queue of each client, 4096 to 67108864 (default 1048576);\n"
     "    a queue grows as it is needed\n"
     "  first line: \"canhub: listening on HOST:PORT\"; Ctrl-C or SIGTERM ends it\n"
-    "examples:\n"
-    "  unitsim canhub\n"
-    "  unitsim canhub -c 1024 127.0.0.1:29536\n";
+    "examples (beside ./run.sh, whose hub holds " SOCKETCAND_DEFAULT_SERVER "):\n"
+    "  unitsim canhub 127.0.0.1:29537\n"
+    "  unitsim canhub -c 1024 127.0.0.1:0\n";
 
 int cmd_canhub(int argc, char **argv)
 {

@@ -34,9 +34,9 @@ const char *const kUsage =
     "  serves the unit's screen live, its five keys, the USB stick and a status\n"
     "  line as a web page for a browser; default address 127.0.0.1:8320 (port 0:\n"
     "  any free one). Prints \"view: http://HOST:PORT/\" first; stop with Ctrl-C.\n"
-    "  e.g.\n"
-    "    unitsim view ./unit-root\n"
-    "    unitsim view ./unit-root 127.0.0.1:8490\n";
+    "  e.g. (beside ./run.sh, whose view holds 127.0.0.1:8320)\n"
+    "    unitsim view ./unit-root 127.0.0.1:8321\n"
+    "    unitsim view ./unit-root 127.0.0.1:0\n";
 
 // A listening TCP socket on the address; -1 with a message in err.
 int Listen(const SOCKETCAND_ADDRESS_T &where, struct sockaddr_in *bound, std::string *err)

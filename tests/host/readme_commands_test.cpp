@@ -6,7 +6,9 @@
 // on Ctrl-C (SIGINT to its process group, as a terminal sends it), given
 // at once or, for one also marked "in its own terminal", once the rest of
 // its block has run. While such a line runs, the unit of ./run.sh is the
-// only XCP slave on its can0: no line puts a second unit on its buses.
+// only XCP slave on its can0: no line puts a second unit on its buses. A
+// line whose comment says it shows "TEXT" makes TEXT appear in what the
+// lines of its block in their own terminals print.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -32,6 +34,7 @@ using namespace std::chrono_literals;
 constexpr auto kRunsOnFor = 2s;      // an "until Ctrl-C" line before its Ctrl-C
 constexpr int kLineEndsWithinMs = 30000;
 constexpr int kCtrlCEndsWithinMs = 5000;
+constexpr int kShownWithinMs = 10000;
 
 struct Command {
     std::string line;
@@ -69,6 +72,24 @@ std::vector<Command> readmeCommands()
             commands.push_back({line, block});
     }
     return commands;
+}
+
+// The texts the line's comment says it shows: `# ...: shows "A" and "B"`.
+std::vector<std::string> shownTexts(const std::string &command)
+{
+    std::vector<std::string> texts;
+    const size_t comment = command.find(" # ");
+    const size_t shows = command.find("shows \"", comment == std::string::npos ? command.size() : comment);
+    if (shows == std::string::npos)
+        return texts;
+    for (size_t open = command.find('"', shows); open != std::string::npos;) {
+        const size_t close = command.find('"', open + 1);
+        if (close == std::string::npos)
+            break;
+        texts.push_back(command.substr(open + 1, close - open - 1));
+        open = command.find('"', close + 1);
+    }
+    return texts;
 }
 
 struct Line {
@@ -215,6 +236,19 @@ TEST_F(ReadmeCommands, EveryCommandRunsAsPastedBesideRunSh)
             EXPECT_TRUE(WIFEXITED(line.status) && WEXITSTATUS(line.status) == 0)
                 << "status " << line.status << ":\n" << RunShReadFile(log);
             kill(-line.pid, SIGKILL);  // anything the line left in its group
+            for (const std::string &text : shownTexts(command)) {
+                std::string printed;
+                for (int waited = 0; waited <= kShownWithinMs; waited += 50) {
+                    printed.clear();
+                    for (const Running &r : ownTerminals)
+                        printed += RunShReadFile(r.log);
+                    if (printed.find(text) != std::string::npos)
+                        break;
+                    std::this_thread::sleep_for(50ms);
+                }
+                EXPECT_NE(printed.find(text), std::string::npos)
+                    << "\"" << text << "\" not shown by the lines in their own terminals:\n" << printed;
+            }
         }
         if (i + 1 == commands.size() || commands[i + 1].block != commands[i].block)
             endOwnTerminals();

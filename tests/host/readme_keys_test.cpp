@@ -241,6 +241,14 @@ TEST_F(ReadmeKeys, EveryKeyOfTheTableDoesWhatItSays)
     EXPECT_EQ(Read().pageCount, 4);
     Key("GAUGE SETTINGS menu", 71);
     EXPECT_EQ(Read().pageCount, 3);
+    Key("GAUGE SETTINGS menu", 69);  // EDIT GAUGES
+    Key("GAUGE SETTINGS menu", 69);  // RESET TO DEFAULT: chosen and minus, nothing changes
+    Key("GAUGE SETTINGS menu", 99);
+    Key("GAUGE SETTINGS menu", 71);
+    s = Read();
+    EXPECT_EQ(s.profile, 1);
+    EXPECT_EQ(s.pageCount, 3);
+    EXPECT_EQ(s.editMode, 0);
     Key("GAUGE SETTINGS menu", 70);
     EXPECT_TRUE(Shows("task_main_menu"));
 

@@ -136,11 +136,14 @@ TEST_F(RunSh, ASecondRunOnTheRootIsRefusedAndTheSimulatorWarnsOfTheFirst)
     EXPECT_TRUE(NothingLeft());
 }
 
+// The kill -TERM of the last hint names run.sh, and stops the unit.
 TEST_F(RunSh, SigtermStopsTheUnitAndLeavesNothingRunning)
 {
     UnitProcess run;
     ASSERT_TRUE(StartRunSh(&run, {"--seconds", "120"}));
     ASSERT_GT(UnitPid(run), 0) << run.Out() << run.Err();
+    const std::string stop = "Stop: Ctrl-C here, or kill -TERM " + std::to_string(run.Pid()) + "\n";
+    EXPECT_NE(run.Out().find(stop), std::string::npos) << run.Out();
     run.Signal(SIGTERM);
     ASSERT_TRUE(run.WaitExit(10000));
     EXPECT_EQ(run.ExitCode(), 0) << run.Err();

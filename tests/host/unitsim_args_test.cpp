@@ -153,6 +153,38 @@ TEST(UnitsimArgs, EveryCommandPrintsItsUsageOnHelp)
     EXPECT_TRUE(isEmptyDir(dir.path));
 }
 
+// The examples of the servers' help name addresses of their own: pasted
+// beside a running ./run.sh, none is refused for the view's or the hub's
+// address that run.sh holds (the default one included).
+TEST(UnitsimArgs, ServerHelpExamplesStayOffTheAddressesOfRunSh)
+{
+    const struct {
+        std::string command, runShAddress;
+    } servers[] = {
+        {"view", "127.0.0.1:8320"},
+        {"canhub", "127.0.0.1:29536"},
+    };
+    for (const auto &server : servers) {
+        SCOPED_TRACE(server.command);
+        const Called help = unitsim({server.command, "--help"});
+        ASSERT_EQ(help.status, 0);
+        int examples = 0;
+        for (const std::string &line : lines(help.out)) {
+            const size_t at = line.find("unitsim " + server.command);
+            if (at == std::string::npos || line.find_first_not_of(' ') != at)
+                continue;
+            examples++;
+            std::istringstream words(line.substr(at));
+            std::string last;
+            for (std::string w; words >> w;)
+                last = w;
+            EXPECT_NE(last.find(':'), std::string::npos) << line << ": no address, so the default one";
+            EXPECT_NE(last, server.runShAddress) << line;
+        }
+        EXPECT_GE(examples, 2) << help.out;
+    }
+}
+
 TEST(UnitsimArgs, BadArgumentsAreRefusedWithWhatIsWrong)
 {
     PlainDir scratch;  // a plain folder, not a unit root

@@ -144,33 +144,54 @@ TEST_F(GaugeDrawTest, BadInputDrawsSafely)
 }
 
 // Centres, offsets and sizes at the ends of the int range: the label and
-// image positions are worked out without an overflow.
+// image positions are held inside it, so the back layer (background image,
+// markers, labels) shows what it shows for a dial far off the same way; a
+// wrapped position would bring the image or the labels round to the other
+// side.
 TEST_F(GaugeDrawTest, PositionsAtTheEndsOfTheIntRange)
 {
-    struct Case {
+    struct Place {
         int centreX, centreY, xOffset, yOffset;
         float scale;
-    } cases[] = {
-        {100, 100, 0, 0, 1e9f},
-        {100, 100, 0, 0, -1e9f},
-        {INT_MIN, INT_MIN, 0, 0, 0.8f},
-        {INT_MIN, INT_MIN, INT_MIN, INT_MIN, 1e9f},
-        {INT_MAX, INT_MAX, INT_MAX, INT_MAX, 0.8f},
-        {INT_MAX, INT_MIN, INT_MIN, INT_MAX, -1e9f},
     };
-    for (const Case &c : cases) {
+    struct Case {
+        Place atEnd, farOff;
+    } cases[] = {
+        {{100, 100, 0, 0, 1e9f}, {100, 100, 0, 0, 1e8f}},
+        {{100, 100, 0, 0, -1e9f}, {100, 100, 0, 0, -1e8f}},
+        {{INT_MIN, INT_MIN, 0, 0, 0.8f}, {-1000000, -1000000, 0, 0, 0.8f}},
+        {{100, INT_MIN, 0, 0, 0.8f}, {100, -1000000, 0, 0, 0.8f}},  // the labels at the top edge
+        {{INT_MIN, INT_MIN, INT_MIN, INT_MIN, 1e9f}, {-1000000, -1000000, -1000000, -1000000, 1e9f}},
+        {{INT_MAX, INT_MAX, INT_MAX, INT_MAX, 0.8f}, {1000000, 1000000, 1000000, 1000000, 0.8f}},
+        {{INT_MAX, INT_MIN, INT_MIN, INT_MAX, -1e9f}, {1000000, -1000000, -1000001, 999999, -1e9f}},
+    };
+    auto backLayer = [](const Place &p) {
+        for (size_t i = 0; i < LAYER_SIZE_PIXELS; ++i) {
+            Layer1Buffer[i] = 0x0000;
+            Layer2Buffer[i] = 0xFFFF;
+        }
         GAUGE_T g = Dial(225, 135, DIRECTION_ClockWise, 0, 100);
-        g.centreX = c.centreX;
-        g.centreY = c.centreY;
-        g.xOffset = c.xOffset;
-        g.yOffset = c.yOffset;
-        g.scaleFactor = c.scale;
+        g.centreX = p.centreX;
+        g.centreY = p.centreY;
+        g.xOffset = p.xOffset;
+        g.yOffset = p.yOffset;
+        g.scaleFactor = p.scale;
         g.bgimg = &needle_boss;
         g.needleBoss = &needle_boss;
         vGaugeCreate(&g);
         vGaugeUpdate(&g, 50.0f);
+        return std::vector<U16>(Layer1Buffer, Layer1Buffer + LAYER_SIZE_PIXELS);
+    };
+    for (const Case &c : cases) {
+        const std::vector<U16> atEnd = backLayer(c.atEnd);
+        const std::vector<U16> farOff = backLayer(c.farOff);
+        size_t differ = 0;
+        for (size_t i = 0; i < atEnd.size(); ++i)
+            differ += atEnd[i] != farOff[i];
+        EXPECT_EQ(differ, 0u) << "pixels that differ, centre (" << c.atEnd.centreX << ", " << c.atEnd.centreY
+                              << "), offset (" << c.atEnd.xOffset << ", " << c.atEnd.yOffset << "), scale "
+                              << c.atEnd.scale;
     }
-    SUCCEED();
 }
 
 TEST(GaugeDeathTest, OneMajorMarkerStops)

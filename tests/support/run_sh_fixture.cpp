@@ -62,8 +62,13 @@ std::string RunShReadFile(const std::string &path)
 
 void RunShTest::SetUp()
 {
-    if (access((std::string(SOURCE_DIR) + "/build/dashboard").c_str(), X_OK) != 0)
-        GTEST_SKIP() << "run.sh builds in " SOURCE_DIR "/build, which holds no build yet";
+    if (access((std::string(SOURCE_DIR) + "/build/dashboard").c_str(), X_OK) != 0) {
+        const char *skip = getenv("UNIT_SKIP_SOURCE_TREE_TESTS");
+        if (skip != nullptr && std::string(skip) == "1")
+            GTEST_SKIP() << "run.sh builds in " SOURCE_DIR "/build, which holds no build yet";
+        FAIL() << "run.sh builds in " SOURCE_DIR "/build, which holds no build yet: build it there first "
+                  "(./run.sh does), or set UNIT_SKIP_SOURCE_TREE_TESTS=1 to skip the run.sh and README tests";
+    }
     const int port = RunShFreePort();
     int viewPort = RunShFreePort();
     for (int i = 0; i < 10 && viewPort == port; i++)

@@ -26,8 +26,8 @@ constexpr int RUN_SH_START_MS = 120000;
 
 class RunShTest : public ::testing::Test {
   protected:
-    // Skips the test when SOURCE_DIR/build holds no build (run.sh would
-    // build it all first).
+    // Fails the test when SOURCE_DIR/build holds no build (run.sh would
+    // build it all first), or skips it with UNIT_SKIP_SOURCE_TREE_TESTS=1.
     void SetUp() override;
     // Kills what run.sh left.
     void TearDown() override;

@@ -78,7 +78,13 @@ void ViewSweepOpened(MHD_Connection *conn, void **socketContext);
 void ViewSweepClosed(void **socketContext);
 // A request's head is in (the request handler's first call).
 void ViewSweepHeadIn(MHD_Connection *conn);
-// Connections open whose head came: those that count as served.
+// A request's answer is sent (or it ended otherwise): the connection waits
+// for its next head, with the time the first one had.
+void ViewSweepAnswered(MHD_Connection *conn);
+// The connection is a page's socket now (its handshake answered): no longer
+// swept nor counted.
+void ViewSweepHandedOver(MHD_Connection *conn);
+// Connections open with a request under way: those that count as served.
 unsigned ViewSweepServed(void);
 
 // ---- sockets ----------------------------------------------------------------------

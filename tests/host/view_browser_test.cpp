@@ -6,7 +6,8 @@
 // framebuffer, on twenty pages at once too; a page refused or cut off says
 // so and comes back; a page closed mid-press leaves no key down; it loads
 // and keeps updating beside another local site's frames and sockets of it
-// and beside 600 slow clients. Pan-to-page latency and the idle server's CPU
+// and beside 600 slow clients; a still unit's page says how old its picture
+// is. Pan-to-page latency and the idle server's CPU
 // use are measured and printed.
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -504,6 +506,36 @@ TEST_F(ViewBrowser, TheTouchUnitsScreenIsShownAtItsOwnSizePixelForPixel)
     isDone = true;
     panning.join();
     close(pan);
+}
+
+TEST_F(ViewBrowser, AStillUnitsPageSaysHowOldItsNewestPictureIs)
+{
+    // panned as a running unit pans, until the page is live
+    const int pan = open((root.Path() + FB_STANDIN_PAN).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(pan, 0);
+    std::atomic<bool> isDone{false};
+    std::thread panning([&] {
+        for (U32 pans = 1; !isDone; ++pans) {
+            FbStandInWritePan(pan, 0, pans);
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    StartViewAndPage(root.Path());
+    isDone = true;
+    panning.join();
+    close(pan);
+    const U64 stopped = CanTestNowMs();
+    // the note counts the seconds since the last pan (a status every 0.5 s)
+    for (const int seconds : {3, 6}) {
+        while (CanTestNowMs() < stopped + 1000 * (U64)seconds + 500)
+            std::this_thread::sleep_for(20ms);
+        const std::string note = Note();
+        const size_t at = note.find("no new picture for ");
+        ASSERT_NE(at, std::string::npos) << note;
+        const int shown = atoi(note.c_str() + at + 19);
+        EXPECT_GE(shown, seconds - 1) << note;
+        EXPECT_LE(shown, seconds) << note;
+    }
 }
 
 TEST_F(ViewBrowser, AnotherLocalSitesPageFramingTheViewFortyTimesDoesNotStopIt)

@@ -15,10 +15,12 @@
 #include <microhttpd.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
 
@@ -97,11 +99,33 @@ void StartWaiting(TRACKED_T &t)
     ++m_waiting;
 }
 
-// A connection's entry (its socket context); nullptr when it has none.
-TRACKED_T *TrackedOf(MHD_Connection *conn)
+// Takes a connection out of the count of its state (under m_lock).
+void Uncount(const TRACKED_T &t)
+{
+    if (t.state == STATE_T::SERVED)
+        --m_served;
+    else if (t.state == STATE_T::WAITING)
+        --m_waiting;
+}
+
+// A connection in one of the states `from` goes to state `to` (one that
+// waits does so from now); in any other state it stays.
+void Change(MHD_Connection *conn, std::initializer_list<STATE_T> from, STATE_T to)
 {
     const MHD_ConnectionInfo *info = MHD_get_connection_info(conn, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-    return info != nullptr ? static_cast<TRACKED_T *>(info->socket_context) : nullptr;
+    TRACKED_T *t = info != nullptr ? static_cast<TRACKED_T *>(info->socket_context) : nullptr;
+    if (t == nullptr)
+        return;
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (std::find(from.begin(), from.end(), t->state) == from.end())
+        return;
+    Uncount(*t);
+    if (to == STATE_T::WAITING) {
+        StartWaiting(*t);
+    } else {
+        t->state = to;
+        m_served += to == STATE_T::SERVED;
+    }
 }
 
 void SweepLoop(void)
@@ -153,52 +177,24 @@ void ViewSweepClosed(void **socketContext)
     if (t == nullptr)
         return;
     std::lock_guard<std::mutex> hold(m_lock);
-    if (t->state == STATE_T::SERVED)
-        --m_served;
-    else if (t->state == STATE_T::WAITING)
-        --m_waiting;
+    Uncount(*t);
     *t = TRACKED_T{};
     *socketContext = nullptr;
 }
 
 void ViewSweepHeadIn(MHD_Connection *conn)
 {
-    TRACKED_T *t = TrackedOf(conn);
-    if (t == nullptr)
-        return;
-    std::lock_guard<std::mutex> hold(m_lock);
-    if (t->state != STATE_T::WAITING)
-        return;
-    t->state = STATE_T::SERVED;
-    --m_waiting;
-    ++m_served;
+    Change(conn, {STATE_T::WAITING}, STATE_T::SERVED);
 }
 
 void ViewSweepAnswered(MHD_Connection *conn)
 {
-    TRACKED_T *t = TrackedOf(conn);
-    if (t == nullptr)
-        return;
-    std::lock_guard<std::mutex> hold(m_lock);
-    if (t->state != STATE_T::SERVED)
-        return;
-    --m_served;
-    StartWaiting(*t);
+    Change(conn, {STATE_T::SERVED}, STATE_T::WAITING);
 }
 
 void ViewSweepHandedOver(MHD_Connection *conn)
 {
-    TRACKED_T *t = TrackedOf(conn);
-    if (t == nullptr)
-        return;
-    std::lock_guard<std::mutex> hold(m_lock);
-    if (t->state == STATE_T::SERVED)
-        --m_served;
-    else if (t->state == STATE_T::WAITING)
-        --m_waiting;
-    else
-        return;  // shut already
-    t->state = STATE_T::HANDED;
+    Change(conn, {STATE_T::WAITING, STATE_T::SERVED}, STATE_T::HANDED);
 }
 
 unsigned ViewSweepServed(void)

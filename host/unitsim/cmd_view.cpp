@@ -10,7 +10,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +21,7 @@
 
 #include "commands.h"
 #include "host/layer/socketcand_client.h"
+#include "host/layer/unit_root_layout.h"
 #include "view.h"
 
 namespace {
@@ -99,8 +99,7 @@ int cmd_view(int argc, char **argv)
         return 2;
     }
     char root[PATH_MAX];
-    struct stat st;
-    if (realpath(argv[1], root) == nullptr || stat(root, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (realpath(argv[1], root) == nullptr || !UnitRootIsLaidOut(root)) {
         fprintf(stderr, "unitsim view: no unit root at %s (lay one out with unitsim init)\n", argv[1]);
         return 1;
     }

@@ -44,11 +44,13 @@ void ViewWatchPageClosed(void);
 // (null while no page is open) and the pan count at which it was seen.
 U64 ViewWatchPicture(std::shared_ptr<const std::vector<U8>> *pPng, U32 *pPans);
 // The status as one JSON object, and its number (1 up, new on each change):
-//   {"running":true,"keyled":255,"lcdled":255,"buzzer":0,
+//   {"running":true,"picture_age":0.0,"keyled":255,"lcdled":255,"buzzer":0,
 //    "watchdog":{"found":true,"timeout":3,"enabled":true,"age":0.0,
 //                "magic_close":false},
 //    "can":[{"bus":"can0","connected":true,"fps":1234},...],"usb":"disk_sda1"}
-// ("age" null before the first keep-alive, "usb" null without a stick)
+// ("picture_age": seconds since the newest picture's pan, null without a
+// pan record; "age" null before the first keep-alive, "usb" null without a
+// stick)
 U64 ViewWatchStatus(std::string *pJson);
 
 // The shown buffer now as the PNG `unitsim screenshot` writes, and the pan
@@ -90,7 +92,13 @@ void ViewSweepOpened(MHD_Connection *conn, void **socketContext);
 void ViewSweepClosed(void **socketContext);
 // A request's head is in (the request handler's first call).
 void ViewSweepHeadIn(MHD_Connection *conn);
-// Connections open whose head came: those that count as served.
+// A request's answer is sent (or it ended otherwise): the connection waits
+// for its next head, with the time the first one had.
+void ViewSweepAnswered(MHD_Connection *conn);
+// The connection is a page's socket now (its handshake answered): no longer
+// swept nor counted.
+void ViewSweepHandedOver(MHD_Connection *conn);
+// Connections open with a request under way: those that count as served.
 unsigned ViewSweepServed(void);
 
 // ---- sockets ----------------------------------------------------------------------

@@ -69,12 +69,14 @@ const usbButton = document.getElementById("usb");
 // ---- the screen ----
 let oldUrl = null, scale = 2;
 let running = false, connected = false, hasPicture = false, refusal = "";
+let pictureAge = null;  // seconds, from the status
 
 function showNote() {
   let text = "";
   if (!connected) text = refusal !== "" ? refusal + " \u2014 trying again" : "no connection to the view server";
   else if (!hasPicture) text = "waiting for the first picture";
-  else if (!running) text = "the unit is not running (no new picture for 1 s)";
+  else if (!running)
+    text = "the unit is not running" + (pictureAge === null ? "" : " (no new picture for " + Math.floor(pictureAge) + " s)");
   note.textContent = text;
   note.hidden = text === "";
   img.classList.toggle("stale", text !== "");
@@ -122,6 +124,7 @@ setInterval(() => { if (!connected) showStale(); }, 1000);
 
 function showStatus(s) {
   running = s.running;
+  pictureAge = s.picture_age;
   const parts = [];
   parts.push("key backlight " + s.keyled, "LCD backlight " + s.lcdled,
              "buzzer " + (s.buzzer > 0 ? "on (" + s.buzzer + ")" : "off"));

@@ -15,7 +15,8 @@
 // holds anything, but for a top-level navigation to the page: a link to it
 // still opens it. A request with two Host or two Content-Length headers, or
 // a %00 in its path, gets 400. Beyond kMaxConnections connections with a
-// request head (view_sweep.cpp ends the slow ones) the answer is 503;
+// request under way (view_sweep.cpp ends those slow to send a head) the
+// answer is 503;
 // libmicrohttpd answers malformed and over-long requests itself (4xx,
 // without the common headers).
 #include <arpa/inet.h>
@@ -32,7 +33,7 @@ namespace {
 // ---- constants -------------------------------------------------------------------
 
 constexpr unsigned kThreads = 4;
-// Connections with a request head served; more get 503 (libmicrohttpd
+// Connections with a request under way; more get 503 (libmicrohttpd
 // closes beyond VIEW_MAX_CONNECTIONS).
 constexpr unsigned kMaxConnections = 256;
 // Bytes of one connection's request head; a longer one gets 431.
@@ -201,7 +202,10 @@ MHD_Result OnRequest(void *, MHD_Connection *conn, const char *url, const char *
         MHD_Response *resp = ViewSocketHandshake(conn, &status, &error);
         if (resp == nullptr)
             return Text(conn, status, error);
-        return Queue(conn, status, resp, nullptr);
+        const MHD_Result r = Queue(conn, status, resp, nullptr);
+        if (r == MHD_YES)
+            ViewSweepHandedOver(conn);
+        return r;
     }
     if (path == "/" || path == "/screen.png" || path == "/favicon.ico") {
         if (!isGet)
@@ -234,6 +238,13 @@ MHD_Result OnRequest(void *, MHD_Connection *conn, const char *url, const char *
         return Queue(conn, MHD_HTTP_OK, resp, "image/png");
     }
     return Text(conn, MHD_HTTP_NOT_FOUND, "nothing at " + path + " (the page is at /)");
+}
+
+// A request's answer went out: its connection waits for the next head.
+void OnCompleted(void *, MHD_Connection *conn, void **, MHD_RequestTerminationCode code)
+{
+    if (code == MHD_REQUEST_TERMINATED_COMPLETED_OK)
+        ViewSweepAnswered(conn);
 }
 
 void OnConnection(void *, MHD_Connection *conn, void **socketContext, MHD_ConnectionNotificationCode code)
@@ -279,6 +290,7 @@ BOOL ViewServerStart(const VIEW_SERVER_CONFIG_T &config, std::string *err)
         MHD_OPTION_LISTEN_SOCKET, config.listenFd, MHD_OPTION_THREAD_POOL_SIZE, kThreads,
         MHD_OPTION_CONNECTION_LIMIT, VIEW_MAX_CONNECTIONS, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
         MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutS, MHD_OPTION_NOTIFY_CONNECTION, OnConnection, nullptr,
+        MHD_OPTION_NOTIFY_COMPLETED, OnCompleted, nullptr,
         MHD_OPTION_URI_LOG_CALLBACK, OnUri, nullptr, MHD_OPTION_END);
     if (m_daemon == nullptr) {
         ViewSocketStop();

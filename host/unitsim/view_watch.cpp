@@ -107,9 +107,25 @@ std::string StickIn(void)
     return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? name : "";
 }
 
+// Seconds since the pan record was last written (the newest picture's pan),
+// in tenths as "12.3"; "null" without a record.
+std::string PictureAge(void)
+{
+    struct stat st;
+    if (stat((m_root + FB_STANDIN_PAN).c_str(), &st) != 0)
+        return "null";
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const double a = (double)(now.tv_sec - st.st_mtim.tv_sec) + (double)(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
+    char age[32];
+    snprintf(age, sizeof age, "%.1f", a < 0 ? 0.0 : a);
+    return age;
+}
+
 std::string BuildStatus(bool isRunning)
 {
     std::string s = std::string("{\"running\":") + (isRunning ? "true" : "false");
+    s += ",\"picture_age\":" + PictureAge();
     s += ",\"keyled\":" + std::to_string(Brightness("keyled-pwm"));
     s += ",\"lcdled\":" + std::to_string(Brightness("lcdled-pwm"));
     s += ",\"buzzer\":" + std::to_string(Brightness("buzzer-pwm"));

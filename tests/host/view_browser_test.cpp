@@ -6,14 +6,16 @@
 // framebuffer, on twenty pages at once too; a page refused or cut off says
 // so and comes back; texts that are not UTF-8 do not cut it off; a page
 // closed mid-press leaves no key down; it loads and keeps updating beside
-// another local site's frames and sockets of it and beside 600 slow clients.
-// Pan-to-page latency and the idle server's CPU use are measured and printed.
+// another local site's frames and sockets of it and beside 600 slow clients;
+// a still unit's page says how old its picture is. Pan-to-page latency and
+// the idle server's CPU use are measured and printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -55,6 +57,7 @@ class ViewBrowser : public LiveUnitTest {
   protected:
     void TearDown() override
     {
+        StopPanning();
         ViewStop(&m_view);
         LiveUnitTest::TearDown();
     }
@@ -111,6 +114,32 @@ class ViewBrowser : public LiveUnitTest {
         std::string err;
         EXPECT_TRUE(m_browser.Start(&err, width, height)) << err;
         EXPECT_TRUE(OpenPage());
+    }
+
+    // The root's framebuffer panned as a running unit pans it, the same
+    // picture every 20 ms, until StopPanning (or the test's end).
+    bool StartPanning(const std::string &unitRoot)
+    {
+        m_panFd = open((unitRoot + FB_STANDIN_PAN).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (m_panFd < 0)
+            return false;
+        m_isPanDone = false;
+        m_panning = std::thread([this] {
+            for (U32 pans = 1; !m_isPanDone; ++pans) {
+                FbStandInWritePan(m_panFd, 0, pans);
+                std::this_thread::sleep_for(20ms);
+            }
+        });
+        return true;
+    }
+    void StopPanning()
+    {
+        m_isPanDone = true;
+        if (m_panning.joinable())
+            m_panning.join();
+        if (m_panFd >= 0)
+            close(m_panFd);
+        m_panFd = -1;
     }
 
     std::string Note() { return m_browser.Eval("document.getElementById('note').textContent").dump(); }
@@ -247,6 +276,9 @@ class ViewBrowser : public LiveUnitTest {
 
     ViewServer m_view;
     CdpBrowser m_browser;
+    int m_panFd = -1;
+    std::atomic<bool> m_isPanDone{false};
+    std::thread m_panning;
 };
 
 }  // namespace
@@ -516,23 +548,32 @@ TEST_F(ViewBrowser, TheTouchUnitsScreenIsShownAtItsOwnSizePixelForPixel)
     ASSERT_NE(fb, nullptr);
     ASSERT_EQ(fwrite(px.data(), 2, px.size(), fb), px.size());
     fclose(fb);
-    // panned as a running unit pans, the same picture every 20 ms
-    const int pan = open((touch + FB_STANDIN_PAN).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_GE(pan, 0);
-    std::atomic<bool> isDone{false};
-    std::thread panning([&] {
-        for (U32 pans = 1; !isDone; ++pans) {
-            FbStandInWritePan(pan, 0, pans);
-            std::this_thread::sleep_for(20ms);
-        }
-    });
+    ASSERT_TRUE(StartPanning(touch));
     StartViewAndPage(touch, 1800, 1200);
     EXPECT_TRUE(PageShowsTheUnitsScreen(2, touch)) << "at 2x";
     Press("#small", kClickTime);
     EXPECT_TRUE(PageShowsTheUnitsScreen(1, touch)) << "at 1x";
-    isDone = true;
-    panning.join();
-    close(pan);
+    StopPanning();
+}
+
+TEST_F(ViewBrowser, AStillUnitsPageSaysHowOldItsNewestPictureIs)
+{
+    // panned as a running unit pans until the page is live, then no more
+    ASSERT_TRUE(StartPanning(root.Path()));
+    StartViewAndPage(root.Path());
+    StopPanning();
+    const U64 stopped = CanTestNowMs();
+    // the note counts the seconds since the last pan (a status every 0.5 s)
+    for (const int seconds : {3, 6}) {
+        while (CanTestNowMs() < stopped + 1000 * (U64)seconds + 500)
+            std::this_thread::sleep_for(20ms);
+        const std::string note = Note();
+        const size_t at = note.find("no new picture for ");
+        ASSERT_NE(at, std::string::npos) << note;
+        const int shown = atoi(note.c_str() + at + 19);
+        EXPECT_GE(shown, seconds - 1) << note;
+        EXPECT_LE(shown, seconds) << note;
+    }
 }
 
 TEST_F(ViewBrowser, AnotherLocalSitesPageFramingTheViewFortyTimesDoesNotStopIt)

@@ -2,15 +2,18 @@
 // framebuffer stand-in the test paints and pans itself: which pictures the
 // socket sends, the PNG it serves, the status, the keys and the stick, the
 // requests and frames it refuses, the headers every answer carries, its
-// icon, clients slow to send their request, and many clients at once.
+// icon, clients slow to send their first or their next request, and many
+// clients at once.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <strings.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -24,6 +27,7 @@
 
 #include "host/layer/fb_standin.h"
 #include "host/layer/png_file.h"
+#include "hostile_clients.h"
 #include "unit_root_fixture.h"
 #include "view_fixture.h"
 
@@ -493,19 +497,81 @@ TEST_F(View, ClientsSlowToSendTheirRequestHeadAreShutAndHoldNoPlaceOfAPage)
     for (int fd : quiet)
         close(fd);
 
-    // one byte every 200 ms: shut within a few seconds of its start, though
-    // it is never idle
-    const int slow = HttpConnect(view.port);
-    const std::string req = "GET / HTTP/1.1\r\nHost: " + view.host + "\r\nX-Padding: " + std::string(200, 'a');
+    // one byte every 200 ms, of the first head or of the one after an
+    // answer: shut within a few seconds of the accept or of the answer's
+    // end, though it is never idle
+    for (const bool isAfterAnswer : {false, true}) {
+        const int slow = HttpConnect(view.port);
+        if (isAfterAnswer) {
+            const std::string get = "GET / HTTP/1.1\r\nHost: " + view.host + "\r\n\r\n";
+            ASSERT_EQ(send(slow, get.data(), get.size(), MSG_NOSIGNAL), (ssize_t)get.size());
+            ASSERT_EQ(HttpStatus(HttpReadAnswer(slow)), 200);
+        }
+        const std::string req = "GET / HTTP/1.1\r\nHost: " + view.host + "\r\nX-Padding: " + std::string(200, 'a');
+        const U64 start = CanTestNowMs();
+        bool shut = false;
+        for (size_t i = 0; i < req.size() && !shut && CanTestNowMs() < start + 10000; ++i)
+            shut = send(slow, &req[i], 1, MSG_NOSIGNAL) != 1 || isShut(slow, 200);
+        const U64 took = CanTestNowMs() - start;
+        EXPECT_TRUE(shut) << (isAfterAnswer ? "after an answer: " : "") << "still open after " << took << " ms";
+        EXPECT_GE(took, 4000u) << (isAfterAnswer ? "after an answer" : "");
+        EXPECT_LE(took, 8000u) << (isAfterAnswer ? "after an answer" : "");
+        close(slow);
+    }
+}
+
+TEST_F(View, ClientsSlowToSendTheirNextRequestAreShutFromTheEndOfTheirAnswerAndHoldNoPlace)
+{
+    Show(0, 0x07E0);
+    // 300 clients and the view's own descriptors: the view inherits the limit
+    constexpr unsigned kClients = 300;
+    constexpr rlim_t kFiles = 2 * kClients + 100;
+    struct rlimit files;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_cur < kFiles) {
+        if (files.rlim_max < kFiles)
+            GTEST_SKIP() << "an open-file limit of " << files.rlim_max << " is too low for " << kClients << " clients";
+        files.rlim_cur = kFiles;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+        ViewStop(&view);
+        ASSERT_TRUE(ViewStart(root.Path(), &view)) << view.child.text;
+    }
+    // a page's socket all along: it is no connection between requests
+    WsClient page;
+    ASSERT_EQ(WsOpen(view, &page), 101) << page.head;
+    WsMessage m;
+    auto readPage = [&](int ms) {
+        for (const U64 end = CanTestNowMs() + (U64)ms; CanTestNowMs() < end;)
+            WsRead(&page, &m, 50);
+    };
+
+    // each: a whole GET / and its answer, then the next head a byte a second
+    SlowClients slow;
+    slow.isAfterAnswer = true;
     const U64 start = CanTestNowMs();
-    bool shut = false;
-    for (size_t i = 0; i < req.size() && !shut && CanTestNowMs() < start + 10000; ++i)
-        shut = send(slow, &req[i], 1, MSG_NOSIGNAL) != 1 || isShut(slow, 200);
-    const U64 took = CanTestNowMs() - start;
-    EXPECT_TRUE(shut) << "still open after " << took << " ms";
-    EXPECT_GE(took, 4000u);
-    EXPECT_LE(took, 8000u);
-    close(slow);
+    SlowClientsStart(&slow, view.port, kClients);
+    readPage(2500);  // answered and dribbling
+    int status = -1;
+    while (status != 200 && CanTestNowMs() < start + 10000) {
+        status = HttpStatus(HttpGet(view, "/screen.png"));
+        if (status != 200)
+            readPage(500);
+    }
+    EXPECT_EQ(status, 200) << "still no picture " << CanTestNowMs() - start << " ms after the clients started";
+    // none of them keeps its connection: the waiting beyond the bound and
+    // those past their time are shut
+    while (slow.ended < kClients && CanTestNowMs() < start + 12000)
+        readPage(200);
+    EXPECT_GE(slow.ended.load(), kClients) << "connections ended in " << CanTestNowMs() - start << " ms";
+    SlowClientsStop(&slow);
+
+    // the page's socket outlives the time of a head
+    readPage((int)(start + 7000 - std::min(CanTestNowMs(), start + 7000)));
+    ASSERT_TRUE(WsSendText(&page, "key 12 down"));
+    bool isAnswered = false;
+    while (!isAnswered && WsRead(&page, &m, 3000))
+        isAnswered = m.data.find("\"kind\":\"answer\"") != std::string::npos;
+    EXPECT_TRUE(isAnswered) << "the page's socket was ended: " << m.opcode << " " << m.data;
 }
 
 TEST_F(View, AHundredClientsAtOnceAreServedOrRefusedAndSocketsBeyondTheBoundAreClosedWithTheReason)

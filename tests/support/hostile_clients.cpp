@@ -71,8 +71,9 @@ int ConnectNonBlocking(unsigned port)
     return fd;
 }
 
-// The server ended the connection (anything it sent is read and dropped).
-bool IsEnded(int fd)
+// The server ended the connection (anything it sent is read and dropped;
+// *pGot is set when something came).
+bool IsEnded(int fd, bool *pGot)
 {
     char buf[4096];
     for (;;) {
@@ -81,27 +82,47 @@ bool IsEnded(int fd)
             return true;
         if (n < 0)
             return errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOTCONN;
+        *pGot = true;
     }
 }
 
 void Dribble(SlowClients *clients, unsigned port, unsigned count)
 {
-    const std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nX-Slow: ";
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    const std::string whole = "GET / HTTP/1.1\r\n" + host + "\r\n";
+    const std::string head = "GET / HTTP/1.1\r\n" + host + "X-Slow: ";
+    // a connection's way: its whole request sent, its answer waited for,
+    // then the slow head
+    enum { WHOLE, ANSWER, SLOW };
     std::vector<int> fds(count, -1);
+    std::vector<int> phase(count, SLOW);
     std::vector<size_t> sent(count, 0);
     const U64 end = CanTestNowMs() + kHostileMaxMs;
     while (!clients->isStopping && CanTestNowMs() < end) {
         const auto tick = std::chrono::steady_clock::now() + kByteEvery;
         for (unsigned i = 0; i < count; ++i) {
-            if (fds[i] >= 0 && IsEnded(fds[i])) {
+            bool isAnswered = false;
+            if (fds[i] >= 0 && IsEnded(fds[i], &isAnswered)) {
                 ++clients->ended;
                 close(fds[i]);
                 fds[i] = -1;
             }
             if (fds[i] < 0) {
                 fds[i] = ConnectNonBlocking(port);
+                phase[i] = clients->isAfterAnswer ? WHOLE : SLOW;
                 sent[i] = 0;
-                continue;  // its first byte on the next second
+                if (phase[i] == SLOW)
+                    continue;  // its first byte on the next second
+            }
+            if (phase[i] == WHOLE) {  // at once, as a browser sends it
+                if (send(fds[i], whole.data(), whole.size(), MSG_NOSIGNAL) == (ssize_t)whole.size())
+                    phase[i] = ANSWER;
+                continue;
+            }
+            if (phase[i] == ANSWER) {
+                if (isAnswered)
+                    phase[i] = SLOW;
+                continue;
             }
             const char c = sent[i] < head.size() ? head[sent[i]] : 'a';
             if (send(fds[i], &c, 1, MSG_NOSIGNAL) == 1)

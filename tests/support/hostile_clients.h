@@ -29,8 +29,10 @@ void OtherSiteStop(OtherSite *site);
 
 // count connections to 127.0.0.1:port, each sending the next byte of a
 // request head that never ends once a second; one the server ends is made
-// anew at the next second.
+// anew at the next second. With isAfterAnswer, each connection first sends
+// a whole GET / and waits for its answer, so the slow head is its second.
 struct SlowClients {
+    bool isAfterAnswer = false;
     std::atomic<unsigned> ended{0};  // connections the server ended
     std::atomic<bool> isStopping{false};
     std::thread thread;

@@ -70,6 +70,13 @@ std::string HttpExchange(unsigned port, const std::string &request, int timeoutM
             break;  // the server may answer and close before it has read all
         sent += (size_t)n;
     }
+    const std::string answer = HttpReadAnswer(fd, timeoutMs);
+    close(fd);
+    return answer;
+}
+
+std::string HttpReadAnswer(int fd, int timeoutMs)
+{
     std::string answer;
     const U64 deadline = CanTestNowMs() + (U64)timeoutMs;
     for (;;) {
@@ -89,7 +96,6 @@ std::string HttpExchange(unsigned port, const std::string &request, int timeoutM
             answer.size() >= head + 4 + strtoul(answer.c_str() + length + 18, nullptr, 10))
             break;
     }
-    close(fd);
     return answer;
 }
 

@@ -29,6 +29,8 @@ void ViewStop(ViewServer *view);
 // one whole answer (by its Content-Length), or all until the server closed
 // or timeoutMs passed ("" when no connection or no answer).
 std::string HttpExchange(unsigned port, const std::string &request, int timeoutMs = 5000);
+// The same for an answer on a connection of the caller's, which stays open.
+std::string HttpReadAnswer(int fd, int timeoutMs = 5000);
 // A GET with Connection: close, its whole answer.
 std::string HttpGet(const ViewServer &view, const std::string &path);
 // A POST from the page's own origin (or the one given).

@@ -210,7 +210,10 @@ bool WsRead(WsClient *ws, WsMessage *m, int timeoutMs)
                 m->opcode = (U8)b[0] & 0x0F;
                 m->data = b.substr(head, (size_t)n);
                 ws->rx.erase(0, head + (size_t)n);
-                return true;
+                if (m->opcode != WS_PING)
+                    return true;
+                WsSend(ws, WS_PONG, m->data);  // as a browser does, unseen by the page
+                continue;
             }
         }
         const U64 now = CanTestNowMs();

@@ -72,7 +72,7 @@ int WsOpen(const ViewServer &view, WsClient *ws, const std::string &origin = "",
 bool WsSend(WsClient *ws, int opcode, const std::string &payload, bool fin = true, bool mask = true);
 bool WsSendText(WsClient *ws, const std::string &text);
 // The next whole message within timeoutMs; false on time-out or when the
-// connection ended.
+// connection ended. Pings are answered, as a browser does, and not returned.
 bool WsRead(WsClient *ws, WsMessage *m, int timeoutMs);
 // A picture message: its number, pan count and PNG.
 bool WsPicture(const WsMessage &m, U32 *pSeq, U32 *pPans, std::string *pPng);

@@ -85,10 +85,9 @@ struct PAGE_T {
     U64 pictureSeq = 0;       // the picture sent last
     bool isPictureInFlight = false;
     std::array<bool, kKeyCount> keys{};  // the keys this page holds down
-    U64 heardNs = 0;        // when the page's last bytes came
     U64 pingDueNs = 0;      // the next ping
     size_t pingEnd = 0;     // where our ping ends in link.out (0: none waiting)
-    U64 silentSinceNs = 0;  // a ping went out since heardNs (0: none)
+    U64 silentSinceNs = 0;  // a ping went out since the page's last bytes (0: none)
     U64 overSinceNs = 0;    // above VIEW_MAX_QUEUED since (0: not)
 };
 
@@ -275,6 +274,7 @@ void Finish(PAGE_T &p)
     ReleaseKeys(p);
     if (p.isCounted)
         ViewWatchPageClosed();
+    shutdown(p.fd, SHUT_RDWR);  // ended now, whenever libmicrohttpd closes it
     MHD_upgrade_action(p.urh, MHD_UPGRADE_ACTION_CLOSE);
     PAGE_T gone;
     std::swap(p, gone);
@@ -448,13 +448,12 @@ void Fill(PAGE_T &p, U64 now)
 }
 
 // Reads what the page sent, one buffer a turn; FALSE when its socket ended.
-bool Receive(PAGE_T &p, U64 now)
+bool Receive(PAGE_T &p)
 {
     char buf[4096];
     const ssize_t n = recv(p.fd, buf, sizeof buf, 0);
     if (n > 0) {
         p.link.in.append(buf, (size_t)n);
-        p.heardNs = now;
         p.silentSinceNs = 0;
         return true;
     }
@@ -511,7 +510,7 @@ void Watch(PAGE_T &p, U64 now)
 // its end.
 void Turn(PAGE_T &p, short revents, U64 now)
 {
-    bool ok = (revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) == 0 || !IsReadable(p) || Receive(p, now);
+    bool ok = (revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) == 0 || !IsReadable(p) || Receive(p);
     if (ok)
         p.hasMore = ViewLinkTake(&p.link, kFramesPerTurn, OnMessage, &p);
     ok = ok && Send(p, now);
@@ -598,8 +597,7 @@ void OnUpgrade(void *, MHD_Connection *, void *, const char *extraIn, size_t ext
     p.fd = sock;
     p.urh = urh;
     p.link.in.assign(extraIn, extraSize);
-    p.heardNs = NowNs();
-    p.pingDueNs = p.heardNs + kPingNs;
+    p.pingDueNs = NowNs() + kPingNs;
     p.hasMore = true;  // what came with the handshake is taken by the loop
     if (pages >= kMaxPages) {
         ViewLinkClose(&p.link, kTryAgainLater, "too many live views open (" + std::to_string(kMaxPages) + ")");

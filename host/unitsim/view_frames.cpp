@@ -125,26 +125,28 @@ size_t ViewLinkQueued(const VIEW_LINK_T &link)
 
 bool ViewLinkTake(VIEW_LINK_T *link, size_t budget, void (*onMessage)(void *ctx, const std::string &text), void *ctx)
 {
-    for (size_t taken = 0; !link->isCloseReceived; ++taken) {
-        if (ViewLinkQueued(*link) > VIEW_MAX_QUEUED)
-            return false;  // taken once the page has read its output
-        const std::string &b = link->in;
-        if (b.size() < 2)
-            return false;
-        const U8 b0 = (U8)b[0], b1 = (U8)b[1];
+    const std::string &b = link->in;
+    size_t at = 0;  // the frames before it are taken
+    bool isLeft = false;
+    for (size_t taken = 0; !link->isCloseReceived && ViewLinkQueued(*link) <= VIEW_MAX_QUEUED; ++taken) {
+        // above the bound: taken once the page has read its output
+        const size_t have = b.size() - at;
+        if (have < 2)
+            break;
+        const U8 b0 = (U8)b[at], b1 = (U8)b[at + 1];
         size_t head = 2;
         U64 n = b1 & 0x7F;
         if (n == 126) {
-            if (b.size() < 4)
-                return false;
-            n = (U64)(U8)b[2] << 8 | (U8)b[3];
+            if (have < 4)
+                break;
+            n = (U64)(U8)b[at + 2] << 8 | (U8)b[at + 3];
             head = 4;
         } else if (n == 127) {
-            if (b.size() < 10)
-                return false;
+            if (have < 10)
+                break;
             n = 0;
-            for (int i = 0; i < 8; ++i)
-                n = n << 8 | (U8)b[2 + (size_t)i];
+            for (size_t i = 0; i < 8; ++i)
+                n = n << 8 | (U8)b[at + 2 + i];
             head = 10;
         }
         const U8 opcode = b0 & 0x0F;
@@ -157,20 +159,23 @@ bool ViewLinkTake(VIEW_LINK_T *link, size_t budget, void (*onMessage)(void *ctx,
             Refuse(link, kTooBig, "messages to the view are short");
             return false;
         }
-        if (b.size() < head + 4 + n)
-            return false;
-        if (taken == budget)
-            return true;
-        std::string payload = b.substr(head + 4, (size_t)n);
+        if (have < head + 4 + n)
+            break;
+        if (taken == budget) {
+            isLeft = true;
+            break;
+        }
+        const size_t key = at + head;
+        std::string payload = b.substr(key + 4, (size_t)n);
         for (size_t i = 0; i < payload.size(); ++i)
-            payload[i] = (char)(payload[i] ^ b[head + (i & 3)]);
-        link->in.erase(0, head + 4 + (size_t)n);
+            payload[i] = (char)(payload[i] ^ b[key + (i & 3)]);
+        at = key + 4 + (size_t)n;
         if (opcode == VIEW_OP_PING) {
             if (!link->isClosing)
                 ViewFrameAppend(&link->queue, VIEW_OP_PONG, payload.data(), payload.size());
         } else if (opcode == VIEW_OP_CLOSE) {
             link->isCloseReceived = true;
-            link->in.clear();
+            at = b.size();  // nothing after it is taken
             AnswerClose(link, payload);
         } else if (opcode == VIEW_OP_PONG) {
             // an answer to our ping: that it came is all
@@ -191,7 +196,8 @@ bool ViewLinkTake(VIEW_LINK_T *link, size_t budget, void (*onMessage)(void *ctx,
             }
         }
     }
-    return false;
+    link->in.erase(0, at);
+    return isLeft;
 }
 
 bool ViewLinkRefill(VIEW_LINK_T *link)

@@ -125,6 +125,13 @@ class View : public UnitRootTest {
             each();
         }
     }
+    // A file of the unit once it reads want, or what it reads after ms.
+    std::string WaitFor(const std::string &path, const std::string &want, int ms = 3000)
+    {
+        for (const U64 until = CanTestNowMs() + (U64)ms; root.Read(path) != want && CanTestNowMs() < until;)
+            std::this_thread::sleep_for(10ms);
+        return root.Read(path);
+    }
     static int Count(const std::string &text, const std::string &what)
     {
         int n = 0;
@@ -780,9 +787,7 @@ TEST_F(View, APageThatFloodsPingsAndNeverReadsHoldsLittleMemoryIsClosedAndHoldsN
     ASSERT_EQ(WsOpen(view, &flood), 101);
     const std::string value = "/sys/class/gpio/gpio70/value";
     ASSERT_TRUE(WsSendText(&flood, "key 70 down"));
-    for (int i = 0; i < 100 && root.Read(value) != "0\n"; ++i)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(root.Read(value), "0\n");
+    ASSERT_EQ(WaitFor(value, "0\n"), "0\n");
     std::string pings;
     for (int i = 0; i < 500; ++i)
         pings += WsFrame(WS_PING, std::string(125, 'p'));
@@ -816,18 +821,13 @@ TEST_F(View, APageThatFloodsPingsAndNeverReadsHoldsLittleMemoryIsClosedAndHoldsN
 TEST_F(View, APageSendingCommandsNonstopLeavesTheOtherPagesTheirPicturesAndAKeyIsWrittenOnlyWhenItChanges)
 {
     const std::string value = "/sys/class/gpio/gpio68/value";
-    auto waitValue = [&](const char *want) {
-        for (int i = 0; i < 300 && root.Read(value) != want; ++i)
-            std::this_thread::sleep_for(10ms);
-        return root.Read(value);
-    };
     Show(0, 0x001F);
     WsClient page, busy;
     ASSERT_EQ(WsOpen(view, &page), 101);
     ASSERT_EQ(WsOpen(view, &busy), 101);
     // pressed again while down, the key is not written: let go from outside, it stays up
     ASSERT_TRUE(WsSendText(&page, "key 68 down"));
-    ASSERT_EQ(waitValue("0\n"), "0\n");
+    ASSERT_EQ(WaitFor(value, "0\n"), "0\n");
     root.Write(value, "1\n");
     ASSERT_TRUE(WsSendText(&page, "key 68 down"));
     ASSERT_TRUE(WsSendText(&page, "key 12 down"));  // its answer comes after the press is taken
@@ -854,9 +854,7 @@ TEST_F(View, APageSendingCommandsNonstopLeavesTheOtherPagesTheirPicturesAndAKeyI
     EXPECT_GE(got, shown / 2) << "pictures shown " << shown;
     // its key goes up with it
     WsDrop(&busy);
-    for (int i = 0; i < 300 && root.Read("/sys/class/gpio/gpio69/value") != "1\n"; ++i)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(root.Read("/sys/class/gpio/gpio69/value"), "1\n");
+    EXPECT_EQ(WaitFor("/sys/class/gpio/gpio69/value", "1\n"), "1\n");
 }
 
 TEST_F(View, APageThatGoesSilentMidPressHasItsKeyLetGoWhileALivePageHoldsItsKey)
@@ -868,10 +866,8 @@ TEST_F(View, APageThatGoesSilentMidPressHasItsKeyLetGoWhileALivePageHoldsItsKey)
     ASSERT_TRUE(WsSendText(&live, "key 99 down"));
     ASSERT_TRUE(WsSendText(&silent, "key 68 down"));
     const U64 pressed = CanTestNowMs();
-    for (int i = 0; i < 100 && (root.Read(silentKey) != "0\n" || root.Read(liveKey) != "0\n"); ++i)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(root.Read(silentKey), "0\n");
-    ASSERT_EQ(root.Read(liveKey), "0\n");
+    ASSERT_EQ(WaitFor(silentKey, "0\n"), "0\n");
+    ASSERT_EQ(WaitFor(liveKey, "0\n"), "0\n");
     // the live page answers the pings (as WsRead does); the silent one reads
     // and sends nothing
     U64 letGo = 0;

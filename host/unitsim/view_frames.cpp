@@ -27,16 +27,16 @@ bool IsSendableCloseCode(unsigned code)
 }
 
 // The page's close: its code back, or why it may not be.
-void AnswerClose(VIEW_LINK_T *link, const std::string &payload)
+void AnswerClose(VIEW_LINK_T *link, const char *payload, size_t n)
 {
-    if (payload.empty()) {
+    if (n == 0) {
         ViewLinkClose(link, 0, "");
         return;
     }
-    const unsigned code = payload.size() >= 2 ? (unsigned)(U8)payload[0] << 8 | (U8)payload[1] : 0;
+    const unsigned code = n >= 2 ? (unsigned)(U8)payload[0] << 8 | (U8)payload[1] : 0;
     if (!IsSendableCloseCode(code))
         ViewLinkClose(link, kProtocolError, "a close code no endpoint sends");
-    else if (!ViewIsUtf8(payload.data() + 2, payload.size() - 2))
+    else if (!ViewIsUtf8(payload + 2, n - 2))
         ViewLinkClose(link, kNotUtf8, "a close reason that is not UTF-8");
     else
         ViewLinkClose(link, code, "");
@@ -125,7 +125,7 @@ size_t ViewLinkQueued(const VIEW_LINK_T &link)
 
 bool ViewLinkTake(VIEW_LINK_T *link, size_t budget, void (*onMessage)(void *ctx, const std::string &text), void *ctx)
 {
-    const std::string &b = link->in;
+    std::string &b = link->in;
     size_t at = 0;  // the frames before it are taken
     bool isLeft = false;
     for (size_t taken = 0; !link->isCloseReceived && ViewLinkQueued(*link) <= VIEW_MAX_QUEUED; ++taken) {
@@ -165,18 +165,19 @@ bool ViewLinkTake(VIEW_LINK_T *link, size_t budget, void (*onMessage)(void *ctx,
             isLeft = true;
             break;
         }
-        const size_t key = at + head;
-        std::string payload = b.substr(key + 4, (size_t)n);
-        for (size_t i = 0; i < payload.size(); ++i)
+        // unmasked where it stands
+        const size_t key = at + head, size = (size_t)n;
+        char *payload = &b[key + 4];
+        for (size_t i = 0; i < size; ++i)
             payload[i] = (char)(payload[i] ^ b[key + (i & 3)]);
-        at = key + 4 + (size_t)n;
+        at = key + 4 + size;
         if (opcode == VIEW_OP_PING) {
             if (!link->isClosing)
-                ViewFrameAppend(&link->queue, VIEW_OP_PONG, payload.data(), payload.size());
+                ViewFrameAppend(&link->queue, VIEW_OP_PONG, payload, size);
         } else if (opcode == VIEW_OP_CLOSE) {
             link->isCloseReceived = true;
             at = b.size();  // nothing after it is taken
-            AnswerClose(link, payload);
+            AnswerClose(link, payload, size);
         } else if (opcode == VIEW_OP_PONG) {
             // an answer to our ping: that it came is all
         } else if (opcode == VIEW_OP_BINARY || (opcode == 0 && !link->isInMessage) ||
@@ -187,7 +188,7 @@ bool ViewLinkTake(VIEW_LINK_T *link, size_t budget, void (*onMessage)(void *ctx,
                 Refuse(link, kProtocolError, "frames out of order");
             return false;
         } else {
-            link->message += payload;
+            link->message.append(payload, size);
             link->isInMessage = !isFin;
             if (isFin) {
                 if (!link->isClosing)

@@ -34,6 +34,13 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr unsigned kW = 320, kH = 240;
+// Freed memory AddressSanitizer keeps from reuse (its quarantine) and so in
+// the view's resident memory, whatever the view holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr unsigned long long kQuarantine = 256ull << 20;
+#else
+constexpr unsigned long long kQuarantine = 0;
+#endif
 
 class View : public UnitRootTest {
   protected:
@@ -791,7 +798,7 @@ TEST_F(View, APageThatFloodsPingsAndNeverReadsHoldsLittleMemoryIsClosedAndHoldsN
     std::string pings;
     for (int i = 0; i < 500; ++i)
         pings += WsFrame(WS_PING, std::string(125, 'p'));
-    const unsigned long long rss0 = ProcessRssBytes(view.child.pid), limit = 64ull << 20;
+    const unsigned long long rss0 = ProcessRssBytes(view.child.pid), limit = (64ull << 20) + kQuarantine;
     unsigned long long rss = rss0;
     std::atomic<bool> stop{false};
     const U64 start = CanTestNowMs();
@@ -804,6 +811,7 @@ TEST_F(View, APageThatFloodsPingsAndNeverReadsHoldsLittleMemoryIsClosedAndHoldsN
     });
     stop = true;
     flooder.join();
+    printf("3 s of pings never read: the view grew by %.1f MB\n", (double)(rss - rss0) / 1e6);
     EXPECT_LT(rss - rss0, limit) << "the view grew from " << rss0 << " bytes";
     EXPECT_GE(got, shown / 2) << "pictures shown " << shown;
     // above its bound for some seconds it is ended, though it reads nothing

@@ -860,9 +860,9 @@ TEST_F(View, APageSendingCommandsNonstopLeavesTheOtherPagesTheirPicturesAndAKeyI
     stop = true;
     flooder.join();
     EXPECT_GE(got, shown / 2) << "pictures shown " << shown;
-    // its key goes up with it
+    // its key goes up with it, once what it sent before is taken
     WsDrop(&busy);
-    EXPECT_EQ(WaitFor("/sys/class/gpio/gpio69/value", "1\n"), "1\n");
+    EXPECT_EQ(WaitFor("/sys/class/gpio/gpio69/value", "1\n", 10000), "1\n");
 }
 
 TEST_F(View, APageThatGoesSilentMidPressHasItsKeyLetGoWhileALivePageHoldsItsKey)

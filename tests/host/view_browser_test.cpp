@@ -452,6 +452,28 @@ TEST_F(ViewBrowser, APageClosedWhileItsKeyIsHeldLeavesTheKeyUp)
     Stop(unit);
 }
 
+// The server pings every page and ends one that stays silent: a browser
+// answers by itself, so a key held on a live page stays down.
+TEST_F(ViewBrowser, AKeyHeldFiveSecondsOnALivePageStaysDown)
+{
+    UnitProcess unit = StartAll({"--at", "25"});
+    const std::string value = "/sys/class/gpio/gpio99/value";
+    const Box b = BoxOf("#keys button:nth-child(4)");
+    ASSERT_GT(b.w, 0);
+    m_browser.MouseDown(b.x + b.w / 2, b.y + b.h / 2);
+    ASSERT_EQ(WaitValue(value, "0\n"), "0\n") << "the key is not down";
+    bool isHeld = true;
+    for (const U64 until = CanTestNowMs() + 5000; isHeld && CanTestNowMs() < until;) {
+        std::this_thread::sleep_for(50ms);
+        isHeld = root.Read(value) == "0\n";
+    }
+    EXPECT_TRUE(isHeld) << "the key went up while held";
+    EXPECT_TRUE(WaitNote(true)) << "the page's socket went: " << Note();
+    m_browser.MouseUp(b.x + b.w / 2, b.y + b.h / 2);
+    EXPECT_EQ(WaitValue(value, "1\n"), "1\n") << "the key stays pressed";
+    Stop(unit);
+}
+
 // The page itself lets go when it is hidden, its socket still open (the
 // headless browser never hides a page: the page is told it is hidden).
 TEST_F(ViewBrowser, AHiddenPageLetsItsHeldKeyGo)

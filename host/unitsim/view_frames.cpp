@@ -5,8 +5,6 @@
 // code that says why. What waits for the page besides its picture counts
 // against VIEW_MAX_QUEUED: above it no frame is taken (a ping would add a
 // pong), so a page that sends and never reads holds a bounded output.
-#include <cstring>
-
 #include "view.h"
 
 namespace {

@@ -849,6 +849,19 @@ TEST_F(View, APageSendingCommandsNonstopLeavesTheOtherPagesTheirPicturesAndAKeyI
     EXPECT_EQ(root.Read(value), "1\n") << "a key already down was written again";
     ASSERT_TRUE(WsSendText(&page, "key 68 up"));
 
+    // 80 commands in one write: those past a turn's few are taken at once,
+    // not when the socket is next readable (nothing more comes)
+    std::string batch;
+    for (int i = 0; i < 80; ++i)
+        batch += WsFrame(WS_TEXT, "key 12 down");
+    const U64 sent = CanTestNowMs();
+    ASSERT_EQ(send(page.fd, batch.data(), batch.size(), MSG_NOSIGNAL), (ssize_t)batch.size());
+    int answers = 0;
+    while (answers < 80 && WsRead(&page, &m, 3000))
+        answers += m.data.find("no key '12'") != std::string::npos;
+    EXPECT_EQ(answers, 80);
+    EXPECT_LT(CanTestNowMs() - sent, 1000u) << "80 commands in one write";
+
     // the busy page presses and lets go nonstop for 4 s, never reading
     std::string keys;
     for (int i = 0; i < 500; ++i)

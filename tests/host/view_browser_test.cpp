@@ -151,6 +151,16 @@ class ViewBrowser : public LiveUnitTest {
     {
         Press("#keys button:nth-child(" + std::to_string(key + 1) + ")", time);
     }
+    // The mouse down on the key's button until its GPIO's value file reads
+    // down; false when it does not. Where the button is, for the mouse's up.
+    bool HoldKeyButton(int key, const std::string &value, Box *pBox)
+    {
+        *pBox = BoxOf("#keys button:nth-child(" + std::to_string(key + 1) + ")");
+        if (pBox->w <= 0)
+            return false;
+        m_browser.MouseDown(pBox->x + pBox->w / 2, pBox->y + pBox->h / 2);
+        return WaitValue(value, "0\n") == "0\n";
+    }
     void Type(char key)
     {
         m_browser.KeyDown(key);
@@ -458,10 +468,8 @@ TEST_F(ViewBrowser, AKeyHeldFiveSecondsOnALivePageStaysDown)
 {
     UnitProcess unit = StartAll({"--at", "25"});
     const std::string value = "/sys/class/gpio/gpio99/value";
-    const Box b = BoxOf("#keys button:nth-child(4)");
-    ASSERT_GT(b.w, 0);
-    m_browser.MouseDown(b.x + b.w / 2, b.y + b.h / 2);
-    ASSERT_EQ(WaitValue(value, "0\n"), "0\n") << "the key is not down";
+    Box b;
+    ASSERT_TRUE(HoldKeyButton(3, value, &b)) << "the key is not down";
     bool isHeld = true;
     for (const U64 until = CanTestNowMs() + 5000; isHeld && CanTestNowMs() < until;) {
         std::this_thread::sleep_for(50ms);

@@ -7,6 +7,8 @@
 //   view_server.cpp  the web server (libmicrohttpd): the page, the PNG of
 //                    the screen, the page's WebSocket handshake
 //   view_socket.cpp  the pages' WebSockets: pictures, status, keys, stick
+//   view_frames.cpp  a page's socket without the socket: the frames it
+//                    sent, the frames waiting for it
 //   view_page.cpp    the page
 //   view_icon.cpp    the page's icon, drawn here
 //   view_sweep.cpp   the sweeper of connections whose request head is slow
@@ -100,6 +102,46 @@ void ViewSweepAnswered(MHD_Connection *conn);
 void ViewSweepHandedOver(MHD_Connection *conn);
 // Connections open with a request under way: those that count as served.
 unsigned ViewSweepServed(void);
+
+// ---- frames -----------------------------------------------------------------------
+
+// WebSocket opcodes.
+constexpr U8 VIEW_OP_TEXT = 0x1, VIEW_OP_BINARY = 0x2, VIEW_OP_CLOSE = 0x8, VIEW_OP_PING = 0x9,
+             VIEW_OP_PONG = 0xA;
+// Bytes a page may have waiting besides its picture (pongs, answers, the
+// status, the close): some 500 pongs. Above it the page is not read.
+constexpr size_t VIEW_MAX_QUEUED = 64 * 1024;
+
+// One page's side of its socket, the socket left out.
+struct VIEW_LINK_T {
+    std::string in;                // bytes not yet taken as frames
+    std::string message;           // a text message in fragments
+    bool isInMessage = false;
+    bool isCloseReceived = false;  // the page's close came: nothing more is taken
+    bool isClosing = false;        // our close is queued: nothing goes after it
+    std::string queue;             // frames not yet in out
+    std::string out;               // frames being written
+    size_t outAt = 0;              // of out, written
+    size_t pictureSize = 0;        // the picture frame at the end of out (0: none)
+};
+
+// A frame as the server sends it (unmasked, whole) at the end of out.
+void ViewFrameAppend(std::string *out, U8 opcode, const char *data, size_t n);
+// Queues our close, once, in place of what was queued: code and reason
+// (at most 123 bytes of it), or an empty close for code 0.
+void ViewLinkClose(VIEW_LINK_T *link, unsigned code, const std::string &reason);
+// What waits for the page besides its picture: the queue and the rest of out.
+size_t ViewLinkQueued(const VIEW_LINK_T &link);
+// Takes at most budget whole frames from link->in: pings are answered, the
+// page's close too (its code back, 1002 for one that may not be sent or a
+// 1-byte payload, 1007 for a reason that is not UTF-8), a whole text message
+// goes to onMessage(ctx, text), a frame no page sends closes the link.
+// Stops while ViewLinkQueued is above VIEW_MAX_QUEUED. TRUE when a whole
+// frame is left in link->in for lack of budget.
+bool ViewLinkTake(VIEW_LINK_T *link, size_t budget, void (*onMessage)(void *ctx, const std::string &text), void *ctx);
+// Once out is written: the queue becomes out (no picture in it). FALSE while
+// out is still being written.
+bool ViewLinkRefill(VIEW_LINK_T *link);
 
 // ---- sockets ----------------------------------------------------------------------
 

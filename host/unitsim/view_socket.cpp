@@ -16,7 +16,15 @@
 // MHD_upgrade_action(CLOSE). Beyond kMaxPages pages a socket is accepted
 // and closed at once with 1013 and the reason, which the page shows. The
 // keys a page pressed are let go when its socket ends, unless another page
-// still holds them.
+// still holds them; a key's value file is written only when its state
+// changes.
+//
+// Each turn takes at most kFramesPerTurn frames from each page, in turn, so
+// no page waits for another's input; a page with frames left is taken again
+// at once. A page whose output (besides its picture) stays above
+// VIEW_MAX_QUEUED is not read and, after kOverNs, closed with 1008. Each page
+// is pinged every kPingNs; one that sends nothing for kSilentNs after a ping
+// went out has its keys let go and is closed with 1008.
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <poll.h>
@@ -47,40 +55,40 @@ namespace {
 constexpr size_t kMaxPages = 32;
 // Sockets held at all: the pages and those being refused.
 constexpr size_t kMaxSockets = kMaxPages + 16;
-constexpr size_t kMaxMessage = 1024;  // the page's commands are short
-constexpr size_t kMaxAnswers = 4096;  // answers waiting for a page
 constexpr U64 kCloseWaitNs = 1000000000ull;
+constexpr size_t kFramesPerTurn = 8;
+// A page's input read and not yet taken: a dozen whole frames at least.
+constexpr size_t kMaxInput = 16 * 1024;
+constexpr U64 kPingNs = 1000000000ull;
+constexpr U64 kSilentNs = 3000000000ull;  // after a ping went out
+constexpr U64 kOverNs = 3000000000ull;    // above VIEW_MAX_QUEUED
 constexpr int kPollMs = 250;
 constexpr size_t kMaxToolOutput = 4096;
 constexpr size_t kKeyCount = sizeof UNIT_KEY_GPIOS / sizeof UNIT_KEY_GPIOS[0];
 
-constexpr U8 kText = 0x1, kBinary = 0x2, kClose = 0x8, kPing = 0x9, kPong = 0xA;
-constexpr unsigned kGoingAway = 1001, kProtocolError = 1002, kUnsupported = 1003, kTooBig = 1009,
-                   kTryAgainLater = 1013;
+constexpr unsigned kGoingAway = 1001, kPolicy = 1008, kTryAgainLater = 1013;
 constexpr const char *kGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 
 // ---- types -----------------------------------------------------------------------
 
 struct PAGE_T {
     bool isUsed = false;
-    bool isCounted = false;        // one of the kMaxPages (not refused)
-    bool isClosing = false;        // our close frame is queued
-    bool isCloseReceived = false;  // the page's close frame came
+    bool isCounted = false;  // one of the kMaxPages (not refused)
     bool isShutDown = false;
-    U64 closeDeadlineNs = 0;
+    U64 closeDeadlineNs = 0;  // set once our close is queued
     U32 id = 0;  // tells a page from a later one in the same slot
     int fd = -1;
     MHD_UpgradeResponseHandle *urh = nullptr;
-    std::string in;       // bytes not yet a whole frame
-    std::string message;  // a text message in fragments
-    bool isInMessage = false;
-    std::string out;  // frames being written
-    size_t outAt = 0;
-    std::string answers;  // answer frames not yet in out
+    VIEW_LINK_T link;
+    bool hasMore = false;  // whole frames left in link.in past the turn's budget
     U64 statusSeq = 0;
     U64 pictureSeq = 0;       // the picture sent last
     bool isPictureInFlight = false;
     std::array<bool, kKeyCount> keys{};  // the keys this page holds down
+    U64 pingDueNs = 0;      // the next ping
+    size_t pingEnd = 0;     // where our ping ends in link.out (0: none waiting)
+    U64 silentSinceNs = 0;  // a ping went out since the page's last bytes (0: none)
+    U64 overSinceNs = 0;    // above VIEW_MAX_QUEUED since (0: not)
 };
 
 struct USB_JOB_T {
@@ -225,62 +233,51 @@ bool HasToken(const char *header, const char *token)
     return false;
 }
 
-void AppendFrame(std::string *out, U8 opcode, const char *data, size_t n)
-{
-    *out += (char)(0x80 | opcode);
-    if (n < 126) {
-        *out += (char)n;
-    } else if (n < 65536) {
-        *out += (char)126;
-        *out += (char)(U8)(n >> 8);
-        *out += (char)(U8)n;
-    } else {
-        *out += (char)127;
-        for (int i = 7; i >= 0; --i)
-            *out += (char)(U8)((U64)n >> (i * 8));
-    }
-    out->append(data, n);
-}
-
 void AppendAnswer(PAGE_T &p, bool ok, const std::string &text)
 {
     const std::string json =
         std::string("{\"kind\":\"answer\",\"ok\":") + (ok ? "true" : "false") + ",\"text\":" + ViewJsonString(text) + "}";
-    if (p.answers.size() < kMaxAnswers)
-        AppendFrame(&p.answers, kText, json.data(), json.size());
+    if (!p.link.isClosing)
+        ViewFrameAppend(&p.link.queue, VIEW_OP_TEXT, json.data(), json.size());
 }
 
-void Close(PAGE_T &p, unsigned code, const std::string &reason)
+// Whether any page holds key k down.
+bool IsKeyHeld(size_t k)
 {
-    if (p.isClosing)
-        return;
-    p.isClosing = true;
-    p.closeDeadlineNs = NowNs() + kCloseWaitNs;
-    p.answers.clear();  // nothing goes after the close
-    std::string payload;
-    payload += (char)(U8)(code >> 8);
-    payload += (char)(U8)code;
-    payload += reason.substr(0, 123);
-    AppendFrame(&p.out, kClose, payload.data(), payload.size());
+    bool isHeld = false;
+    for (const PAGE_T &o : m_pages)
+        isHeld = isHeld || (o.isUsed && o.keys[k]);
+    return isHeld;
 }
 
-// The page's socket ends: its keys go up (unless another page holds them).
+// Page p holds key k down or not; its value file is written when that
+// changes whether the key is down. FALSE when it could not be written.
+bool HoldKey(PAGE_T &p, size_t k, bool isDown)
+{
+    const bool wasDown = IsKeyHeld(k);
+    p.keys[k] = isDown;
+    const bool nowDown = IsKeyHeld(k);
+    return wasDown == nowDown || UnitRootSetKey(m_root.c_str(), UNIT_KEY_GPIOS[k], nowDown ? TRUE : FALSE);
+}
+
+// The page's keys go up (unless another page holds them).
+void ReleaseKeys(PAGE_T &p)
+{
+    for (size_t k = 0; k < kKeyCount; ++k)
+        if (p.keys[k])
+            HoldKey(p, k, false);
+}
+
+// The page's socket ends; its buffers go with it.
 void Finish(PAGE_T &p)
 {
-    for (size_t k = 0; k < kKeyCount; ++k) {
-        if (!p.keys[k])
-            continue;
-        p.keys[k] = false;
-        bool isHeld = false;
-        for (const PAGE_T &o : m_pages)
-            isHeld = isHeld || (o.isUsed && o.keys[k]);
-        if (!isHeld)
-            UnitRootSetKey(m_root.c_str(), UNIT_KEY_GPIOS[k], FALSE);
-    }
+    ReleaseKeys(p);
     if (p.isCounted)
         ViewWatchPageClosed();
+    shutdown(p.fd, SHUT_RDWR);  // ended now, whenever libmicrohttpd closes it
     MHD_upgrade_action(p.urh, MHD_UPGRADE_ACTION_CLOSE);
-    p = PAGE_T{};
+    PAGE_T gone;
+    std::swap(p, gone);
 }
 
 // ---- the stick --------------------------------------------------------------------
@@ -314,6 +311,8 @@ int RunUsb(const std::string &what, std::string *output)
         if (n > 0 && output->size() < kMaxToolOutput)
             output->append(buf, (size_t)n);
     close(pipeFd[0]);
+    if (output->size() > kMaxToolOutput)
+        output->resize(ViewCutUtf8(*output, kMaxToolOutput));
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -398,13 +397,7 @@ void Command(PAGE_T &p, const std::string &text)
             AppendAnswer(p, false, std::string("a key goes 'down' or 'up', not '") + action + "'");
             return;
         }
-        p.keys[k] = isDown;
-        bool isHeld = false;
-        for (const PAGE_T &o : m_pages)
-            isHeld = isHeld || (o.isUsed && o.keys[k]);
-        if (!isDown && isHeld)
-            return;  // another page holds it down
-        if (!UnitRootSetKey(m_root.c_str(), UNIT_KEY_GPIOS[k], isDown ? TRUE : FALSE))
+        if (!HoldKey(p, k, isDown))
             AppendAnswer(p, false, std::string("cannot write the value of GPIO ") + arg + " under " + m_root);
         return;
     }
@@ -428,100 +421,37 @@ void Command(PAGE_T &p, const std::string &text)
                               "' (key GPIO down|up, usb insert|remove)");
 }
 
-// Takes the whole frames out of the page's input.
-void ReadFrames(PAGE_T &p)
+void OnMessage(void *page, const std::string &text)
 {
-    while (!p.isCloseReceived) {
-        const std::string &b = p.in;
-        if (b.size() < 2)
-            return;
-        const U8 b0 = (U8)b[0], b1 = (U8)b[1];
-        size_t head = 2;
-        U64 n = b1 & 0x7F;
-        if (n == 126) {
-            if (b.size() < 4)
-                return;
-            n = (U64)(U8)b[2] << 8 | (U8)b[3];
-            head = 4;
-        } else if (n == 127) {
-            if (b.size() < 10)
-                return;
-            n = 0;
-            for (int i = 0; i < 8; ++i)
-                n = n << 8 | (U8)b[2 + (size_t)i];
-            head = 10;
-        }
-        const U8 opcode = b0 & 0x0F;
-        const bool isFin = (b0 & 0x80) != 0;
-        if ((b0 & 0x70) != 0 || (b1 & 0x80) == 0 || (opcode >= 8 && (!isFin || n > 125))) {
-            Close(p, kProtocolError, "frames from a page are masked, unextended and whole when control");
-            p.in.clear();
-            return;
-        }
-        if (n > kMaxMessage || p.message.size() + n > kMaxMessage) {
-            Close(p, kTooBig, "messages to the view are short");
-            p.in.clear();
-            return;
-        }
-        if (b.size() < head + 4 + n)
-            return;
-        std::string payload = b.substr(head + 4, (size_t)n);
-        for (size_t i = 0; i < payload.size(); ++i)
-            payload[i] = (char)(payload[i] ^ b[head + (i & 3)]);
-        p.in.erase(0, head + 4 + (size_t)n);
-        if (opcode == kPing) {
-            if (!p.isClosing)
-                AppendFrame(&p.answers, kPong, payload.data(), payload.size());
-        } else if (opcode == kClose) {
-            p.isCloseReceived = true;
-            if (!p.isClosing) {
-                // the page's code back, as it closes
-                const std::string code = payload.substr(0, 2);
-                p.isClosing = true;
-                p.closeDeadlineNs = NowNs() + kCloseWaitNs;
-                AppendFrame(&p.answers, kClose, code.data(), code.size());
-            }
-        } else if (opcode == kPong) {
-            // not asked for; nothing to do
-        } else if (opcode == kBinary || (opcode == 0 && !p.isInMessage) || (opcode == kText && p.isInMessage) ||
-                   (opcode != 0 && opcode != kText)) {
-            Close(p, opcode == kBinary ? kUnsupported : kProtocolError,
-                  opcode == kBinary ? "the view takes text commands" : "frames out of order");
-            p.in.clear();
-            return;
-        } else {
-            p.message += payload;
-            p.isInMessage = !isFin;
-            if (isFin && !p.isClosing) {
-                Command(p, p.message);
-                p.message.clear();
-            }
-        }
-    }
+    Command(*static_cast<PAGE_T *>(page), text);
+}
+
+// Whether the page's input is read: not once its close came, nor while
+// its output waits or its input is full.
+bool IsReadable(const PAGE_T &p)
+{
+    return !p.link.isCloseReceived && ViewLinkQueued(p.link) <= VIEW_MAX_QUEUED && p.link.in.size() < kMaxInput;
 }
 
 // Fills the page's output, once the last is written, with what it lacks:
-// answers, the status when it changed, the newest picture when none is in
-// flight.
-void Fill(PAGE_T &p)
+// a ping when due, answers, the status when it changed, the newest picture
+// when none is in flight.
+void Fill(PAGE_T &p, U64 now)
 {
-    if (p.outAt < p.out.size())
+    if (!ViewLinkRefill(&p.link) || p.link.isClosing)
         return;
-    p.out.clear();
-    p.outAt = 0;
-    if (p.isClosing) {
-        p.out.swap(p.answers);  // the close answer, maybe pongs before it
-        p.answers.clear();
-        return;
+    std::string &out = p.link.out;
+    if (now >= p.pingDueNs) {
+        ViewFrameAppend(&out, VIEW_OP_PING, "", 0);
+        p.pingEnd = out.size();
+        p.pingDueNs = now + kPingNs;
     }
-    p.out.swap(p.answers);
-    p.answers.clear();
     std::string status;
     const U64 statusSeq = ViewWatchStatus(&status);
     if (statusSeq != p.statusSeq) {
         p.statusSeq = statusSeq;
         const std::string json = "{\"kind\":\"status\",\"status\":" + status + "}";
-        AppendFrame(&p.out, kText, json.data(), json.size());
+        ViewFrameAppend(&out, VIEW_OP_TEXT, json.data(), json.size());
     }
     if (p.isPictureInFlight)
         return;
@@ -536,21 +466,43 @@ void Fill(PAGE_T &p)
         picture[(size_t)i + 4] = (char)(U8)(pans >> (24 - i * 8));
     }
     picture.append(reinterpret_cast<const char *>(png->data()), png->size());
-    AppendFrame(&p.out, kBinary, picture.data(), picture.size());
+    const size_t before = out.size();
+    ViewFrameAppend(&out, VIEW_OP_BINARY, picture.data(), picture.size());
+    p.link.pictureSize = out.size() - before;
     p.pictureSeq = seq;
     p.isPictureInFlight = true;
 }
 
-// Reads what the page sent; FALSE when its socket ended.
+// Reads what the page sent, one buffer a turn; FALSE when its socket ended.
 bool Receive(PAGE_T &p)
 {
+    char buf[4096];
+    const ssize_t n = recv(p.fd, buf, sizeof buf, 0);
+    if (n > 0) {
+        p.link.in.append(buf, (size_t)n);
+        p.silentSinceNs = 0;
+        return true;
+    }
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+}
+
+// Writes what it can; FALSE when the socket failed.
+bool Send(PAGE_T &p, U64 now)
+{
+    VIEW_LINK_T &l = p.link;
     for (;;) {
-        char buf[4096];
-        const ssize_t n = recv(p.fd, buf, sizeof buf, 0);
+        Fill(p, now);
+        if (l.outAt >= l.out.size())
+            return true;
+        const ssize_t n = send(p.fd, l.out.data() + l.outAt, l.out.size() - l.outAt, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
-            if (!p.isCloseReceived)
-                p.in.append(buf, (size_t)n);
-            ReadFrames(p);
+            l.outAt += (size_t)n;
+            if (p.pingEnd != 0 && l.outAt >= p.pingEnd) {
+                // the ping is out: the page's silence counts from now
+                p.pingEnd = 0;
+                if (p.silentSinceNs == 0)
+                    p.silentSinceNs = now;
+            }
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -559,26 +511,53 @@ bool Receive(PAGE_T &p)
     }
 }
 
-// Writes what it can; FALSE when the socket failed.
-bool Send(PAGE_T &p)
+// A page whose output stays above the bound, or that stays silent after a
+// ping, is closed.
+void Watch(PAGE_T &p, U64 now)
 {
-    for (;;) {
-        Fill(p);
-        if (p.outAt >= p.out.size())
-            return true;
-        const ssize_t n = send(p.fd, p.out.data() + p.outAt, p.out.size() - p.outAt, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            p.outAt += (size_t)n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    const size_t queued = ViewLinkQueued(p.link);
+    if (queued <= VIEW_MAX_QUEUED) {
+        p.overSinceNs = 0;
+    } else if (p.overSinceNs == 0) {
+        p.overSinceNs = now;
+    } else if (now - p.overSinceNs >= kOverNs) {
+        ViewLinkClose(&p.link, kPolicy, "the page reads nothing of what it is sent (" + std::to_string(queued) +
+                                            " bytes waiting)");
     }
+    if (p.overSinceNs == 0 && p.silentSinceNs != 0 && now - p.silentSinceNs >= kSilentNs && !p.link.isClosing) {
+        ReleaseKeys(p);
+        ViewLinkClose(&p.link, kPolicy, "the page answered no ping for " + std::to_string(kSilentNs / 1000000000ull) + " s");
+    }
+    if (p.link.isClosing && p.closeDeadlineNs == 0)
+        p.closeDeadlineNs = now + kCloseWaitNs;
+}
+
+// One page's turn: what it sent (a budget of frames), what goes to it, and
+// its end.
+void Turn(PAGE_T &p, short revents, U64 now)
+{
+    bool ok = (revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) == 0 || !IsReadable(p) || Receive(p);
+    if (ok)
+        p.hasMore = ViewLinkTake(&p.link, kFramesPerTurn, OnMessage, &p);
+    ok = ok && Send(p, now);
+    Watch(p, now);
+    const VIEW_LINK_T &l = p.link;
+    if (ok && l.isClosing && l.outAt >= l.out.size() && l.queue.empty()) {
+        // our close is out: the page's close (or its end) finishes it
+        if (l.isCloseReceived || now >= p.closeDeadlineNs) {
+            ok = false;
+        } else if (!p.isShutDown) {
+            p.isShutDown = true;
+            shutdown(p.fd, SHUT_WR);
+        }
+    }
+    if (!ok || (l.isClosing && now >= p.closeDeadlineNs))
+        Finish(p);
 }
 
 void SocketLoop(void)
 {
+    bool isBusy = false;  // a page has frames left: no wait
     while (!m_isStopping) {
         struct pollfd pfd[kMaxSockets + 1];
         size_t index[kMaxSockets + 1];
@@ -589,12 +568,13 @@ void SocketLoop(void)
             for (size_t i = 0; i < kMaxSockets; ++i) {
                 const PAGE_T &p = m_pages[i];
                 if (p.isUsed) {
-                    pfd[n] = {p.fd, (short)(POLLIN | POLLRDHUP | (p.outAt < p.out.size() ? POLLOUT : 0)), 0};
+                    const bool isWriting = p.link.outAt < p.link.out.size();
+                    pfd[n] = {p.fd, (short)((IsReadable(p) ? POLLIN | POLLRDHUP : 0) | (isWriting ? POLLOUT : 0)), 0};
                     index[n++] = i;
                 }
             }
         }
-        poll(pfd, n, kPollMs);
+        poll(pfd, n, isBusy ? 0 : kPollMs);
         if (pfd[0].revents != 0) {
             uint64_t count;
             if (read(m_wakeFd, &count, sizeof count) < 0) {
@@ -606,26 +586,16 @@ void SocketLoop(void)
         DeliverUsb();
         for (nfds_t k = 1; k < n; ++k) {
             PAGE_T &p = m_pages[index[k]];
-            if (!p.isUsed || p.fd != pfd[k].fd)
-                continue;
-            bool ok = (pfd[k].revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) == 0 || Receive(p);
-            ok = ok && Send(p);
-            if (ok && p.isClosing && p.outAt >= p.out.size()) {
-                // our close is out: the page's close (or its end) finishes it
-                if (p.isCloseReceived || now >= p.closeDeadlineNs) {
-                    ok = false;
-                } else if (!p.isShutDown) {
-                    p.isShutDown = true;
-                    shutdown(p.fd, SHUT_WR);
-                }
-            }
-            if (!ok || (p.isClosing && now >= p.closeDeadlineNs))
-                Finish(p);
+            if (p.isUsed && p.fd == pfd[k].fd)
+                Turn(p, pfd[k].revents, now);
         }
         // pages that came since the poll, and news for those that sleep
-        for (PAGE_T &p : m_pages)
-            if (p.isUsed && !Send(p))
+        isBusy = false;
+        for (PAGE_T &p : m_pages) {
+            if (p.isUsed && !Send(p, now))
                 Finish(p);
+            isBusy = isBusy || (p.isUsed && p.hasMore && ViewLinkQueued(p.link) <= VIEW_MAX_QUEUED);
+        }
     }
 }
 
@@ -652,13 +622,14 @@ void OnUpgrade(void *, MHD_Connection *, void *, const char *extraIn, size_t ext
     p.id = m_nextId++;
     p.fd = sock;
     p.urh = urh;
-    p.in.assign(extraIn, extraSize);
+    p.link.in.assign(extraIn, extraSize);
+    p.pingDueNs = NowNs() + kPingNs;
+    p.hasMore = true;  // what came with the handshake is taken by the loop
     if (pages >= kMaxPages) {
-        Close(p, kTryAgainLater, "too many live views open (" + std::to_string(kMaxPages) + ")");
+        ViewLinkClose(&p.link, kTryAgainLater, "too many live views open (" + std::to_string(kMaxPages) + ")");
     } else {
         p.isCounted = true;
         ViewWatchPageOpened();
-        ReadFrames(p);
     }
     Wake();
 }
@@ -707,8 +678,8 @@ void ViewSocketStop(void)
     std::lock_guard<std::mutex> hold(m_lock);
     for (PAGE_T &p : m_pages)
         if (p.isUsed) {
-            Close(p, kGoingAway, "the view server stops");
-            Send(p);
+            ViewLinkClose(&p.link, kGoingAway, "the view server stops");
+            Send(p, NowNs());
             Finish(p);
         }
 }

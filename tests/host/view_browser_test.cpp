@@ -180,6 +180,16 @@ class ViewBrowser : public LiveUnitTest {
     {
         Press("#keys button:nth-child(" + std::to_string(key + 1) + ")", time);
     }
+    // The mouse down on the key's button until its GPIO's value file reads
+    // down; false when it does not. Where the button is, for the mouse's up.
+    bool HoldKeyButton(int key, const std::string &value, Box *pBox)
+    {
+        *pBox = BoxOf("#keys button:nth-child(" + std::to_string(key + 1) + ")");
+        if (pBox->w <= 0)
+            return false;
+        m_browser.MouseDown(pBox->x + pBox->w / 2, pBox->y + pBox->h / 2);
+        return WaitValue(value, "0\n") == "0\n";
+    }
     void Type(char key)
     {
         m_browser.KeyDown(key);
@@ -480,6 +490,26 @@ TEST_F(ViewBrowser, APageClosedWhileItsKeyIsHeldLeavesTheKeyUp)
     // ... and the page closed before the mouse comes up
     m_browser.Select(0);
     ASSERT_TRUE(m_browser.ClosePage(second));
+    EXPECT_EQ(WaitValue(value, "1\n"), "1\n") << "the key stays pressed";
+    Stop(unit);
+}
+
+// The server pings every page and ends one that stays silent: a browser
+// answers by itself, so a key held on a live page stays down.
+TEST_F(ViewBrowser, AKeyHeldFiveSecondsOnALivePageStaysDown)
+{
+    UnitProcess unit = StartAll({"--at", "25"});
+    const std::string value = "/sys/class/gpio/gpio99/value";
+    Box b;
+    ASSERT_TRUE(HoldKeyButton(3, value, &b)) << "the key is not down";
+    bool isHeld = true;
+    for (const U64 until = CanTestNowMs() + 5000; isHeld && CanTestNowMs() < until;) {
+        std::this_thread::sleep_for(50ms);
+        isHeld = root.Read(value) == "0\n";
+    }
+    EXPECT_TRUE(isHeld) << "the key went up while held";
+    EXPECT_TRUE(WaitNote(true)) << "the page's socket went: " << Note();
+    m_browser.MouseUp(b.x + b.w / 2, b.y + b.h / 2);
     EXPECT_EQ(WaitValue(value, "1\n"), "1\n") << "the key stays pressed";
     Stop(unit);
 }

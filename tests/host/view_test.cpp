@@ -14,8 +14,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -36,6 +39,13 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr unsigned kW = 320, kH = 240;
+// Freed memory AddressSanitizer keeps from reuse (its quarantine) and so in
+// the view's resident memory, whatever the view holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr unsigned long long kQuarantine = 256ull << 20;
+#else
+constexpr unsigned long long kQuarantine = 0;
+#endif
 
 class View : public UnitRootTest {
   protected:
@@ -106,6 +116,34 @@ class View : public UnitRootTest {
         }
         return "-";
     }
+    // Shows a new picture every 50 ms for ms while page takes what comes and
+    // says it showed each picture, as the page does; each() runs between
+    // pictures. The pictures shown, and how many came to page.
+    void ShowWhileReading(WsClient *page, int ms, int *pShown, int *pGot, const std::function<void()> &each)
+    {
+        *pShown = *pGot = 0;
+        const U64 end = CanTestNowMs() + (U64)ms;
+        for (U64 now = CanTestNowMs(); now < end; now = CanTestNowMs()) {
+            Show((unsigned)*pShown % 3, (U16)(*pShown * 97 + 1));
+            ++*pShown;
+            WsMessage m;
+            U32 seq = 0, pans = 0;
+            std::string png;
+            for (U64 t = now; t < now + 50; t = CanTestNowMs())
+                if (WsRead(page, &m, (int)(now + 50 - t)) && WsPicture(m, &seq, &pans, &png)) {
+                    ++*pGot;
+                    WsSendText(page, "shown " + std::to_string(seq));
+                }
+            each();
+        }
+    }
+    // A file of the unit once it reads want, or what it reads after ms.
+    std::string WaitFor(const std::string &path, const std::string &want, int ms = 3000)
+    {
+        for (const U64 until = CanTestNowMs() + (U64)ms; root.Read(path) != want && CanTestNowMs() < until;)
+            std::this_thread::sleep_for(10ms);
+        return root.Read(path);
+    }
     static int Count(const std::string &text, const std::string &what)
     {
         int n = 0;
@@ -144,6 +182,39 @@ class View : public UnitRootTest {
     WsClient m_socket;
     std::string m_png;  // the last picture's PNG
 };
+
+// Sends frames on fd over and over, never reading, until stop or until the
+// server ends the socket (a send may stop inside a frame; the next goes on
+// from there).
+void Flood(int fd, const std::string &frames, const std::atomic<bool> &stop)
+{
+    size_t at = 0;
+    while (!stop) {
+        const ssize_t n = send(fd, frames.data() + at, frames.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            at = (at + (size_t)n) % frames.size();
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return;
+        struct pollfd p = {fd, POLLOUT, 0};
+        poll(&p, 1, 10);
+    }
+}
+
+// Reads fd until the server ends the connection; false when it does not
+// within ms.
+bool ReadsToTheEnd(int fd, int ms)
+{
+    const U64 deadline = CanTestNowMs() + (U64)ms;
+    for (U64 now = CanTestNowMs(); now < deadline; now = CanTestNowMs()) {
+        struct pollfd p = {fd, POLLIN, 0};
+        char buf[65536];
+        if (poll(&p, 1, (int)(deadline - now)) > 0 && recv(fd, buf, sizeof buf, 0) <= 0)
+            return true;
+    }
+    return false;
+}
 
 std::string ReadFile(const std::string &path)
 {
@@ -842,6 +913,183 @@ TEST_F(View, TheKeysAPagePressedGoUpWhenItsSocketEndsUnlessAnotherPageHoldsThem)
     EXPECT_EQ(waitValue("0\n"), "0\n");
     ViewStop(&view);
     EXPECT_EQ(root.Read(value), "1\n");
+}
+
+TEST_F(View, APageThatFloodsPingsAndNeverReadsHoldsLittleMemoryIsClosedAndHoldsNoOtherPageBack)
+{
+    Show(0, 0x001F);
+    WsClient page, flood;
+    ASSERT_EQ(WsOpen(view, &page), 101);
+    ASSERT_EQ(WsOpen(view, &flood), 101);
+    const std::string value = "/sys/class/gpio/gpio70/value";
+    ASSERT_TRUE(WsSendText(&flood, "key 70 down"));
+    ASSERT_EQ(WaitFor(value, "0\n"), "0\n");
+    std::string pings;
+    for (int i = 0; i < 500; ++i)
+        pings += WsFrame(WS_PING, std::string(125, 'p'));
+    const unsigned long long rss0 = ProcessRssBytes(view.child.pid), limit = (64ull << 20) + kQuarantine;
+    unsigned long long rss = rss0;
+    std::atomic<bool> stop{false};
+    const U64 start = CanTestNowMs();
+    std::thread flooder(Flood, flood.fd, std::cref(pings), std::cref(stop));
+    int shown = 0, got = 0;
+    ShowWhileReading(&page, 3000, &shown, &got, [&] {
+        rss = std::max(rss, ProcessRssBytes(view.child.pid));
+        if (rss > rss0 + limit)
+            stop = true;  // failed already: the machine's memory is spared
+    });
+    stop = true;
+    flooder.join();
+    printf("3 s of pings never read: the view grew by %.1f MB\n", (double)(rss - rss0) / 1e6);
+    EXPECT_LT(rss - rss0, limit) << "the view grew from " << rss0 << " bytes";
+    EXPECT_GE(got, shown / 2) << "pictures shown " << shown;
+    // above its bound for some seconds it is ended, though it reads nothing
+    // (its key goes up); the other page goes on
+    U64 ended = 0;
+    ShowWhileReading(&page, 5000, &shown, &got, [&] {
+        if (ended == 0 && root.Read(value) == "1\n")
+            ended = CanTestNowMs();
+    });
+    EXPECT_NE(ended, 0u) << "still open " << CanTestNowMs() - start << " ms after the flood began";
+    EXPECT_GE(got, shown / 2) << "pictures shown " << shown;
+    EXPECT_TRUE(ReadsToTheEnd(flood.fd, 5000)) << "the connection goes on after what it was sent";
+}
+
+TEST_F(View, APageSendingCommandsNonstopLeavesTheOtherPagesTheirPicturesAndAKeyIsWrittenOnlyWhenItChanges)
+{
+    const std::string value = "/sys/class/gpio/gpio68/value";
+    Show(0, 0x001F);
+    WsClient page, busy;
+    ASSERT_EQ(WsOpen(view, &page), 101);
+    ASSERT_EQ(WsOpen(view, &busy), 101);
+    // pressed again while down, the key is not written: let go from outside, it stays up
+    ASSERT_TRUE(WsSendText(&page, "key 68 down"));
+    ASSERT_EQ(WaitFor(value, "0\n"), "0\n");
+    root.Write(value, "1\n");
+    ASSERT_TRUE(WsSendText(&page, "key 68 down"));
+    ASSERT_TRUE(WsSendText(&page, "key 12 down"));  // its answer comes after the press is taken
+    WsMessage m;
+    U32 seq = 0, pans = 0;
+    std::string png;
+    while (WsRead(&page, &m, 3000) && m.data.find("\"kind\":\"answer\"") == std::string::npos)
+        if (WsPicture(m, &seq, &pans, &png))
+            WsSendText(&page, "shown " + std::to_string(seq));
+    EXPECT_NE(m.data.find("no key '12'"), std::string::npos) << m.data;
+    EXPECT_EQ(root.Read(value), "1\n") << "a key already down was written again";
+    ASSERT_TRUE(WsSendText(&page, "key 68 up"));
+
+    // 80 commands in one write: those past a turn's few are taken at once,
+    // not when the socket is next readable (nothing more comes)
+    std::string batch;
+    for (int i = 0; i < 80; ++i)
+        batch += WsFrame(WS_TEXT, "key 12 down");
+    const U64 sent = CanTestNowMs();
+    ASSERT_EQ(send(page.fd, batch.data(), batch.size(), MSG_NOSIGNAL), (ssize_t)batch.size());
+    int answers = 0;
+    while (answers < 80 && WsRead(&page, &m, 3000))
+        answers += m.data.find("no key '12'") != std::string::npos;
+    EXPECT_EQ(answers, 80);
+    EXPECT_LT(CanTestNowMs() - sent, 1000u) << "80 commands in one write";
+
+    // the busy page presses and lets go nonstop for 4 s, never reading
+    std::string keys;
+    for (int i = 0; i < 500; ++i)
+        keys += WsFrame(WS_TEXT, i % 2 == 0 ? "key 69 down" : "key 69 up");
+    std::atomic<bool> stop{false};
+    std::thread flooder(Flood, busy.fd, std::cref(keys), std::cref(stop));
+    int shown = 0, got = 0;
+    ShowWhileReading(&page, 4000, &shown, &got, [] {});
+    stop = true;
+    flooder.join();
+    EXPECT_GE(got, shown / 2) << "pictures shown " << shown;
+    // its key goes up with it, once what it sent before is taken
+    WsDrop(&busy);
+    EXPECT_EQ(WaitFor("/sys/class/gpio/gpio69/value", "1\n", 10000), "1\n");
+}
+
+TEST_F(View, APageThatGoesSilentMidPressHasItsKeyLetGoWhileALivePageHoldsItsKey)
+{
+    const std::string silentKey = "/sys/class/gpio/gpio68/value", liveKey = "/sys/class/gpio/gpio99/value";
+    WsClient live, silent;
+    ASSERT_EQ(WsOpen(view, &live), 101);
+    ASSERT_EQ(WsOpen(view, &silent), 101);
+    ASSERT_TRUE(WsSendText(&live, "key 99 down"));
+    ASSERT_TRUE(WsSendText(&silent, "key 68 down"));
+    const U64 pressed = CanTestNowMs();
+    ASSERT_EQ(WaitFor(silentKey, "0\n"), "0\n");
+    ASSERT_EQ(WaitFor(liveKey, "0\n"), "0\n");
+    // the live page answers the pings (as WsRead does); the silent one reads
+    // and sends nothing
+    U64 letGo = 0;
+    bool isLiveHeld = true;
+    WsMessage m;
+    while (CanTestNowMs() < pressed + 5500) {
+        WsRead(&live, &m, 50);
+        if (letGo == 0 && root.Read(silentKey) == "1\n")
+            letGo = CanTestNowMs();
+        isLiveHeld = isLiveHeld && root.Read(liveKey) == "0\n";
+    }
+    ASSERT_NE(letGo, 0u) << "the silent page's key is still down";
+    EXPECT_LE(letGo - pressed, 5000u);
+    EXPECT_TRUE(isLiveHeld) << "the live page's key went up";
+    // the silent page finds the close, with the reason, once it reads
+    while (WsRead(&silent, &m, 3000) && m.opcode != WS_CLOSE) {
+    }
+    EXPECT_EQ(m.opcode, WS_CLOSE);
+    EXPECT_EQ(m.CloseCode(), 1008u);
+    EXPECT_NE(m.CloseReason().find("ping"), std::string::npos) << m.CloseReason();
+}
+
+TEST_F(View, APagesCloseIsAnsweredWithItsCodeOrWhyItMayNotBe)
+{
+    auto code = [](unsigned c) { return std::string{(char)(c >> 8), (char)(c & 0xFF)}; };
+    struct Case {
+        std::string payload;
+        int answer;  // the code of our close; 0 for one without a code
+    } cases[] = {
+        {"", 0},
+        {code(1000), 1000},
+        {code(1000) + "bye", 1000},
+        {code(1001) + "caf\xc3\xa9", 1001},
+        {code(1003), 1003},
+        {code(1007), 1007},
+        {code(1011), 1011},
+        {code(1014), 1014},
+        {code(3000), 3000},
+        {code(4999) + "own", 4999},
+        {"\x03", 1002},  // one byte: half a code
+        {code(0), 1002},
+        {code(999), 1002},
+        {code(1004), 1002},
+        {code(1005), 1002},
+        {code(1006), 1002},
+        {code(1015), 1002},
+        {code(1016), 1002},
+        {code(2999), 1002},
+        {code(5000), 1002},
+        {code(65535), 1002},
+        {code(1000) + "st\xffick", 1007},
+        {code(1000) + "\xc0\xaf", 1007},      // an overlong '/'
+        {code(1000) + "\xed\xa0\x80", 1007},  // a surrogate
+        {code(1000) + "caf\xc3", 1007},        // cut inside a character
+        {code(1000) + "\xf4\x90\x80\x80", 1007},  // above U+10FFFF
+    };
+    for (const Case &c : cases) {
+        WsClient ws;
+        ASSERT_EQ(WsOpen(view, &ws), 101);
+        ASSERT_TRUE(WsSend(&ws, WS_CLOSE, c.payload));
+        WsMessage m;
+        while (WsRead(&ws, &m, 3000) && m.opcode != WS_CLOSE) {
+        }
+        const std::string row = "close of " + std::to_string(c.payload.size()) + " bytes, code " +
+                                std::to_string(c.payload.size() >= 2 ? (U8)c.payload[0] << 8 | (U8)c.payload[1] : -1);
+        ASSERT_EQ(m.opcode, WS_CLOSE) << row;
+        EXPECT_EQ(m.CloseCode(), (unsigned)c.answer) << row << ": " << m.CloseReason();
+        if (c.answer == 0) {
+            EXPECT_EQ(m.data, "") << row;
+        }
+        EXPECT_FALSE(WsRead(&ws, &m, 3000)) << row << ": the connection ends after the close";
+    }
 }
 
 TEST_F(View, WithNoPageOpenNoPictureIsReadAndTheFirstPageGetsTheCurrentOneAtOnce)

@@ -166,7 +166,7 @@ int WsOpen(const ViewServer &view, WsClient *ws, const std::string &origin, cons
     return HttpStatus(ws->head);
 }
 
-bool WsSend(WsClient *ws, int opcode, const std::string &payload, bool fin, bool mask)
+std::string WsFrame(int opcode, const std::string &payload, bool fin, bool mask)
 {
     std::string f;
     f += (char)((fin ? 0x80 : 0) | opcode);
@@ -187,6 +187,12 @@ bool WsSend(WsClient *ws, int opcode, const std::string &payload, bool fin, bool
         f.append(key, 4);
     for (size_t i = 0; i < payload.size(); ++i)
         f += mask ? (char)(payload[i] ^ key[i & 3]) : payload[i];
+    return f;
+}
+
+bool WsSend(WsClient *ws, int opcode, const std::string &payload, bool fin, bool mask)
+{
+    const std::string f = WsFrame(opcode, payload, fin, mask);
     return send(ws->fd, f.data(), f.size(), MSG_NOSIGNAL) == (ssize_t)f.size();
 }
 
@@ -216,7 +222,10 @@ bool WsRead(WsClient *ws, WsMessage *m, int timeoutMs)
                 m->opcode = (U8)b[0] & 0x0F;
                 m->data = b.substr(head, (size_t)n);
                 ws->rx.erase(0, head + (size_t)n);
-                return true;
+                if (m->opcode != WS_PING)
+                    return true;
+                WsSend(ws, WS_PONG, m->data);  // as a browser does, unseen by the page
+                continue;
             }
         }
         const U64 now = CanTestNowMs();
@@ -274,5 +283,17 @@ unsigned long long ProcessReadBytes(pid_t pid)
     while (f >> name >> n)
         if (name == "rchar:")
             return n;
+    return 0;
+}
+
+unsigned long long ProcessRssBytes(pid_t pid)
+{
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string name;
+    while (f >> name) {
+        unsigned long long kb = 0;
+        if (name == "VmRSS:" && f >> kb)
+            return kb * 1024;
+    }
     return 0;
 }

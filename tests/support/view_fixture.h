@@ -70,11 +70,12 @@ struct WsMessage {
 // header lines); the answer's status (101 for a socket), -1 for none.
 int WsOpen(const ViewServer &view, WsClient *ws, const std::string &origin = "", const std::string &extra = "",
            const std::string &key = "dGhlIHNhbXBsZSBub25jZQ==");
-// A frame as a browser sends it (masked), or as given.
+// A frame as a browser sends it (masked), or as given: its bytes, or sent.
+std::string WsFrame(int opcode, const std::string &payload, bool fin = true, bool mask = true);
 bool WsSend(WsClient *ws, int opcode, const std::string &payload, bool fin = true, bool mask = true);
 bool WsSendText(WsClient *ws, const std::string &text);
 // The next whole message within timeoutMs; false on time-out or when the
-// connection ended.
+// connection ended. Pings are answered, as a browser does, and not returned.
 bool WsRead(WsClient *ws, WsMessage *m, int timeoutMs);
 // A picture message: its number, pan count and PNG.
 bool WsPicture(const WsMessage &m, U32 *pSeq, U32 *pPans, std::string *pPng);
@@ -83,5 +84,7 @@ void WsDrop(WsClient *ws);
 
 // CPU seconds (user and system) a process has used, -1 when unknown.
 double ProcessCpuSeconds(pid_t pid);
+// A process's resident memory in bytes (its VmRSS), 0 when unknown.
+unsigned long long ProcessRssBytes(pid_t pid);
 // Bytes a process has read with read() and pread() (its rchar).
 unsigned long long ProcessReadBytes(pid_t pid);

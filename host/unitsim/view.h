@@ -46,11 +46,11 @@ void ViewWatchPageClosed(void);
 // (null while no page is open) and the pan count at which it was seen.
 U64 ViewWatchPicture(std::shared_ptr<const std::vector<U8>> *pPng, U32 *pPans);
 // The status as one JSON object, and its number (1 up, new on each change):
-//   {"running":true,"picture_age":0.0,"keyled":255,"lcdled":255,"buzzer":0,
+//   {"running":true,"picture_age":0,"keyled":255,"lcdled":255,"buzzer":0,
 //    "watchdog":{"found":true,"timeout":3,"enabled":true,"age":0.0,
 //                "magic_close":false},
 //    "can":[{"bus":"can0","connected":true,"fps":1234},...],"usb":"disk_sda1"}
-// ("picture_age": seconds since the newest picture's pan, null without a
+// ("picture_age": whole seconds since the newest picture's pan, null without a
 // pan record; "age" null before the first keep-alive, "usb" null without a
 // stick)
 U64 ViewWatchStatus(std::string *pJson);

@@ -107,8 +107,9 @@ std::string StickIn(void)
     return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? name : "";
 }
 
-// Seconds since the pan record was last written (the newest picture's pan),
-// in tenths as "12.3"; "null" without a record.
+// Whole seconds since the pan record was last written (the newest
+// picture's pan), so the status changes at most once a second for it;
+// "null" without a record.
 std::string PictureAge(void)
 {
     struct stat st;
@@ -116,10 +117,9 @@ std::string PictureAge(void)
         return "null";
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    const double a = (double)(now.tv_sec - st.st_mtim.tv_sec) + (double)(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
-    char age[32];
-    snprintf(age, sizeof age, "%.1f", a < 0 ? 0.0 : a);
-    return age;
+    const long long ns = ((long long)now.tv_sec - (long long)st.st_mtim.tv_sec) * 1000000000LL +
+                         ((long long)now.tv_nsec - (long long)st.st_mtim.tv_nsec);
+    return std::to_string(ns < 0 ? 0 : ns / 1000000000LL);
 }
 
 std::string BuildStatus(bool isRunning)

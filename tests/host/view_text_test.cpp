@@ -130,14 +130,20 @@ TEST(ViewText, AgreesWithTheParserOnEveryShortText)
                 size_t longest = max;
                 while (!ViewIsUtf8(text.substr(0, longest)))
                     --longest;
-                if (ViewCutUtf8(text, max) != longest)
-                    why = "cut at " + std::to_string(max) + " is " + std::to_string(ViewCutUtf8(text, max));
+                if (ViewCutUtf8(text, max) != longest) {
+                    why = "cut at ";
+                    why += std::to_string(max);
+                    why += " is ";
+                    why += std::to_string(ViewCutUtf8(text, max));
+                }
             }
             if (!why.empty()) {
                 ++faults;
                 std::string hex;
-                for (unsigned char c : text)
-                    hex += " " + std::to_string(c);
+                for (unsigned char c : text) {
+                    hex += ' ';
+                    hex += std::to_string(c);
+                }
                 ADD_FAILURE() << "bytes" << hex << ": " << why;
             }
         }

@@ -251,10 +251,16 @@ while :; do
 done
 stop_helpers
 # A stick that is in stays in (its mount service runs on): the next unit
-# on the root finds it.
+# on the root finds it. The record is "PID TICKS NAME", the name to the
+# line end (blanks at its ends included).
 STICK=""
-if [ -r "$ROOT/run/usb-service" ] && read -r STICK_SERVICE _ STICK_NAME <"$ROOT/run/usb-service" &&
-   kill -0 "$STICK_SERVICE" 2>/dev/null && [ -d "$ROOT/media/$STICK_NAME" ]; then
+STICK_RECORD=""
+if [ -r "$ROOT/run/usb-service" ] && IFS= read -r STICK_RECORD <"$ROOT/run/usb-service"; then
+  STICK_SERVICE=${STICK_RECORD%% *}
+  STICK_NAME=${STICK_RECORD#* }
+  STICK_NAME=${STICK_NAME#* }
+fi
+if [ -n "$STICK_RECORD" ] && kill -0 "$STICK_SERVICE" 2>/dev/null && [ -d "$ROOT/media/$STICK_NAME" ]; then
   STICK="; the USB stick $STICK_NAME stays in (build/unitsim usb $SHOWN remove pulls it)"
 fi
 echo "unit stopped (exit status $STATUS)$STICK"

@@ -313,6 +313,30 @@ TEST_F(RunSh, AStickThatIsInStaysInOverARestart)
     EXPECT_TRUE(NothingLeft());
 }
 
+// The stick's name is read from the service's record whole, blanks at its
+// ends included.
+TEST_F(RunSh, AStickNamedWithBlanksIsNamedWholeWhenItStaysIn)
+{
+    UnitProcess run;
+    ASSERT_TRUE(StartRunSh(&run, {"--seconds", "120"}));
+    ASSERT_GT(UnitPid(run), 0) << run.Out() << run.Err();
+    UnitProcess insert;
+    ASSERT_TRUE(insert.Start({UNITSIM_BIN, "usb", RootPath(), "insert", " a  b "}, m_env));
+    ASSERT_TRUE(insert.WaitExit(10000));
+    ASSERT_EQ(insert.ExitCode(), 0) << insert.Err();
+    EXPECT_TRUE(WaitGone(RootPath() + "/media/usbinfo.txt", 5000)) << "the unit took the report";
+
+    run.Signal(SIGTERM);
+    ASSERT_TRUE(run.WaitExit(10000));
+    EXPECT_EQ(lastLine(run.Out()), "unit stopped (exit status 0); the USB stick  a  b  stays in (build/unitsim usb " +
+                                       RootPath() + " remove pulls it)");
+    UnitProcess remove;
+    ASSERT_TRUE(remove.Start({UNITSIM_BIN, "usb", RootPath(), "remove"}, m_env));
+    ASSERT_TRUE(remove.WaitExit(10000));
+    EXPECT_EQ(remove.ExitCode(), 0) << remove.Err();
+    EXPECT_TRUE(NothingLeft());
+}
+
 // A firmware file in the root is the one the unit updates its board from:
 // run.sh lays one only where there is none.
 TEST_F(RunSh, KeepsTheBoardsFirmwareFileOfTheRoot)

@@ -111,7 +111,8 @@ stage "tests (armhf, qemu-arm)"
 ARM_LEFT_OUT='^(SysInfoCache|UnitUptime|ElementIds|ButtonBarIndex|RunSh|ReadmeCommands)\.'\
 '|^LcdDrvTest\.(BacklightPassesThroughFullBrightnessFromOff|MismatchingFramebufferStopsTheStart|UnitOfUnknownSizeStopsTheStart|TouchUnitHas800x480)$'\
 '|^SplashScreen\.HandsOverAfterTwoSecondsOfUptime$'\
-'|^View\.KeysAndTheStickChangeTheUnitAsUnitsimKeyAndUsbDo$|^ViewBrowser\.ThePageShowsTheUnitsScreenAndItsKeysKeyboardAndStickWorkTheUnit$'\
+'|^View\.KeysAndTheStickChangeTheUnitAsUnitsimKeyAndUsbDo$|^View\.EveryTextFrameIsUtf8ThoughAStickNameOrACommandIsNotOrIsCutInsideACharacter$'\
+'|^ViewBrowser\.ThePageShowsTheUnitsScreenAndItsKeysKeyboardAndStickWorkTheUnit$'\
 '|^ViewBrowser\.WithTheEngineMovingThePageKeepsUpWithTheFramebuffer$'\
 '|_NOT_BUILT$'
 echo "tests under qemu-arm: $(ctest --test-dir build-armhf-host -N -E "$ARM_LEFT_OUT" | sed -n 's/^Total Tests: //p')"

@@ -27,7 +27,6 @@
 
 #include "commands.h"
 #include "host/layer/ioboard_sim.h"
-#include "host/layer/unit_root_layout.h"
 #include "ioboard_drv.h"
 
 namespace {
@@ -157,10 +156,8 @@ int cmd_ioboard(int argc, char **argv)
         return usage(stderr, 2);
     }
     char real[PATH_MAX];
-    if (realpath(root, real) == nullptr || !UnitRootIsLaidOut(real)) {
-        fprintf(stderr, "unitsim ioboard: no unit root at %s (lay one out with unitsim init)\n", root);
+    if (!UnitsimFindRoot("ioboard", root, real))
         return 1;
-    }
     // one board on a root: a second would take its serial port away
     if (UnitsimTakeLock("ioboard", real, UNITSIM_IOBOARD_LOCK, "an I/O board serves", true) < 0)
         return 1;

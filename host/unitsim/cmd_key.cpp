@@ -1,4 +1,5 @@
 // unitsim key ROOT GPIO down|up: press or release one of the five keys.
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,10 +28,9 @@ int cmd_key(int argc, char **argv)
     const bool down = strcmp(argv[3], "down") == 0;
     if (!down && strcmp(argv[3], "up") != 0)
         return UnitsimRefuse("key", "'%s': down or up", argv[3]);
-    if (!UnitRootIsLaidOut(argv[1])) {
-        fprintf(stderr, "unitsim key: no unit root at %s (lay one out with unitsim init)\n", argv[1]);
+    char root[PATH_MAX];
+    if (!UnitsimFindRoot("key", argv[1], root))
         return 1;
-    }
     if (!UnitRootSetKey(argv[1], gpio, down)) {
         fprintf(stderr, "unitsim key: cannot write the value of GPIO %d under %s\n", gpio, argv[1]);
         return 1;

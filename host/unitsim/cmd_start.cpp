@@ -35,10 +35,8 @@ int cmd_start(int argc, char **argv)
     if (argc < 2)
         return UnitsimRefuse("start", "which ROOT?");
     char root[PATH_MAX];
-    if (realpath(argv[1], root) == nullptr || !UnitRootIsLaidOut(root)) {
-        fprintf(stderr, "unitsim start: no unit root at %s (lay one out with unitsim init)\n", argv[1]);
+    if (!UnitsimFindRoot("start", argv[1], root))
         return 1;
-    }
     std::string program;
     if (argc >= 3) {
         program = argv[2];

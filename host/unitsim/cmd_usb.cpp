@@ -430,10 +430,8 @@ int cmd_usb(int argc, char **argv)
     if (argc > (isInsert ? 4 : 3))
         return UnitsimRefuse("usb", "'%s' after %s", argv[isInsert ? 4 : 3], argv[2]);
     char root[PATH_MAX];
-    if (realpath(argv[1], root) == nullptr || !UnitRootIsLaidOut(root)) {
-        fprintf(stderr, "unitsim usb: no unit root at %s (lay one out with unitsim init)\n", argv[1]);
+    if (!UnitsimFindRoot("usb", argv[1], root))
         return 1;
-    }
     if (isInsert)
         return Insert(root, argc == 4 ? argv[3] : kDefaultStick);
     return Remove(root);

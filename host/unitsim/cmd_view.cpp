@@ -21,7 +21,6 @@
 
 #include "commands.h"
 #include "host/layer/socketcand_client.h"
-#include "host/layer/unit_root_layout.h"
 #include "view.h"
 
 namespace {
@@ -99,10 +98,8 @@ int cmd_view(int argc, char **argv)
         return 2;
     }
     char root[PATH_MAX];
-    if (realpath(argv[1], root) == nullptr || !UnitRootIsLaidOut(root)) {
-        fprintf(stderr, "unitsim view: no unit root at %s (lay one out with unitsim init)\n", argv[1]);
+    if (!UnitsimFindRoot("view", argv[1], root))
         return 1;
-    }
     SOCKETCAND_ADDRESS_T can;
     if (!SocketcandServerAddress(&can))
         fprintf(stderr, "unitsim view: no CAN frame rates without a valid hub address\n");

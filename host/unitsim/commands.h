@@ -32,6 +32,10 @@ int UnitsimRefuse(const char *name, const char *fmt, ...) __attribute__((format(
 // A bus name for cansend and candump: -1 for can0 and can1 (the unit's
 // ports, the buses the hub carries); else the refusal's exit status.
 int UnitsimCheckBus(const char *name, const char *bus);
+// The laid-out unit root at path, resolved into root (PATH_MAX bytes);
+// false, with "no unit root at PATH (lay one out with unitsim init)" for
+// command name, when there is none.
+bool UnitsimFindRoot(const char *name, const char *path, char *root);
 // "unitsim NAME: cannot open BUS ..." on stderr for a failed open of a bus
 // (errno set by it): the hub's address, and how to start a hub when none
 // listens there.

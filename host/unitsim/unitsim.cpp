@@ -23,6 +23,7 @@
 
 #include "commands.h"
 #include "host/layer/socketcand_client.h"
+#include "host/layer/unit_root_layout.h"
 
 namespace {
 
@@ -159,6 +160,14 @@ int UnitsimRefuse(const char *name, const char *fmt, ...)
     fputc('\n', stderr);
     UnitsimUsage(name, stderr);
     return 2;
+}
+
+bool UnitsimFindRoot(const char *name, const char *path, char *root)
+{
+    if (realpath(path, root) != nullptr && UnitRootIsLaidOut(root))
+        return true;
+    fprintf(stderr, "unitsim %s: no unit root at %s (lay one out with unitsim init)\n", name, path);
+    return false;
 }
 
 int UnitsimCheckBus(const char *name, const char *bus)

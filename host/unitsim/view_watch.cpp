@@ -16,10 +16,10 @@
 #include <mutex>
 #include <thread>
 
+#include "commands.h"
 #include "host/layer/fb_standin.h"
 #include "host/layer/png_file.h"
 #include "host/layer/socketcand_client.h"
-#include "commands.h"
 #include "host/layer/watchdog_record.h"
 #include "view.h"
 

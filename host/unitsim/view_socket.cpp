@@ -533,10 +533,15 @@ void Watch(PAGE_T &p, U64 now)
 }
 
 // One page's turn: what it sent (a budget of frames), what goes to it, and
-// its end.
+// its end. A page whose socket ended is finished at once: what it sent and
+// was not yet taken is not played after it (a flood of key presses would be).
 void Turn(PAGE_T &p, short revents, U64 now)
 {
-    bool ok = (revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) == 0 || !IsReadable(p) || Receive(p);
+    if ((revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+        Finish(p);
+        return;
+    }
+    bool ok = (revents & POLLIN) == 0 || !IsReadable(p) || Receive(p);
     if (ok)
         p.hasMore = ViewLinkTake(&p.link, kFramesPerTurn, OnMessage, &p);
     ok = ok && Send(p, now);

@@ -1002,7 +1002,7 @@ TEST_F(View, APageSendingCommandsNonstopLeavesTheOtherPagesTheirPicturesAndAKeyI
     stop = true;
     flooder.join();
     EXPECT_GE(got, shown / 2) << "pictures shown " << shown;
-    // its key goes up with it, once what it sent before is taken
+    // its key goes up with it: what it sent and was not taken is not played
     WsDrop(&busy);
     EXPECT_EQ(WaitFor("/sys/class/gpio/gpio69/value", "1\n", 10000), "1\n");
 }

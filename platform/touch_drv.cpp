@@ -1,6 +1,7 @@
 // Touch panel driver: tslib device, touch state and calibration.
 #include "touch_drv.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -35,9 +36,9 @@ constexpr size_t kTslibFileMax = 64 * 1024;
 struct tsdev *m_pTsDev = nullptr;
 BOOL m_isCalibrated = FALSE;
 BOOL m_isCalibrationInProcess = FALSE;
-// The calibration file's divisor is 0, which tslib's linear filter would
-// divide by: presses are read raw instead.
-BOOL m_isDivisorZero = FALSE;
+// The calibration file is not applied (tslib would misread it, or its
+// linear filter would crash on it): presses are read raw instead.
+BOOL m_isReadRaw = FALSE;
 TOUCH_STATE_T m_touchState = {};
 U32 m_calibrationIndex = 0;
 
@@ -89,32 +90,81 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// Parameters that tslib 1.22's modules read with strtoul(VALUE, NULL, 0)
+// and crash on at the first touch when that reads as 0: linear divides the
+// pressure by pressure_div, taken as an int (SIGFPE); evthres keeps N
+// samples (SIGSEGV). tslib matches the names in any case.
+struct ZeroFault {
+    const char *module;
+    const char *parameter;
+    bool asInt;  // the value is taken as an int, 0 when its low 32 bits are
+};
+constexpr ZeroFault kZeroFaults[] = {{"linear", "pressure_div", true}, {"evthres", "N", false}};
+// iir divides by its D: tslib sets a D that reads as 0 to 1, but D is 0
+// while the line gives none.
+constexpr const char *kDivisorModule = "iir";
+constexpr const char *kDivisorParameter = "D";
+
+enum class ConfFault { None, NotAModuleLine, Bare, Zero, NoDivisor };
+
+// The first configuration line refusedConfLine refuses, and why.
+struct ConfRefusal {
+    size_t line = 0;  // 0: every line is taken
+    ConfFault fault = ConfFault::None;
+    const char *module = nullptr;     // Zero, NoDivisor
+    const char *parameter = nullptr;  // Zero, NoDivisor
+};
+
+bool sameWord(const char *word, size_t length, const char *name)
+{
+    return length == strlen(name) && memcmp(word, name, length) == 0;
+}
+
+bool sameName(const char *word, size_t length, const char *name)
+{
+    return length == strlen(name) && strncasecmp(word, name, length) == 0;
+}
+
+// The ZeroFault of module `name` that parameter (KEY=VALUE) breaks, or null.
+const ZeroFault *zeroFault(const char *name, size_t nameLength, const char *parameter, size_t length)
+{
+    const char *eq = static_cast<const char *>(memchr(parameter, '=', length));
+    for (const ZeroFault &f : kZeroFaults) {
+        if (!sameWord(name, nameLength, f.module) ||
+            !sameName(parameter, static_cast<size_t>(eq - parameter), f.parameter))
+            continue;
+        const std::string value(eq + 1, parameter + length);
+        const unsigned long v = strtoul(value.c_str(), nullptr, 0);
+        if (f.asInt ? static_cast<int>(v) == 0 : v == 0)
+            return &f;
+    }
+    return nullptr;
+}
+
 // tslib 1.22's parser crashes on a line whose first word is not one of its
 // keywords and has a word after it, and its modules crash on a parameter
-// that takes a value and is given none ("module linear rot"). A line is
-// taken when it is blank, a comment, or "module NAME [PARAMETERS]" /
-// "module_raw NAME [PARAMETERS]": words apart by blanks and tabs, keywords
-// in any case, a word that starts with '#' begins a comment, and each
-// parameter "KEY=VALUE" or the one flag tslib has, "xyswap". The number of
-// the first other line (one with a NUL byte included), 0 when every line is
-// taken; *pBare says whether that line's fault is a parameter without '='.
-size_t refusedConfLine(const char *text, size_t length, bool *pBare)
+// that takes a value and is given none ("module linear rot"), or on the
+// numbers of kZeroFaults and kDivisorModule. A line is taken when it is
+// blank, a comment, or "module NAME [PARAMETERS]" / "module_raw NAME
+// [PARAMETERS]": words apart by blanks and tabs, keywords in any case, a
+// word that starts with '#' begins a comment, and each parameter
+// "KEY=VALUE" or the one flag tslib has, "xyswap". The first other line (one
+// with a NUL byte included), line 0 when every line is taken.
+ConfRefusal refusedConfLine(const char *text, size_t length)
 {
     const char *const end = text + length;
-    size_t line = 0;
-    *pBare = false;
+    ConfRefusal r;
     for (const char *p = text; p < end;) {
-        ++line;
+        ++r.line;
         const char *lineEnd = static_cast<const char *>(memchr(p, '\n', static_cast<size_t>(end - p)));
         if (lineEnd == nullptr)
             lineEnd = end;
+        r.fault = ConfFault::NotAModuleLine;
         if (memchr(p, '\0', static_cast<size_t>(lineEnd - p)) != nullptr)
-            return line;
-        const char *first = nullptr;
-        size_t firstLength = 0;
-        auto keyword = [&](const char *name) {
-            return firstLength == strlen(name) && strncasecmp(first, name, firstLength) == 0;
-        };
+            return r;
+        const char *first = nullptr, *name = nullptr;
+        size_t firstLength = 0, nameLength = 0;
+        bool divisorGiven = false;
         int words = 0;
         for (const char *q = p; q < lineEnd; ++words) {
             while (q < lineEnd && isBlank(*q))
@@ -129,42 +179,115 @@ size_t refusedConfLine(const char *text, size_t length, bool *pBare)
                 first = word;
                 firstLength = wordLength;
             } else if (words == 1) {
-                if (!keyword("module") && !keyword("module_raw"))
-                    return line;
-            } else if (memchr(word, '=', wordLength) == nullptr &&
-                       !(wordLength == 6 && memcmp(word, "xyswap", 6) == 0)) {
-                *pBare = true;
-                return line;
+                if (!sameName(first, firstLength, "module") && !sameName(first, firstLength, "module_raw"))
+                    return r;
+                name = word;
+                nameLength = wordLength;
+            } else if (const char *eq = static_cast<const char *>(memchr(word, '=', wordLength))) {
+                if (const ZeroFault *f = zeroFault(name, nameLength, word, wordLength)) {
+                    r.fault = ConfFault::Zero;
+                    r.module = f->module;
+                    r.parameter = f->parameter;
+                    return r;
+                }
+                if (sameName(word, static_cast<size_t>(eq - word), kDivisorParameter))
+                    divisorGiven = true;
+            } else if (!sameWord(word, wordLength, "xyswap")) {
+                r.fault = ConfFault::Bare;
+                return r;
             }
         }
         if (words == 1)
-            return line;
+            return r;
+        if (words > 1 && sameWord(name, nameLength, kDivisorModule) && !divisorGiven) {
+            r.fault = ConfFault::NoDivisor;
+            r.module = kDivisorModule;
+            r.parameter = kDivisorParameter;
+            return r;
+        }
         p = lineEnd + 1;
     }
-    return 0;
+    return ConfRefusal{};
+}
+
+void reportConfRefusal(const char *conf, const ConfRefusal &r)
+{
+    switch (r.fault) {
+    case ConfFault::Zero:
+        fprintf(stderr, "ts_config: %s: line %zu: tslib's %s reads this %s as 0 and would crash on it\n", conf,
+                r.line, r.module, r.parameter);
+        break;
+    case ConfFault::NoDivisor:
+        fprintf(stderr, "ts_config: %s: line %zu: tslib's %s would divide by 0 without a %s parameter\n", conf,
+                r.line, r.module, r.parameter);
+        break;
+    default:
+        fprintf(stderr, "ts_config: %s: line %zu is not blank, a comment or a module line%s\n", conf, r.line,
+                r.fault == ConfFault::Bare ? " (a parameter without a value)" : "");
+        break;
+    }
+}
+
+enum class Calibration { Applied, Misread, DivisorZero, QuotientOverflow };
+
+// Whether a + b X + c Y, in int arithmetic (wrapping on the unit), is
+// INT_MIN for some raw X and Y: b X + c Y takes every multiple of the
+// largest power of two that divides both b and c.
+bool reachesIntMin(S32 a, S32 b, S32 c)
+{
+    const U32 steps = static_cast<U32>(b) | static_cast<U32>(c);
+    const U32 needed = 0x80000000u - static_cast<U32>(a);
+    if (steps == 0)
+        return needed == 0;
+    return needed % (steps & (~steps + 1)) == 0;
+}
+
+// The calibration as tslib's linear filter reads it: "%d" seven times, then
+// twice for the resolution. Taken when the seven are there and nothing but
+// white space or the two follow them; not applied when tslib's
+// screen = (c + a X + b Y) / divisor would divide by 0, or INT_MIN by -1.
+Calibration checkCalibration(const char *text)
+{
+    int a[7];
+    const char *p = text;
+    int used = 0;
+    for (int &k : a) {
+        if (sscanf(p, "%d%n", &k, &used) != 1)
+            return Calibration::Misread;
+        p += used;
+    }
+    while (isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    if (*p != '\0') {
+        int width, height;
+        if (sscanf(p, "%d %d", &width, &height) != 2)
+            return Calibration::Misread;
+    }
+    if (a[6] == 0)
+        return Calibration::DivisorZero;
+    if (a[6] == -1 && (reachesIntMin(a[2], a[0], a[1]) || reachesIntMin(a[5], a[3], a[4])))
+        return Calibration::QuotientOverflow;
+    return Calibration::Applied;
 }
 
 // False, with a message, when tslib must not be handed its files: either
 // one there but refused by readTslibFile, or a configuration line
-// refusedConfLine refuses. Otherwise *pDivisorZero tells whether the
-// calibration's divisor (its seventh number) is 0.
-bool tslibFilesUsable(bool *pDivisorZero)
+// refusedConfLine refuses. Otherwise *pReadRaw tells whether the
+// calibration is not to be applied (checkCalibration), which is reported.
+bool tslibFilesUsable(bool *pReadRaw)
 {
-    *pDivisorZero = false;
+    *pReadRaw = false;
     const char *conf = tslibFile("TSLIB_CONFFILE", kDefaultConfFile);
     size_t length = 0;
     switch (readTslibFile(conf, &length)) {
     case TslibFile::Refused:
         return false;
-    case TslibFile::Read: {
-        bool bare = false;
-        if (const size_t line = refusedConfLine(m_tslibText, length, &bare)) {
-            fprintf(stderr, "ts_config: %s: line %zu is not blank, a comment or a module line%s\n", conf, line,
-                    bare ? " (a parameter without a value)" : "");
+    case TslibFile::Read:
+        if (const ConfRefusal r = refusedConfLine(m_tslibText, length); r.line != 0) {
+            reportConfRefusal(conf, r);
             return false;
         }
         break;
-    }
     case TslibFile::Missing:
         break;  // tslib reports it
     }
@@ -173,10 +296,24 @@ bool tslibFilesUsable(bool *pDivisorZero)
     case TslibFile::Refused:
         return false;
     case TslibFile::Read: {
-        int a[7];
-        *pDivisorZero = sscanf(m_tslibText, "%d %d %d %d %d %d %d", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5],
-                               &a[6]) == 7 &&
-                        a[6] == 0;
+        const char *why = nullptr;
+        switch (checkCalibration(m_tslibText)) {
+        case Calibration::Applied:
+            break;
+        case Calibration::Misread:
+            why = "not 7 whole numbers and none or 2 more (the resolution) as tslib reads them";
+            break;
+        case Calibration::DivisorZero:
+            why = "the calibration's divisor is 0";
+            break;
+        case Calibration::QuotientOverflow:
+            why = "the calibration's divisor is -1 and a touch would divide -2147483648 by it";
+            break;
+        }
+        if (why != nullptr) {
+            fprintf(stderr, "ts_config: %s: %s, the panel is read uncalibrated\n", calib, why);
+            *pReadRaw = true;
+        }
         break;
     }
     case TslibFile::Missing:
@@ -200,7 +337,7 @@ void closeDevice(void)
 // without a raw module.
 void openDevice(int nonblock)
 {
-    m_isDivisorZero = FALSE;
+    m_isReadRaw = FALSE;
     const char *name = getenv("TSLIB_TSDEVICE");
     if (name == nullptr)
         name = kDefaultDevice;
@@ -215,19 +352,19 @@ void openDevice(int nonblock)
         perror("ts_open");
         return;
     }
-    bool divisorZero = false;
-    if (!tslibFilesUsable(&divisorZero)) {
+    bool readRaw = false;
+    if (!tslibFilesUsable(&readRaw)) {
         closeDevice();
         return;
     }
+    // tslib says why on its own lines; errno it mostly leaves as it was
     if (ts_config(m_pTsDev) != 0) {
-        perror("ts_config");
+        fprintf(stderr, "ts_config: tslib could not load %s; its own lines above say why\n",
+                tslibFile("TSLIB_CONFFILE", kDefaultConfFile));
         closeDevice();
         return;
     }
-    m_isDivisorZero = divisorZero ? TRUE : FALSE;
-    if (m_isDivisorZero)
-        fprintf(stderr, "ts_config: the calibration's divisor is 0, the panel is read uncalibrated\n");
+    m_isReadRaw = readRaw ? TRUE : FALSE;
 }
 
 // One raw sample; false on a read error.
@@ -308,7 +445,7 @@ void touch_init(void)
     openDevice(1);
     m_isCalibrated = FALSE;
     const char *calib = getenv("TSLIB_CALIBFILE");
-    if (calib != nullptr && access(calib, R_OK) == 0 && !m_isDivisorZero)
+    if (calib != nullptr && access(calib, R_OK) == 0 && !m_isReadRaw)
         m_isCalibrated = TRUE;
 }
 
@@ -321,7 +458,7 @@ void touch_get_state(TOUCH_STATE_T *pState)
 {
     if (m_pTsDev != nullptr && !m_isCalibrationInProcess) {
         struct ts_sample s = {};
-        const int got = m_isDivisorZero ? ts_read_raw(m_pTsDev, &s, 1) : ts_read(m_pTsDev, &s, 1);
+        const int got = m_isReadRaw ? ts_read_raw(m_pTsDev, &s, 1) : ts_read(m_pTsDev, &s, 1);
         if (got == 1) {
             if (s.pressure != 0) {
                 m_touchState.x = s.x;

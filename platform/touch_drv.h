@@ -29,16 +29,20 @@ typedef struct _tagTOUCHCALIBRATION {
     S32 a[7];
 } TOUCHCALIBRATION_T;
 
-// Opens the device non-blocking and configures tslib ("ts_open" or
-// "ts_config" and the system error on stderr when that fails); notes whether
-// the calibration file is readable. tslib's configuration or calibration
-// file (TSLIB_CONFFILE, TSLIB_CALIBFILE, or /etc/ts.conf and /etc/pointercal)
-// that is there but not a regular file or above 64 KiB, a configuration
-// line that is not blank, a comment or "module[_raw] NAME [PARAMETERS]"
-// (the file and line are named), or a failed ts_config, leaves the device
-// closed: the unit then runs without touch. A calibration whose
-// divisor is 0 is not applied: samples are read raw and the panel counts as
-// not calibrated.
+// Opens the device non-blocking and configures tslib ("ts_open" and the
+// system error on stderr when the open fails; when tslib cannot be
+// configured, "ts_config: tslib could not load FILE" after tslib's own
+// lines); notes whether the calibration file is readable. tslib's
+// configuration or calibration file (TSLIB_CONFFILE, TSLIB_CALIBFILE, or
+// /etc/ts.conf and /etc/pointercal) that is there but not a regular file or
+// above 64 KiB, a configuration line that is not blank, a comment or
+// "module[_raw] NAME [PARAMETERS]" or that gives a module a number it
+// crashes on (the file and line are named), or a failed ts_config, leaves
+// the device closed: the unit then runs without touch. A calibration that
+// is not 7 whole numbers and none or 2 more as tslib reads them, or whose
+// divisor is 0, or -1 with a touch that would divide INT_MIN by it, is not
+// applied (the file and the reason are named): samples are read raw and
+// the panel counts as not calibrated.
 void touch_init(void);
 // Closes the device when open.
 void touch_deinit(void);

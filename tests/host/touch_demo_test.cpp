@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@ namespace {
 constexpr int kCentres[5][2] = {{50, 50}, {760, 50}, {760, 440}, {50, 440}, {400, 240}};
 // buttons of the demo: Count at (80, 120), Cal at (80, 320), 64 x 48
 constexpr int kCount[2] = {112, 144};
+constexpr int kHold[2] = {112, 244};
 constexpr int kCal[2] = {112, 344};
 
 void LayOutTouch(const std::string &root)
@@ -34,13 +36,14 @@ void LayOutTouch(const std::string &root)
 }
 
 // Touch configurations that tslib cannot read the panel with, or whose
-// calibration would divide by 0, made on a laid-out touch root; each gives
-// the variables the unit must be started with.
+// calibration tslib would misread or crash on, made on a laid-out touch
+// root; each gives the variables the unit must be started with.
 struct BrokenTouch {
     const char *name;
     std::vector<std::string> (*make)(const UnitRootDir &root);
-    bool readsRaw;     // the panel is still read, uncalibrated
-    bool atStartOnly;  // made by a variable the unit is started with
+    bool readsRaw;      // the panel is still read, uncalibrated
+    bool atStartOnly;   // made by a variable the unit is started with
+    const char *named;  // the file the reason names: in the root, or /proc's as it stands
 };
 
 void PutFifo(const UnitRootDir &root, const std::string &unitPath)
@@ -81,103 +84,148 @@ const BrokenTouch kBrokenTouch[] = {
          r.Remove("/etc/ts.conf");
          return std::vector<std::string>{};
      },
-     false, false},
+     false, false, "/etc/ts.conf"},
     {"EmptyConf",
      [](const UnitRootDir &r) {
          r.Write("/etc/ts.conf", "");
          return std::vector<std::string>{};
      },
-     false, false},
+     false, false, "/etc/ts.conf"},
     {"UnknownRawModule",
      [](const UnitRootDir &r) {
          r.Write("/etc/ts.conf", "module_raw nosuch\nmodule linear\n");
          return std::vector<std::string>{};
      },
-     false, false},
+     false, false, "/etc/ts.conf"},
     {"EmptyPluginFolder",
      [](const UnitRootDir &r) {
          r.Remove("/usr/lib/ts/unit_raw.so");
          r.Remove("/usr/lib/ts/linear.so");
          return std::vector<std::string>{};
      },
-     false, false},
+     false, false, "/etc/ts.conf"},
     // a system configuration (of a real panel) named before the unit starts
     {"ConfOfAnotherModule",
      [](const UnitRootDir &r) {
          r.Write("/etc/system-ts.conf", "module_raw input\nmodule pthres pmin=1\nmodule linear\n");
          return std::vector<std::string>{"TSLIB_CONFFILE=" + r.File("/etc/system-ts.conf")};
      },
-     false, true},
+     false, true, "/etc/system-ts.conf"},
     {"FifoConf",
      [](const UnitRootDir &r) {
          PutFifo(r, "/etc/ts.conf");
          return std::vector<std::string>{};
      },
-     false, false},
+     false, false, "/etc/ts.conf"},
     {"FifoPointercal",
      [](const UnitRootDir &r) {
          PutFifo(r, "/etc/pointercal");
          return std::vector<std::string>{};
      },
-     false, false},
+     false, false, "/etc/pointercal"},
     // lines tslib 1.22's parser crashes on, or that are no module line
     {"UnknownKeyword",
      [](const UnitRootDir &r) {
          r.Write("/etc/ts.conf", "module_raw unit_raw\nmodul linear\n");
          return std::vector<std::string>{};
      },
-     false, false},
+     false, false, "/etc/ts.conf"},
     {"TwoWords",
      [](const UnitRootDir &r) {
          r.Write("/etc/ts.conf", "abc def\n" + std::string(kTsConf));
          return std::vector<std::string>{};
      },
-     false, false},
+     false, false, "/etc/ts.conf"},
     {"KeywordsRunTogether",
      [](const UnitRootDir &r) {
          r.Write("/etc/ts.conf", "moduleraw unit_raw\nmodule linear\n");
          return std::vector<std::string>{};
      },
-     false, false},
+     false, false, "/etc/ts.conf"},
     {"KeywordAlone",
      [](const UnitRootDir &r) {
          r.Write("/etc/ts.conf", std::string(kTsConf) + "module\n");
          return std::vector<std::string>{};
      },
-     false, false},
+     false, false, "/etc/ts.conf"},
     // tslib's modules crash on a parameter that takes a value and has none
     {"ParameterWithoutValue",
      [](const UnitRootDir &r) {
          r.Write("/etc/ts.conf", "module_raw unit_raw\nmodule linear rot\n");
          return std::vector<std::string>{};
      },
-     false, false},
+     false, false, "/etc/ts.conf"},
     {"RandomBytesConf",
      [](const UnitRootDir &r) {
          r.Write("/etc/ts.conf", RandomBytes());
          return std::vector<std::string>{};
      },
-     false, false},
+     false, false, "/etc/ts.conf"},
     {"ProcessStatusConf",
-     [](const UnitRootDir &) { return std::vector<std::string>{"TSLIB_CONFFILE=/proc/self/status"}; }, false, true},
+     [](const UnitRootDir &) { return std::vector<std::string>{"TSLIB_CONFFILE=/proc/self/status"}; }, false, true, "/proc/self/status"},
     {"ConfAboveTheBound",
      [](const UnitRootDir &r) {
          r.Write("/etc/ts.conf", Padded(kTsConf, kAboveBound));
          return std::vector<std::string>{};
      },
-     false, false},
+     false, false, "/etc/ts.conf"},
     {"PointercalAboveTheBound",
      [](const UnitRootDir &r) {
          r.Write("/etc/pointercal", Padded(kPointercal, kAboveBound));
          return std::vector<std::string>{};
      },
-     false, false},
+     false, false, "/etc/pointercal"},
     {"DivisorZero",
      [](const UnitRootDir &r) {
          r.Write("/etc/pointercal", "65536 0 0 0 65536 0 0 800 480");
          return std::vector<std::string>{};
      },
-     true, false},
+     true, false, "/etc/pointercal"},
+    // numbers tslib's modules take as they read them and crash on at the first touch
+    {"PressureDivZero",
+     [](const UnitRootDir &r) {
+         r.Write("/etc/ts.conf", "module_raw unit_raw\nmodule linear pressure_div=0\n");
+         return std::vector<std::string>{};
+     },
+     false, false, "/etc/ts.conf"},
+    {"PressureDivLetters",
+     [](const UnitRootDir &r) {
+         r.Write("/etc/ts.conf", "module_raw unit_raw\nmodule linear pressure_div=abc\n");
+         return std::vector<std::string>{};
+     },
+     false, false, "/etc/ts.conf"},
+    {"IntMinByMinusOne",
+     [](const UnitRootDir &r) {
+         r.Write("/etc/pointercal", "0 0 -2147483648 0 0 0 -1 800 480");
+         return std::vector<std::string>{};
+     },
+     true, false, "/etc/pointercal"},
+    // calibrations tslib reads otherwise than they are written
+    {"PointercalWithALetter",
+     [](const UnitRootDir &r) {
+         r.Write("/etc/pointercal", "65536 0 0 0 65536 0 x 800 480");
+         return std::vector<std::string>{};
+     },
+     true, false, "/etc/pointercal"},
+    {"PointercalOfTwoNumbers",
+     [](const UnitRootDir &r) {
+         r.Write("/etc/pointercal", "65536 0");
+         return std::vector<std::string>{};
+     },
+     true, false, "/etc/pointercal"},
+    {"PointercalOfSixNumbers",
+     [](const UnitRootDir &r) {
+         r.Write("/etc/pointercal", "65536 0 0 0 65536 0");
+         return std::vector<std::string>{};
+     },
+     true, false, "/etc/pointercal"},
+    // tslib refuses it itself, errno left as it was
+    {"UnknownModule",
+     [](const UnitRootDir &r) {
+         r.Write("/etc/ts.conf", "module_raw unit_raw\nmodule nosuchfilter\n");
+         return std::vector<std::string>{};
+     },
+     false, false, "/etc/ts.conf"},
 };
 
 void PrintTo(const BrokenTouch &b, std::ostream *os)
@@ -188,6 +236,19 @@ void PrintTo(const BrokenTouch &b, std::ostream *os)
 std::string BrokenTouchName(const ::testing::TestParamInfo<BrokenTouch> &info)
 {
     return info.param.name;
+}
+
+// The unit said why it has no touch or reads it raw: a line naming the
+// file, and none with the "Success" of an errno of 0.
+void ExpectReason(const BrokenTouch &b, const UnitRootDir &root, const std::string &err)
+{
+    const std::string named = std::string(b.named).rfind("/proc/", 0) == 0 ? b.named : root.File(b.named);
+    std::istringstream lines(err);
+    bool said = false;
+    for (std::string line; !said && std::getline(lines, line);)
+        said = line.rfind("ts_config: ", 0) == 0 && line.find(named) != std::string::npos;
+    EXPECT_TRUE(said) << "no ts_config line names " << named << ":\n" << err;
+    EXPECT_EQ(err.find("Success"), std::string::npos) << err;
 }
 
 // The unit runs on for 1.5 s and its watchdog gets keep-alives all along.
@@ -338,15 +399,16 @@ TEST_F(TouchDemoTest, ButtonsAndCalibration)
     EXPECT_EQ(demo.Err().find("ts_"), std::string::npos) << demo.Err();
 }
 
-// A configuration written as tslib reads it (comments, blank lines, tabs,
-// keywords in any case, trailing comments), of the largest size taken: the
-// panel is read and the buttons answer.
+// A configuration and a calibration written as tslib reads them (comments,
+// blank lines, tabs, keywords in any case, trailing comments, numbers in
+// other bases and over lines), of the largest size taken: the panel is read
+// and the buttons answer.
 TEST_F(TouchDemoTest, ConfigurationAsTslibReadsIt)
 {
     root.Write("/etc/ts.conf", Padded("# the stand-in's panel\n\n \t\n\tMODULE_RAW  unit_raw\t# samples\n"
-                                      "  #module nosuch\nModule\tlinear   \n",
+                                      "  #module nosuch\nModule\tlinear  PRESSURE_DIV=0x1 pressure_mul=1 \n",
                                       64 * 1024));
-    root.Write("/etc/pointercal", Padded(kPointercal, 64 * 1024));
+    root.Write("/etc/pointercal", Padded("65536 0 0\n0 65536 0\n65536\n800 480\n", 64 * 1024));
     UnitProcess demo = StartDemo();
     ASSERT_TRUE(demo.WaitForOutput("touch_demo: ready", 5000)) << demo.Out() << demo.Err();
     Tap(kCount[0], kCount[1]);
@@ -399,23 +461,34 @@ TEST_F(DashboardTouchTest, StartsAndReadsThePanel)
 }
 
 // On each broken touch configuration the demonstration program starts,
-// survives touches, keeps feeding its watchdog and ends on SIGTERM; with a
-// divisor of 0 it reads the panel uncalibrated.
+// survives touches at its three buttons, keeps feeding its watchdog, says
+// why and ends on SIGTERM. Where it reads the panel uncalibrated the
+// buttons answer; Cal, touched last, opens the calibration, whose wait for
+// a touch serves the SIGTERM after the next one.
 TEST_P(BrokenTouchDemo, RunsOnWithoutTouch)
 {
-    const std::vector<std::string> env = GetParam().make(root);
+    const BrokenTouch &b = GetParam();
+    const std::vector<std::string> env = b.make(root);
     UnitProcess demo = StartDemo(env);
     ASSERT_TRUE(demo.WaitForOutput("touch_demo: ready", 5000)) << demo.Out() << demo.Err();
-    for (int k = 0; k < 3; ++k)
-        TryTap(kCount[0], kCount[1]);
+    TryTap(kCount[0], kCount[1]);
+    TryTap(kHold[0], kHold[1]);
+    if (!b.readsRaw)
+        TryTap(kCal[0], kCal[1]);
     ExpectFedWatchdog(root, demo);
-    EXPECT_NE(demo.Err().find("ts_config"), std::string::npos) << demo.Err();
-    if (GetParam().readsRaw) {
-        EXPECT_TRUE(demo.WaitForOutput("touch_demo: Count clicked 3", 3000)) << demo.Out();
+    ExpectReason(b, root, demo.Err());
+    if (b.readsRaw) {
+        EXPECT_TRUE(demo.WaitForOutput("touch_demo: Hold clicked", 3000)) << demo.Out();
+        EXPECT_NE(demo.Out().find("touch_demo: Count clicked 1"), std::string::npos) << demo.Out();
+        Tap(kCal[0], kCal[1]);
+        ASSERT_TRUE(demo.WaitForOutput("touch_demo: Calibrate clicked", 3000)) << demo.Out();
+        ASSERT_TRUE(WaitScreen([](const std::vector<U16> &px) { return CrossCentreLit(px, 0); }));
+        demo.Signal(SIGTERM);
+        TryTap(kCentres[0][0], kCentres[0][1]);
     } else {
-        EXPECT_EQ(demo.Out().find("Count clicked"), std::string::npos) << demo.Out();
+        EXPECT_EQ(demo.Out().find("clicked"), std::string::npos) << demo.Out();
+        demo.Signal(SIGTERM);
     }
-    demo.Signal(SIGTERM);
     ASSERT_TRUE(demo.WaitExit(3000));
     EXPECT_EQ(demo.ExitCode(), 0) << demo.Err();
 }
@@ -436,7 +509,7 @@ TEST_P(BrokenTouchDemoMeanwhile, CalibrationFindsNoPanel)
     for (int k = 0; k < 3; ++k)
         TryTap(2 * kCentres[0][0] + 100, 3 * kCentres[0][1] + 50);
     ExpectFedWatchdog(root, demo);
-    EXPECT_NE(demo.Err().find("ts_config"), std::string::npos) << demo.Err();
+    ExpectReason(GetParam(), root, demo.Err());
     demo.Signal(SIGTERM);
     ASSERT_TRUE(demo.WaitExit(3000));
     EXPECT_EQ(demo.ExitCode(), 0) << demo.Err();
@@ -474,7 +547,7 @@ TEST_F(TouchDemoTest, CalibrationReplacesADivisorOfZero)
 }
 
 // The dashboard on each broken touch configuration: it runs on without
-// touch (or uncalibrated), feeds its watchdog and stops in order.
+// touch (or uncalibrated), feeds its watchdog, says why and stops in order.
 TEST_P(BrokenTouchDashboard, RunsOnWithoutTouch)
 {
     const std::vector<std::string> env = GetParam().make(root);
@@ -485,7 +558,7 @@ TEST_P(BrokenTouchDashboard, RunsOnWithoutTouch)
         RunUnitsim({"touch", root.Path(), "400", "240", "up"});
     }
     ExpectFedWatchdog(root, unit);
-    EXPECT_NE(unit.Err().find("ts_config"), std::string::npos) << unit.Err();
+    ExpectReason(GetParam(), root, unit.Err());
     Stop(unit);
 }
 

@@ -2,6 +2,8 @@
 // and samples read through tslib from the touch root's panel FIFO.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -532,46 +534,148 @@ TEST_F(TouchDriverTest, DivisorOfZeroAndAConfigurationThatIsNoFile)
 }
 
 // The configuration is handed to tslib only when every line is blank, a
-// comment or a module line as tslib reads them; otherwise the line is named
-// and the panel stays closed (no reader for the touch tool).
+// comment or a module line as tslib reads them, with no number its modules
+// crash on; otherwise the line is named and the panel stays closed (no
+// reader for the touch tool). A configuration that tslib refuses itself is
+// named as well, after tslib's own lines.
 TEST_F(TouchDriverTest, ConfigurationLinesTakenAsTslibReadsThem)
 {
     const std::string conf = getenv("TSLIB_CONFFILE");
+    // iir and evthres beside linear in the root's plugin folder
+    char target[4096] = {};
+    const std::string plugins = root.File("/usr/lib/ts");
+    ASSERT_GT(readlink((plugins + "/linear.so").c_str(), target, sizeof target - 1), 0);
+    const std::string system = std::string(target).substr(0, std::string(target).rfind('/'));
+    for (const char *module : {"iir.so", "evthres.so"})
+        ASSERT_EQ(symlink((system + "/" + module).c_str(), (plugins + "/" + module).c_str()), 0) << module;
+
+    const std::string notModule = " is not blank, a comment or a module line";
+    const std::string bare = notModule + " (a parameter without a value)";
+    const std::string pressureDiv = ": tslib's linear reads this pressure_div as 0 and would crash on it";
+    const std::string evthresN = ": tslib's evthres reads this N as 0 and would crash on it";
+    const std::string iirD = ": tslib's iir would divide by 0 without a D parameter";
+    constexpr int kByTslib = -1;  // tslib itself refuses it
     const struct {
         std::string text;
         int refusedLine;  // 0: the panel is read
-        bool bare = false;  // refused for a parameter without a value
+        std::string why = "";
     } cases[] = {
         {"module_raw unit_raw\nmodule linear", 0},
         {"# panel\n\n \t \n\tMODULE_RAW\t unit_raw  # raw\n#\nModule linear rot=0\t#x\n", 0},
-        {"module_raw unit_raw\nmodul linear\n", 2},
-        {"abc def\nmodule_raw unit_raw\nmodule linear\n", 1},
-        {"moduleraw unit_raw\nmodule linear\n", 1},
-        {"module_raw unit_raw\nmodule linear\nmodule\n", 3},
-        {"module_raw unit_raw\nmodule #linear\n", 2},
-        {"module_raw unit_raw\nlinear\n", 2},
-        {"module_raw unit_raw\nmodule#c linear\n", 2},
-        {"module_raw unit_raw\nmodule linear\0abc def\n"s, 2},
-        {"module_raw unit_raw\nmodule linear xyswap rot=1 pressure_div=\n", 0},
-        {"module_raw unit_raw\nmodule linear rot\n", 2, true},
-        {"module_raw unit_raw\nmodule pthres pmin=1 pmax\n", 2, true},
-        {"module_raw unit_raw delta\nmodule linear\n", 1, true},
-        {"abc def ghi\nmodule_raw unit_raw\nmodule linear\n", 1},
+        {"module_raw unit_raw\nmodul linear\n", 2, notModule},
+        {"abc def\nmodule_raw unit_raw\nmodule linear\n", 1, notModule},
+        {"moduleraw unit_raw\nmodule linear\n", 1, notModule},
+        {"module_raw unit_raw\nmodule linear\nmodule\n", 3, notModule},
+        {"module_raw unit_raw\nmodule #linear\n", 2, notModule},
+        {"module_raw unit_raw\nlinear\n", 2, notModule},
+        {"module_raw unit_raw\nmodule#c linear\n", 2, notModule},
+        {"module_raw unit_raw\nmodule linear\0abc def\n"s, 2, notModule},
+        {"module_raw unit_raw\nmodule linear xyswap rot=1 pressure_div=1\n", 0},
+        {"module_raw unit_raw\nmodule linear rot\n", 2, bare},
+        {"module_raw unit_raw\nmodule pthres pmin=1 pmax\n", 2, bare},
+        {"module_raw unit_raw delta\nmodule linear\n", 1, bare},
+        {"abc def ghi\nmodule_raw unit_raw\nmodule linear\n", 1, notModule},
+        // numbers as the modules read them (strtoul, any base)
+        {"module_raw unit_raw\nmodule linear pressure_div=0\n", 2, pressureDiv},
+        {"module_raw unit_raw\nmodule linear xyswap pressure_div=\n", 2, pressureDiv},
+        {"module_raw unit_raw\nmodule linear pressure_div=abc\n", 2, pressureDiv},
+        {"module_raw unit_raw\nmodule linear pressure_div=1 PRESSURE_DIV=0x0\n", 2, pressureDiv},
+        {"module_raw unit_raw\nmodule linear pressure_div=-0\n", 2, pressureDiv},
+        {"module_raw unit_raw\nmodule linear pressure_div=0x10 pressure_div=-1 pressure_div=010\n", 0},
+        {"module_raw unit_raw\nmodule linear pressure_div=-1\nmodule linear pressure_div==1\n", 3, pressureDiv},
+        // an int holds its low 32 bits where a long has 64; with 32 tslib refuses it
+        {"module_raw unit_raw\nmodule linear pressure_div=4294967296\n", sizeof(long) > 4 ? 2 : kByTslib,
+         pressureDiv},
+        {"module_raw unit_raw\nmodule evthres N=0\n", 2, evthresN},
+        {"module_raw unit_raw\nmodule evthres n=abc\n", 2, evthresN},
+        {"module_raw unit_raw\nmodule evthres N=3\nmodule linear pressure_div=7\n", 0},
+        {"module_raw unit_raw\nmodule evthres N=4294967296\n", kByTslib},
+        {"module_raw unit_raw\nmodule iir\n", 2, iirD},
+        {"module_raw unit_raw\n module iir N=6 # D=10\n", 2, iirD},
+        {"module_raw unit_raw\nmodule iir N=6 d=10\nmodule iir D=0 N=1\n", 0},
+        // what tslib refuses itself, errno left as it was
+        {"", kByTslib},
+        {"# nothing\n", kByTslib},
+        {"module_raw unit_raw\nmodule nosuchfilter\n", kByTslib},
+        {"module_raw unit_raw\nmodule linear rot=5\n", kByTslib},
     };
     for (const auto &c : cases) {
         WriteFile(conf, c.text);
         bool read = false;
+        errno = 0;
         const std::string err = Reopen(&read);
         if (c.refusedLine == 0) {
             EXPECT_TRUE(read) << c.text;
             EXPECT_EQ(err, "") << c.text;
+        } else if (c.refusedLine == kByTslib) {
+            EXPECT_FALSE(read) << c.text;
+            const std::string line = "ts_config: tslib could not load " + conf + "; its own lines above say why\n";
+            EXPECT_GT(err.size(), line.size()) << "no line of tslib's: " << c.text;
+            EXPECT_EQ(err.substr(err.size() - std::min(err.size(), line.size())), line) << c.text;
+            EXPECT_EQ(err.find("Success"), std::string::npos) << err;
         } else {
             EXPECT_FALSE(read) << c.text;
-            EXPECT_EQ(err, "ts_config: " + conf + ": line " + std::to_string(c.refusedLine) +
-                               " is not blank, a comment or a module line" +
-                               (c.bare ? " (a parameter without a value)" : "") + "\n")
-                << c.text;
+            EXPECT_EQ(err, "ts_config: " + conf + ": line " + std::to_string(c.refusedLine) + c.why + "\n") << c.text;
         }
+    }
+}
+
+// The calibration file is applied only as tslib's linear filter reads it,
+// seven whole numbers and none or two for the resolution, and when no
+// touch makes that filter divide by 0 or INT_MIN by -1; otherwise the file
+// is named with the reason, presses come raw and the panel counts as not
+// calibrated.
+TEST_F(TouchDriverTest, CalibrationTakenAsTslibReadsIt)
+{
+    const std::string misread = "not 7 whole numbers and none or 2 more (the resolution) as tslib reads them";
+    const std::string minByMinusOne = "the calibration's divisor is -1 and a touch would divide -2147483648 by it";
+    const struct {
+        std::string text;
+        std::string why;  // "": applied, the press at raw (300, 200) lands at (x, y)
+        S32 x = 300, y = 200;
+    } cases[] = {
+        {"131072 0 0 0 131072 0 65536 800 480", "", 600, 400},
+        {" \n131072\t0 0 0 131072 0 65536\n\n", "", 600, 400},
+        {"131072 0 0 0 131072 0 65536 800 480 0 # a rotation read by tslib", "", 600, 400},
+        // -(2 x + 1) is odd: never INT_MIN
+        {"2 0 1 2 0 1 -1 800 480", "", -601, -601},
+        {"65536 0 0 0 65536 0 x 800 480", misread},
+        {"65536 abc 0 0 65536 0 65536 800 480", misread},
+        {"65536 0", misread},
+        {"65536 0 0 0 65536 0", misread},
+        {"65536 0 0 0 65536 0 65536 800", misread},
+        {"65536 0 0 0 65536 0 65536 800x480", misread},
+        {"0x10000 0 0 0 65536 0 65536 800 480", misread},
+        {"", misread},
+        {"65536 0 0 0 65536 0 0 800 480", "the calibration's divisor is 0"},
+        {"0 0 -2147483648 0 0 0 -1 800 480", minByMinusOne},
+        // raw x 32768 gives -65536 * 32768 = INT_MIN
+        {"-65536 0 0 0 -65536 0 -1 800 480", minByMinusOne},
+        {"2 0 1 0 2 0 -1 800 480", minByMinusOne},
+    };
+    for (const auto &c : cases) {
+        WriteFile(CalibFile(), c.text);
+        touch_deinit();
+        testing::internal::CaptureStderr();
+        touch_init();
+        const std::string err = testing::internal::GetCapturedStderr();
+        Press(300, 200);
+        TOUCH_STATE_T s;
+        touch_get_state(&s);
+        EXPECT_EQ(s.state, 2) << c.text;
+        if (c.why.empty()) {
+            EXPECT_EQ(err, "") << c.text;
+            EXPECT_TRUE(touch_is_calibrated()) << c.text;
+        } else {
+            // tslib may add a line of its own
+            const std::string line = "ts_config: " + CalibFile() + ": " + c.why + ", the panel is read uncalibrated\n";
+            EXPECT_EQ(err.substr(0, line.size()), line) << c.text;
+            EXPECT_FALSE(touch_is_calibrated()) << c.text;
+        }
+        EXPECT_EQ(s.x, c.x) << c.text;
+        EXPECT_EQ(s.y, c.y) << c.text;
+        Release(300, 200);
+        touch_get_state(&s);
     }
 }
 

@@ -65,8 +65,8 @@ TEST_F(CanServerUnit, AHubStoppedAndStartedAgainHasTheUnitBackWithinTwoSeconds)
 
     CanHubStop(&m_hub);
     const std::string lost = " lost its socketcand server at " + address;
-    ASSERT_TRUE(waitErr(unit, "can0" + lost, 1, 3000)) << unit.Err();
-    ASSERT_TRUE(waitErr(unit, "can1" + lost, 1, 3000)) << unit.Err();
+    EXPECT_TRUE(waitErr(unit, "can0" + lost, 1, 3000)) << unit.Err();
+    EXPECT_TRUE(waitErr(unit, "can1" + lost, 1, 3000)) << unit.Err();
     usleep(1500000);  // three attempts or so against nobody
 
     ASSERT_TRUE(CanHubStart(&m_hub, address));

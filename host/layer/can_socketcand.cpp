@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 #include "socketcand_client.h"
@@ -36,6 +37,10 @@ constexpr size_t kTxPendingBytes = 1024;
 constexpr int kMaxFillsPerRead = 16;
 constexpr U32 kDialTimeoutMs = 2000;
 constexpr U32 kGreetTimeoutMs = 2000;
+// A port whose server went away dials it again this often, as a controller
+// restarts after bus-off; an attempt not greeted within kGreetTimeoutMs is
+// dropped.
+constexpr U64 kRedialMs = 500;
 
 // Made-up controller clock: 24 MHz, 8 time quanta a bit (sync 1, propagation
 // 3, phase 1 2, phase 2 2: sample point 75.0 %), SJW 1.
@@ -52,13 +57,25 @@ struct CONTROLLER_T {
 struct CONNECTION_T {
     std::atomic<int> fd{-1};  // -1: free
     std::mutex lock;          // transmits come from two threads
+    SOCKETCAND_ADDRESS_T server;
     int ifindex;              // bound interface, 0 before bind
+    char bus[IFNAMSIZ];       // its name
+    int rcvbuf;               // SO_RCVBUF as set, 0 when not
     can_err_mask_t errMask;   // CAN_RAW_ERR_FILTER
     BOOL stamped;
     struct timeval stamp;  // of the last frame read
     SOCKETCAND_RX_T rx;
     size_t txPending;
     char tx[kTxPendingBytes];
+    // The server went away: the socket at fd is dead until a new connection
+    // takes its place (its descriptor number, so the caller's stays good).
+    BOOL lost;
+    BOOL refusalTold;  // a refusal of the bus said once while lost
+    int redial;        // the new connection, -1 between attempts
+    BOOL dialled;      // its connect done
+    int greetStep;     // SocketcandGreetStep's
+    U64 nextDialMs;
+    U64 giveUpMs;  // of the attempt under way
 };
 
 std::mutex m_tableLock;  // the tables below, not the traffic
@@ -105,6 +122,13 @@ const char *nameOf(int ifindex)
     return m_controllers[ifindex - 1].name;
 }
 
+U64 nowMs(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (U64)ts.tv_sec * 1000 + (U64)ts.tv_nsec / 1000000;
+}
+
 CONNECTION_T *connection(int fd)
 {
     if (fd < 0)
@@ -113,6 +137,90 @@ CONNECTION_T *connection(int fd)
         if (c.fd.load() == fd)
             return &c;
     return nullptr;
+}
+
+// The bound port's server went away: said once, what was buffered either
+// way dropped, and the server dialled again from the next read on. The
+// caller holds c->lock.
+void lose(CONNECTION_T *c, int error)
+{
+    if (c->lost || c->ifindex == 0)
+        return;
+    c->lost = TRUE;
+    c->refusalTold = FALSE;
+    c->redial = -1;
+    c->nextDialMs = 0;
+    SocketcandRxReset(&c->rx);
+    c->txPending = 0;
+    char where[80];
+    SocketcandFormatAddress(where, sizeof where, &c->server);
+    fprintf(stderr, "CAN stand-in: %s lost its socketcand server at %s (%s); connecting again\n", c->bus, where,
+            error ? strerror(error) : "closed by the server");
+}
+
+void dropRedial(CONNECTION_T *c)
+{
+    close(c->redial);
+    c->redial = -1;
+}
+
+// A step of a lost port's way back, without waiting: a new connection
+// dialled every kRedialMs, greeted, and put in the dead one's place. true
+// when the port is connected again. The caller holds c->lock.
+bool redial(CONNECTION_T *c)
+{
+    U64 now = nowMs();
+    if (c->redial < 0) {
+        if (now < c->nextDialMs)
+            return false;
+        c->nextDialMs = now + kRedialMs;
+        c->redial = SocketcandDialStart(&c->server);
+        if (c->redial < 0)
+            return false;
+        c->dialled = FALSE;
+        c->greetStep = 0;
+        c->giveUpMs = now + kGreetTimeoutMs;
+        SocketcandRxReset(&c->rx);
+    }
+    if (!c->dialled) {
+        int done = SocketcandDialDone(c->redial);
+        if (done < 0 || (done == 0 && now >= c->giveUpMs)) {
+            dropRedial(c);
+            return false;
+        }
+        if (done == 0)
+            return false;
+        c->dialled = TRUE;
+    }
+    int greeted = SocketcandGreetStep(c->redial, &c->rx, c->bus, TRUE, &c->greetStep);
+    if (greeted < 0 && errno == ENODEV && !c->refusalTold) {
+        char where[80];
+        SocketcandFormatAddress(where, sizeof where, &c->server);
+        fprintf(stderr, "CAN stand-in: the socketcand server at %s refuses %s; trying again\n", where, c->bus);
+        c->refusalTold = TRUE;
+    }
+    if (greeted < 0 || (greeted == 0 && now >= c->giveUpMs)) {
+        dropRedial(c);
+        return false;
+    }
+    if (greeted == 0)
+        return false;
+
+    // the new socket as the port's was set up: its flags and receive buffer
+    int fd = c->fd.load();
+    fcntl(c->redial, F_SETFL, fcntl(fd, F_GETFL));
+    if (c->rcvbuf > 0)
+        setsockopt(c->redial, SOL_SOCKET, SO_RCVBUF, &c->rcvbuf, sizeof c->rcvbuf);
+    if (dup3(c->redial, fd, O_CLOEXEC) < 0) {
+        dropRedial(c);
+        return false;
+    }
+    dropRedial(c);
+    c->lost = FALSE;
+    char where[80];
+    SocketcandFormatAddress(where, sizeof where, &c->server);
+    fprintf(stderr, "CAN stand-in: %s is connected again to the socketcand server at %s\n", c->bus, where);
+    return true;
 }
 
 // Hands as much of the pending transmit bytes to the server as it takes.
@@ -256,7 +364,12 @@ int standinSocket(int domain, int type, int protocol)
         if (c.fd.load() != -1)
             continue;
         std::lock_guard<std::mutex> own(c.lock);
+        c.server = server;
         c.ifindex = 0;
+        c.bus[0] = '\0';
+        c.rcvbuf = 0;
+        c.lost = FALSE;
+        c.redial = -1;
         c.errMask = 0;
         c.stamped = FALSE;
         c.stamp = {};
@@ -277,8 +390,13 @@ int standinSetsockopt(int fd, int level, int option, const void *value, socklen_
         errno = EBADF;
         return -1;
     }
-    if (level == SOL_SOCKET)
-        return setsockopt(fd, level, option, value, length);  // SO_RCVBUF acts on the TCP socket
+    if (level == SOL_SOCKET) {  // SO_RCVBUF acts on the TCP socket
+        std::lock_guard<std::mutex> guard(c->lock);
+        int rc = setsockopt(fd, level, option, value, length);
+        if (rc == 0 && option == SO_RCVBUF && length == sizeof(int))
+            memcpy(&c->rcvbuf, value, sizeof c->rcvbuf);
+        return rc;
+    }
     if (level != SOL_CAN_RAW) {
         errno = ENOPROTOOPT;
         return -1;
@@ -343,6 +461,7 @@ int standinBind(int fd, const struct sockaddr *address, socklen_t length)
     if (!SocketcandGreet(fd, &c->rx, name, TRUE, kGreetTimeoutMs))
         return -1;
     c->ifindex = can->can_ifindex;
+    snprintf(c->bus, sizeof c->bus, "%s", name);
     return 0;
 }
 
@@ -367,7 +486,12 @@ ssize_t standinRead(int fd, void *buf, size_t count)
         return -1;
     }
     std::lock_guard<std::mutex> guard(c->lock);
-    flushPending(c);
+    if (c->lost && !redial(c)) {
+        errno = EAGAIN;  // nothing comes on a bus that is off
+        return -1;
+    }
+    if (!flushPending(c))
+        lose(c, errno);
     for (int fills = 0;; fills++) {
         SOCKETCAND_MSG_T msg;
         while (SocketcandRxNext(&c->rx, &msg)) {
@@ -386,6 +510,11 @@ ssize_t standinRead(int fd, void *buf, size_t count)
             return -1;
         }
         ssize_t n = SocketcandRxFill(fd, &c->rx, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+            int e = n == 0 ? 0 : errno;
+            lose(c, e);
+            errno = e;
+        }
         if (n <= 0)
             return n;  // 0: the server closed; -1: nothing waiting, or the error
     }
@@ -415,13 +544,25 @@ ssize_t standinWrite(int fd, const void *buf, size_t count)
         errno = EDESTADDRREQ;
         return -1;
     }
-    if (!flushPending(c))
+    if (c->lost) {
+        errno = ENETDOWN;  // lost, as on a bus that is off
         return -1;
+    }
+    if (!flushPending(c)) {
+        int e = errno;
+        lose(c, e);
+        errno = e;
+        return -1;
+    }
     size_t sent = 0;
     if (c->txPending == 0) {
         ssize_t n = send(fd, text, len, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            int e = errno;
+            lose(c, e);
+            errno = e;
             return -1;
+        }
         sent = n > 0 ? (size_t)n : 0;
     }
     if (sent < len) {
@@ -441,6 +582,9 @@ int standinClose(int fd)
     if (c != nullptr) {
         std::lock_guard<std::mutex> guard(c->lock);
         flushPending(c);
+        if (c->redial >= 0)
+            dropRedial(c);
+        c->lost = FALSE;
         c->fd.store(-1);
     }
     return close(fd);

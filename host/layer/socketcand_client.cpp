@@ -46,22 +46,6 @@ bool waitMessage(int fd, SOCKETCAND_RX_T *rx, U64 deadline, SOCKETCAND_MSG_T *ms
     }
 }
 
-// Waits for "< ok >" (or another wanted kind); echoes are skipped.
-bool expect(int fd, SOCKETCAND_RX_T *rx, U64 deadline, SOCKETCAND_KIND_T wanted)
-{
-    SOCKETCAND_MSG_T msg;
-    for (;;) {
-        if (!waitMessage(fd, rx, deadline, &msg))
-            return false;
-        if (msg.kind == wanted)
-            return true;
-        if (msg.kind == SOCKETCAND_ECHO)
-            continue;
-        errno = msg.kind == SOCKETCAND_ERROR ? ENODEV : EPROTO;
-        return false;
-    }
-}
-
 }  // namespace
 
 BOOL SocketcandParseAddress(const char *text, SOCKETCAND_ADDRESS_T *address)
@@ -106,7 +90,7 @@ void SocketcandFormatAddress(char *out, size_t size, const SOCKETCAND_ADDRESS_T 
     snprintf(out, size, "%s:%u", address->host, (unsigned)address->port);
 }
 
-int SocketcandDial(const SOCKETCAND_ADDRESS_T *address, U32 timeoutMs)
+int SocketcandDialStart(const SOCKETCAND_ADDRESS_T *address)
 {
     char service[8];
     snprintf(service, sizeof service, "%u", (unsigned)address->port);
@@ -118,42 +102,78 @@ int SocketcandDial(const SOCKETCAND_ADDRESS_T *address, U32 timeoutMs)
         errno = EHOSTUNREACH;
         return -1;
     }
-    int fd = socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
+    int fd = socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, found->ai_protocol);
     if (fd < 0) {
         int e = errno;
         freeaddrinfo(found);
         errno = e;
         return -1;
     }
-    int flags = fcntl(fd, F_GETFL);
-    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     int rc = connect(fd, found->ai_addr, found->ai_addrlen);
     freeaddrinfo(found);
-    if (rc < 0 && errno == EINPROGRESS) {
-        struct pollfd p = {fd, POLLOUT, 0};
-        int n = poll(&p, 1, (int)timeoutMs);
-        if (n == 0) {
-            errno = ETIMEDOUT;
-            rc = -1;
-        } else if (n < 0) {
-            rc = -1;
-        } else {
-            int err = 0;
-            socklen_t len = sizeof err;
-            getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
-            errno = err;
-            rc = err == 0 ? 0 : -1;
-        }
-    }
-    if (rc < 0) {
+    if (rc < 0 && errno != EINPROGRESS) {
         int e = errno;
         close(fd);
         errno = e;
         return -1;
     }
-    fcntl(fd, F_SETFL, flags);
+    return fd;
+}
+
+int SocketcandDialDone(int fd)
+{
+    struct pollfd p = {fd, POLLOUT, 0};
+    int n = poll(&p, 1, 0);
+    if (n == 0)
+        return 0;
+    if (n < 0)
+        return errno == EINTR ? 0 : -1;
+    int err = 0;
+    socklen_t len = sizeof err;
+    getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+    if (err != 0) {
+        errno = err;
+        return -1;
+    }
+    // Nobody listening on a loopback port of the ephemeral range: the
+    // kernel may pick that very port for us and connect us to ourselves.
+    struct sockaddr_in self = {}, peer = {};
+    socklen_t selfLen = sizeof self, peerLen = sizeof peer;
+    if (getsockname(fd, (struct sockaddr *)&self, &selfLen) == 0 &&
+        getpeername(fd, (struct sockaddr *)&peer, &peerLen) == 0 && self.sin_port == peer.sin_port &&
+        self.sin_addr.s_addr == peer.sin_addr.s_addr) {
+        errno = ECONNREFUSED;
+        return -1;
+    }
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return 1;
+}
+
+int SocketcandDial(const SOCKETCAND_ADDRESS_T *address, U32 timeoutMs)
+{
+    int fd = SocketcandDialStart(address);
+    if (fd < 0)
+        return -1;
+    U64 deadline = nowMs() + timeoutMs;
+    int done;
+    while ((done = SocketcandDialDone(fd)) == 0) {
+        U64 now = nowMs();
+        if (now >= deadline) {
+            errno = ETIMEDOUT;
+            done = -1;
+            break;
+        }
+        struct pollfd p = {fd, POLLOUT, 0};
+        poll(&p, 1, (int)(deadline - now));
+    }
+    if (done < 0) {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
@@ -206,22 +226,64 @@ ssize_t SocketcandRxFill(int fd, SOCKETCAND_RX_T *rx, int waitMs)
     return n;
 }
 
+int SocketcandGreetStep(int fd, SOCKETCAND_RX_T *rx, const char *bus, BOOL rawmode, int *step)
+{
+    char open[SOCKETCAND_MAX_MESSAGE];
+    size_t openLen = SocketcandFormatOpen(open, sizeof open, bus);
+    if (openLen == 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    for (bool filled = false;; filled = true) {
+        SOCKETCAND_MSG_T msg;
+        while (SocketcandRxNext(rx, &msg)) {
+            if (msg.kind == SOCKETCAND_ECHO)
+                continue;
+            SOCKETCAND_KIND_T wanted = *step == 0 ? SOCKETCAND_HI : SOCKETCAND_OK;
+            if (msg.kind != wanted) {
+                errno = msg.kind == SOCKETCAND_ERROR ? ENODEV : EPROTO;
+                return -1;
+            }
+            if (*step == 0) {
+                if (!SocketcandWriteAll(fd, open, openLen))
+                    return -1;
+                *step = 1;
+            } else if (*step == 1 && rawmode) {
+                if (!SocketcandWriteAll(fd, SOCKETCAND_RAWMODE_TEXT, strlen(SOCKETCAND_RAWMODE_TEXT)))
+                    return -1;
+                *step = 2;
+            } else {
+                return 1;  // what follows the last "< ok >" stays in rx
+            }
+        }
+        if (filled)
+            return 0;
+        ssize_t n = SocketcandRxFill(fd, rx, 0);
+        if (n == 0) {
+            errno = ECONNRESET;
+            return -1;
+        }
+        if (n < 0)
+            return errno == EAGAIN || errno == EINTR ? 0 : -1;
+    }
+}
+
 BOOL SocketcandGreet(int fd, SOCKETCAND_RX_T *rx, const char *bus, BOOL rawmode, U32 timeoutMs)
 {
     U64 deadline = nowMs() + timeoutMs;
-    char open[SOCKETCAND_MAX_MESSAGE];
-    size_t len = SocketcandFormatOpen(open, sizeof open, bus);
-    if (len == 0) {
-        errno = EINVAL;
-        return FALSE;
+    int step = 0;
+    for (;;) {
+        int done = SocketcandGreetStep(fd, rx, bus, rawmode, &step);
+        if (done != 0)
+            return done > 0;
+        U64 now = nowMs();
+        if (now >= deadline) {
+            errno = ETIMEDOUT;
+            return FALSE;
+        }
+        struct pollfd p = {fd, POLLIN, 0};
+        poll(&p, 1, (int)(deadline - now));
     }
-    if (!expect(fd, rx, deadline, SOCKETCAND_HI) || !SocketcandWriteAll(fd, open, len) ||
-        !expect(fd, rx, deadline, SOCKETCAND_OK))
-        return FALSE;
-    if (!rawmode)
-        return TRUE;
-    return SocketcandWriteAll(fd, SOCKETCAND_RAWMODE_TEXT, strlen(SOCKETCAND_RAWMODE_TEXT)) &&
-           expect(fd, rx, deadline, SOCKETCAND_OK);
 }
 
 BOOL SocketcandWriteAll(int fd, const char *text, size_t length)

@@ -35,6 +35,15 @@ void SocketcandFormatAddress(char *out, size_t size, const SOCKETCAND_ADDRESS_T 
 // EHOSTUNREACH for a host that does not resolve ...).
 int SocketcandDial(const SOCKETCAND_ADDRESS_T *address, U32 timeoutMs);
 
+// The same in two halves, for a caller that must not wait: the start gives
+// a non-blocking descriptor whose connect is under way (or -1 with errno,
+// ECONNREFUSED when refused at once); done asks it without waiting: 1
+// connected (TCP_NODELAY on), 0 not yet, -1 with errno when it failed (a
+// connection to itself counts as refused). The descriptor stays
+// non-blocking; the caller closes it on failure.
+int SocketcandDialStart(const SOCKETCAND_ADDRESS_T *address);
+int SocketcandDialDone(int fd);
+
 // Bytes received and not yet taken as messages. Larger than the longest
 // message, so that a full buffer always yields a message or junk.
 constexpr size_t SOCKETCAND_RX_BYTES = 4096;
@@ -64,6 +73,13 @@ ssize_t SocketcandRxFill(int fd, SOCKETCAND_RX_T *rx, int waitMs);
 // "< error >", ETIMEDOUT after timeoutMs in all, ECONNRESET when it closes,
 // EPROTO for a message out of turn.
 BOOL SocketcandGreet(int fd, SOCKETCAND_RX_T *rx, const char *bus, BOOL rawmode, U32 timeoutMs);
+
+// The same greeting without waiting: takes what has come in, answers it,
+// and says how far it is. *step is 0 before the first call and carries the
+// greeting's progress between calls. 1 done (bytes after the last "< ok >"
+// stay in rx), 0 more to come, -1 with errno as SocketcandGreet (no
+// ETIMEDOUT: the caller keeps the time).
+int SocketcandGreetStep(int fd, SOCKETCAND_RX_T *rx, const char *bus, BOOL rawmode, int *step);
 
 // Writes all of text, blocking; never raises SIGPIPE. FALSE with errno.
 BOOL SocketcandWriteAll(int fd, const char *text, size_t length);

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -424,6 +425,94 @@ TEST_F(CanDrv, ErrorFramesAndGarbageAreSkipped)
     for (int i = 0; i < 3; i++)
         can_transmit_message(CAN_PORT1, &out);  // lost, but no signal and no hang
     EXPECT_EQ(g_received.size(), 1u);
+}
+
+size_t countOf(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        n++;
+    return n;
+}
+
+// Reads the port every 5 ms (as the main loop does) until done is set or
+// timeoutMs pass; false at the time-out.
+bool readUntil(const std::atomic<bool> &done, int timeoutMs)
+{
+    U64 deadline = CanTestNowMs() + (U64)timeoutMs;
+    CAN_MSG_T m;
+    while (!done.load()) {
+        if (CanTestNowMs() >= deadline)
+            return false;
+        can_receive_message(CAN_PORT1, &m);
+        usleep(5000);
+    }
+    return true;
+}
+
+// The server goes away: the port says so once and dials it again from its
+// reads; a refusal of the bus is said, and the next attempt is greeted
+// slowly while the reads go on (a read that waited for the greeting would
+// outlast it); then frames flow both ways on the new connection.
+TEST_F(CanDrv, APortWhoseServerWentAwayDialsItAgainFromItsReadsWithoutWaiting)
+{
+    ASSERT_TRUE(server.start());
+    int result;
+    openScripted(CAN_PORT1, &result);
+    ASSERT_EQ(result, 0);
+    testing::internal::CaptureStderr();
+    close(server.client);
+
+    std::atomic<bool> refused{false};
+    std::thread refuser([&] {
+        int fd = SocketcandServeGreeting(server.listenFd, TRUE, 5000);
+        if (fd >= 0)
+            close(fd);
+        refused.store(true);
+    });
+    EXPECT_TRUE(readUntil(refused, 5000));
+    refuser.join();
+
+    std::atomic<bool> arrived{false}, greet{false}, greeted{false};
+    std::thread slow([&] {
+        arrived.store(server.anotherConnection(5000));
+        while (!greet.load())
+            usleep(1000);
+        server.client = SocketcandServeGreeting(server.listenFd, FALSE, 5000);
+        greeted.store(true);
+    });
+    EXPECT_TRUE(readUntil(arrived, 5000));  // the next attempt is connected and waits for "< hi >"
+    std::atomic<bool> never{false};
+    readUntil(never, 100);
+    greet.store(true);
+    EXPECT_TRUE(readUntil(greeted, 5000));
+    slow.join();
+    ASSERT_GE(server.client, 0) << "the port dropped the attempt while its server greeted it";
+
+    CAN_MSG_T m;
+    server.write("< frame 124 1700000000.000002 42 >");
+    EXPECT_EQ(receiveWithin(CAN_PORT1, &m, 2000), 0);
+    EXPECT_EQ(m.id, 0x124u);
+    CAN_MSG_T out = message(0x125, 0, 0, {7});
+    EXPECT_EQ(can_transmit_message(CAN_PORT1, &out), 0);
+    CanTestClient peer;  // the server's end, read as a client reads
+    peer.fd = server.client;
+    SocketcandRxReset(&peer.rx);
+    SOCKETCAND_MSG_T sent;
+    bool got = false;
+    for (U64 end = CanTestNowMs() + 2000; !got && CanTestNowMs() < end;) {
+        while (!got && SocketcandRxNext(&peer.rx, &sent))
+            got = sent.kind == SOCKETCAND_SEND;
+        if (!got && SocketcandRxFill(peer.fd, &peer.rx, 100) == 0)
+            break;
+    }
+    ASSERT_TRUE(got);
+    EXPECT_EQ(sent.frame.can_id, 0x125u);
+
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countOf(err, "can0 lost its socketcand server at "), 1u) << err;
+    EXPECT_EQ(countOf(err, "refuses can0"), 1u) << err;
+    EXPECT_EQ(countOf(err, "can0 is connected again to the socketcand server at "), 1u) << err;
 }
 
 TEST_F(CanDrv, StatisticsComeFromTheInterfaceCounters)

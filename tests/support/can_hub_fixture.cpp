@@ -105,10 +105,10 @@ int RunUnitsim(const std::vector<std::string> &args)
     return WEXITSTATUS(status);
 }
 
-bool CanHubStart(CanHub *hub)
+bool CanHubStart(CanHub *hub, const std::string &address)
 {
     CanChild child;
-    if (!StartUnitsim({"canhub", "127.0.0.1:0"}, &child))
+    if (!StartUnitsim({"canhub", address}, &child))
         return false;
     hub->pid = child.pid;
     const char *prefix = "canhub: listening on ";

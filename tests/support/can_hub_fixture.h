@@ -11,13 +11,14 @@
 #include "host/layer/can_text.h"
 #include "host/layer/socketcand_client.h"
 
-// `unitsim canhub 127.0.0.1:0` on a free port; UNIT_CAN_SERVER is set to
-// its address, so that the CAN ports and tools of this process use it.
+// `unitsim canhub 127.0.0.1:0` on a free port (or at the address given,
+// e.g. a stopped hub's again); UNIT_CAN_SERVER is set to its address, so
+// that the CAN ports and tools of this process use it.
 struct CanHub {
     pid_t pid = -1;
     std::string address;  // "127.0.0.1:PORT"
 };
-bool CanHubStart(CanHub *hub);
+bool CanHubStart(CanHub *hub, const std::string &address = "127.0.0.1:0");
 // SIGTERM, then waits for it.
 void CanHubStop(CanHub *hub);
 

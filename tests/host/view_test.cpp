@@ -152,6 +152,25 @@ class View : public UnitRootTest {
         return n;
     }
 
+    // Room for clients connections at once besides the view's own
+    // descriptors: the view inherits the limit, so it is started again with
+    // the limit raised. Skips the test where the limit cannot be raised
+    // (the test then sees IsSkipped()).
+    void MakeRoomForClients(unsigned clients)
+    {
+        const rlim_t files = 2 * clients + 100;
+        struct rlimit limit;
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+        if (limit.rlim_cur >= files)
+            return;
+        if (limit.rlim_max < files)
+            GTEST_SKIP() << "an open-file limit of " << limit.rlim_max << " is too low for " << clients << " clients";
+        limit.rlim_cur = files;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+        ViewStop(&view);
+        ASSERT_TRUE(ViewStart(root.Path(), &view)) << view.child.text;
+    }
+
     // The head of the answer to request (up to its blank line), for
     // answers whose connection goes on too (the socket's); "" when none came
     // within ms.
@@ -594,19 +613,10 @@ TEST_F(View, ClientsSlowToSendTheirRequestHeadAreShutAndHoldNoPlaceOfAPage)
 TEST_F(View, ClientsSlowToSendTheirNextRequestAreShutFromTheEndOfTheirAnswerAndHoldNoPlace)
 {
     Show(0, 0x07E0);
-    // 300 clients and the view's own descriptors: the view inherits the limit
     constexpr unsigned kClients = 300;
-    constexpr rlim_t kFiles = 2 * kClients + 100;
-    struct rlimit files;
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
-    if (files.rlim_cur < kFiles) {
-        if (files.rlim_max < kFiles)
-            GTEST_SKIP() << "an open-file limit of " << files.rlim_max << " is too low for " << kClients << " clients";
-        files.rlim_cur = kFiles;
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
-        ViewStop(&view);
-        ASSERT_TRUE(ViewStart(root.Path(), &view)) << view.child.text;
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeRoomForClients(kClients));
+    if (IsSkipped())
+        return;
     // a page's socket all along: it is no connection between requests
     WsClient page;
     ASSERT_EQ(WsOpen(view, &page), 101) << page.head;

@@ -14,9 +14,10 @@
 // site's page (Sec-Fetch-Site same-site or cross-site) gets 403 before it
 // holds anything, but for a top-level navigation to the page: a link to it
 // still opens it. A request with two Host or two Content-Length headers, or
-// a %00 in its path, gets 400. Beyond kMaxConnections connections with a
-// request under way (view_sweep.cpp ends those slow to send a head) the
-// answer is 503;
+// a %00 in its path, gets 400; one with a body (none here takes one) gets
+// 413 at its head, the body unread, and its connection is closed. Beyond
+// kMaxConnections connections with a request under way (view_sweep.cpp
+// ends those slow to send a head) the answer is 503;
 // libmicrohttpd answers malformed and over-long requests itself (4xx,
 // without the common headers).
 #include <arpa/inet.h>
@@ -39,7 +40,6 @@ constexpr unsigned kMaxConnections = 256;
 // Bytes of one connection's request head; a longer one gets 431.
 constexpr size_t kConnectionMemory = 32 * 1024;
 constexpr unsigned kIdleTimeoutS = 15;
-constexpr unsigned long long kMaxBody = 4096;  // skipped unread up to this
 
 // ---- state -----------------------------------------------------------------------
 
@@ -48,6 +48,9 @@ MHD_Daemon *m_daemon = nullptr;
 // What the raw URI told of a request, as its first request context: its
 // path has a %00 or not.
 char m_rawPathNul, m_rawPathFine;
+// The request context of one answered at its head: libmicrohttpd closes
+// its connection after the answer.
+char m_answeredAtHead;
 
 // ---- helpers ----------------------------------------------------------------------
 
@@ -158,14 +161,15 @@ bool IsOwnOrigin(MHD_Connection *conn)
 // ---- requests ----------------------------------------------------------------------
 
 MHD_Result OnRequest(void *, MHD_Connection *conn, const char *url, const char *method, const char *,
-                     const char *, size_t *uploadSize, void **reqCls)
+                     const char *, size_t *, void **reqCls)
 {
-    // answered once the request is in; no route takes a body, one is skipped
-    // (libmicrohttpd keeps the connection only for an answer given then);
-    // the first call finds OnUri's mark in *reqCls, later ones conn
+    // the first call, on the head, finds OnUri's mark in *reqCls, later ones
+    // conn. An answer given at the head ends the connection, its body (if
+    // any) unread: no route takes one, so a request that has one is refused
+    // then; the others are answered on the call after the head.
     if (*reqCls != conn) {
         const bool isRawPathNul = *reqCls == &m_rawPathNul;
-        *reqCls = conn;
+        *reqCls = &m_answeredAtHead;
         ViewSweepHeadIn(conn);
         if (isRawPathNul)
             return Text(conn, MHD_HTTP_BAD_REQUEST, "no %00 in a path");
@@ -176,12 +180,10 @@ MHD_Result OnRequest(void *, MHD_Connection *conn, const char *url, const char *
         if (IsFromOtherSite(conn, url))
             return Text(conn, MHD_HTTP_FORBIDDEN, "only the view's own page asks for this (Sec-Fetch-Site)");
         const char *length = Header(conn, MHD_HTTP_HEADER_CONTENT_LENGTH);
-        if (length != nullptr && strtoull(length, nullptr, 10) > kMaxBody)
+        if ((length != nullptr && strtoull(length, nullptr, 10) > 0) ||
+            Header(conn, MHD_HTTP_HEADER_TRANSFER_ENCODING) != nullptr)
             return Text(conn, MHD_HTTP_CONTENT_TOO_LARGE, "no request here takes a body");
-        return MHD_YES;
-    }
-    if (*uploadSize != 0) {
-        *uploadSize = 0;
+        *reqCls = conn;
         return MHD_YES;
     }
     if (Header(conn, MHD_HTTP_HEADER_HOST) == nullptr)
@@ -240,10 +242,11 @@ MHD_Result OnRequest(void *, MHD_Connection *conn, const char *url, const char *
     return Text(conn, MHD_HTTP_NOT_FOUND, "nothing at " + path + " (the page is at /)");
 }
 
-// A request's answer went out: its connection waits for the next head.
-void OnCompleted(void *, MHD_Connection *conn, void **, MHD_RequestTerminationCode code)
+// A request's answer went out: its connection waits for the next head,
+// unless the answer came at the head and so ends it.
+void OnCompleted(void *, MHD_Connection *conn, void **reqCls, MHD_RequestTerminationCode code)
 {
-    if (code == MHD_REQUEST_TERMINATED_COMPLETED_OK)
+    if (code == MHD_REQUEST_TERMINATED_COMPLETED_OK && *reqCls != &m_answeredAtHead)
         ViewSweepAnswered(conn);
 }
 

@@ -2,8 +2,8 @@
 // framebuffer stand-in the test paints and pans itself: which pictures the
 // socket sends, the PNG it serves, the status, the keys and the stick, the
 // requests and frames it refuses, the headers every answer carries, its
-// icon, clients slow to send their first or their next request, and many
-// clients at once.
+// icon, clients slow to send their first or their next request or a body,
+// and many clients at once.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -150,6 +150,25 @@ class View : public UnitRootTest {
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
             ++n;
         return n;
+    }
+
+    // Room for clients connections at once besides the view's own
+    // descriptors: the view inherits the limit, so it is started again with
+    // the limit raised. Skips the test where the limit cannot be raised
+    // (the test then sees IsSkipped()).
+    void MakeRoomForClients(unsigned clients)
+    {
+        const rlim_t files = 2 * clients + 100;
+        struct rlimit limit;
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+        if (limit.rlim_cur >= files)
+            return;
+        if (limit.rlim_max < files)
+            GTEST_SKIP() << "an open-file limit of " << limit.rlim_max << " is too low for " << clients << " clients";
+        limit.rlim_cur = files;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+        ViewStop(&view);
+        ASSERT_TRUE(ViewStart(root.Path(), &view)) << view.child.text;
     }
 
     // The head of the answer to request (up to its blank line), for
@@ -380,6 +399,9 @@ TEST_F(View, BadRequestsGetTheirAnswersAndTheServerGoesOn)
         {"100 kB of headers", "GET / HTTP/1.1\r\n" + host + "X-Big: " + std::string(100000, 'a') + "\r\n\r\n", 431},
         {"a 100 kB path", "GET /" + std::string(100000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 414},
         {"a body no request takes", "POST / HTTP/1.1\r\n" + host + own + "Content-Length: 1000000\r\n\r\n", 413},
+        {"a small body", "POST / HTTP/1.1\r\n" + host + own + "Content-Length: 4\r\n\r\nabcd", 413},
+        {"a chunked body", "GET / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n0\r\n\r\n", 413},
+        {"an empty body, which is none", "GET / HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n", 200},
         {"two Host headers alike", "GET / HTTP/1.1\r\n" + host + host + "\r\n", 400},
         {"two Host headers, the second another", "GET / HTTP/1.1\r\n" + host + "Host: evil.example\r\n\r\n", 400},
         {"two Content-Length headers alike",
@@ -594,19 +616,10 @@ TEST_F(View, ClientsSlowToSendTheirRequestHeadAreShutAndHoldNoPlaceOfAPage)
 TEST_F(View, ClientsSlowToSendTheirNextRequestAreShutFromTheEndOfTheirAnswerAndHoldNoPlace)
 {
     Show(0, 0x07E0);
-    // 300 clients and the view's own descriptors: the view inherits the limit
     constexpr unsigned kClients = 300;
-    constexpr rlim_t kFiles = 2 * kClients + 100;
-    struct rlimit files;
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
-    if (files.rlim_cur < kFiles) {
-        if (files.rlim_max < kFiles)
-            GTEST_SKIP() << "an open-file limit of " << files.rlim_max << " is too low for " << kClients << " clients";
-        files.rlim_cur = kFiles;
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
-        ViewStop(&view);
-        ASSERT_TRUE(ViewStart(root.Path(), &view)) << view.child.text;
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeRoomForClients(kClients));
+    if (IsSkipped())
+        return;
     // a page's socket all along: it is no connection between requests
     WsClient page;
     ASSERT_EQ(WsOpen(view, &page), 101) << page.head;
@@ -643,6 +656,49 @@ TEST_F(View, ClientsSlowToSendTheirNextRequestAreShutFromTheEndOfTheirAnswerAndH
     while (!isAnswered && WsRead(&page, &m, 3000))
         isAnswered = m.data.find("\"kind\":\"answer\"") != std::string::npos;
     EXPECT_TRUE(isAnswered) << "the page's socket was ended: " << m.opcode << " " << m.data;
+}
+
+TEST_F(View, ClientsSlowToSendARequestBodyAreRefusedAtTheirHeadAndHoldNoPlace)
+{
+    Show(0, 0x07E0);
+    constexpr unsigned kClients = 300;
+    ASSERT_NO_FATAL_FAILURE(MakeRoomForClients(kClients));
+    if (IsSkipped())
+        return;
+    const std::string host = "Host: " + view.host + "\r\n";
+    struct Row {
+        const char *what;
+        std::string head, body;
+    } rows[] = {
+        {"a POST with a length", "POST / HTTP/1.1\r\n" + host + "Content-Length: 4000\r\n\r\n", "a"},
+        {"a chunked POST", "POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n", "1\r\na\r\n"},
+        {"a GET with a body", "GET /screen.png HTTP/1.1\r\n" + host + "Content-Length: 4000\r\n\r\n", "a"},
+    };
+    for (const Row &row : rows) {
+        // each: its head at once, then its body a byte a second
+        SlowClients slow;
+        slow.head = row.head;
+        slow.body = row.body;
+        slow.status = 413;
+        const U64 start = CanTestNowMs();
+        SlowClientsStart(&slow, view.port, kClients);
+        std::this_thread::sleep_for(2500ms);  // every head sent
+        int status = -1;
+        while (status != 200 && CanTestNowMs() < start + 10000) {
+            status = HttpStatus(HttpGet(view, "/screen.png"));
+            if (status != 200)
+                std::this_thread::sleep_for(500ms);
+        }
+        EXPECT_EQ(status, 200) << row.what << ": still no picture " << CanTestNowMs() - start
+                               << " ms after the clients started";
+        while (slow.ended < kClients && CanTestNowMs() < start + 12000)
+            std::this_thread::sleep_for(100ms);
+        SlowClientsStop(&slow);
+        // every one answered before its body and its connection ended
+        EXPECT_GE(slow.ended.load(), kClients) << row.what << ": connections ended";
+        EXPECT_EQ(slow.answeredAtOnce.load(), slow.ended.load()) << row.what << ": answered at once";
+        EXPECT_EQ(slow.answeredWithStatus.load(), slow.ended.load()) << row.what << ": answered 413";
+    }
 }
 
 TEST_F(View, AHundredClientsAtOnceAreServedOrRefusedAndSocketsBeyondTheBoundAreClosedWithTheReason)

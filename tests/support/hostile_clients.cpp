@@ -8,8 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <vector>
 
 #include "can_hub_fixture.h"
@@ -20,6 +22,8 @@ using namespace std::chrono_literals;
 
 constexpr int kPollMs = 100;
 constexpr auto kByteEvery = 1000ms;
+// Of an answer, enough to tell its status.
+constexpr size_t kKeptBytes = 64;
 
 struct sockaddr_in Loopback(unsigned port)
 {
@@ -71,9 +75,9 @@ int ConnectNonBlocking(unsigned port)
     return fd;
 }
 
-// The server ended the connection (anything it sent is read and dropped;
-// *pGot is set when something came).
-bool IsEnded(int fd, bool *pGot)
+// The server ended the connection (what it sent is read: its first bytes
+// are kept in *pGot, the rest dropped).
+bool IsEnded(int fd, std::string *pGot)
 {
     char buf[4096];
     for (;;) {
@@ -82,8 +86,16 @@ bool IsEnded(int fd, bool *pGot)
             return true;
         if (n < 0)
             return errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOTCONN;
-        *pGot = true;
+        pGot->append(buf, std::min((size_t)n, kKeptBytes - std::min(kKeptBytes, pGot->size())));
     }
+}
+
+// The status of an answer's first line, -1 for none.
+int StatusOf(const std::string &answer)
+{
+    if (answer.compare(0, 5, "HTTP/") != 0 || answer.size() < 12)
+        return -1;
+    return atoi(answer.c_str() + 9);
 }
 
 void Dribble(SlowClients *clients, unsigned port, unsigned count)
@@ -91,32 +103,43 @@ void Dribble(SlowClients *clients, unsigned port, unsigned count)
     const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
     const std::string whole = "GET / HTTP/1.1\r\n" + host + "\r\n";
     const std::string head = "GET / HTTP/1.1\r\n" + host + "X-Slow: ";
+    const bool isBody = !clients->head.empty();
     // a connection's way: its whole request sent, its answer waited for,
-    // then the slow head
-    enum { WHOLE, ANSWER, SLOW };
+    // then the slow head; or its head sent, then the slow body
+    enum { WHOLE, ANSWER, SLOW, HEAD, BODY };
     std::vector<int> fds(count, -1);
     std::vector<int> phase(count, SLOW);
     std::vector<size_t> sent(count, 0);
+    std::vector<std::string> got(count);        // its first answer's start
+    std::vector<size_t> sentBeforeAnswer(count, 0);
     const U64 end = CanTestNowMs() + kHostileMaxMs;
     while (!clients->isStopping && CanTestNowMs() < end) {
         const auto tick = std::chrono::steady_clock::now() + kByteEvery;
         for (unsigned i = 0; i < count; ++i) {
-            bool isAnswered = false;
-            if (fds[i] >= 0 && IsEnded(fds[i], &isAnswered)) {
+            const bool wasAnswered = !got[i].empty();
+            const bool isEnded = fds[i] >= 0 && IsEnded(fds[i], &got[i]);
+            const bool isAnswered = !wasAnswered && !got[i].empty();
+            if (isAnswered)
+                sentBeforeAnswer[i] = sent[i];
+            if (isEnded) {
                 ++clients->ended;
+                clients->answeredAtOnce += !got[i].empty() && sentBeforeAnswer[i] <= 1;
+                clients->answeredWithStatus += StatusOf(got[i]) == clients->status;
                 close(fds[i]);
                 fds[i] = -1;
             }
             if (fds[i] < 0) {
                 fds[i] = ConnectNonBlocking(port);
-                phase[i] = clients->isAfterAnswer ? WHOLE : SLOW;
+                phase[i] = isBody ? HEAD : clients->isAfterAnswer ? WHOLE : SLOW;
                 sent[i] = 0;
+                got[i].clear();
                 if (phase[i] == SLOW)
                     continue;  // its first byte on the next second
             }
-            if (phase[i] == WHOLE) {  // at once, as a browser sends it
-                if (send(fds[i], whole.data(), whole.size(), MSG_NOSIGNAL) == (ssize_t)whole.size())
-                    phase[i] = ANSWER;
+            if (phase[i] == WHOLE || phase[i] == HEAD) {  // at once, as a browser sends it
+                const std::string &request = phase[i] == HEAD ? clients->head : whole;
+                if (send(fds[i], request.data(), request.size(), MSG_NOSIGNAL) == (ssize_t)request.size())
+                    phase[i] = phase[i] == HEAD ? BODY : ANSWER;
                 continue;
             }
             if (phase[i] == ANSWER) {
@@ -124,7 +147,10 @@ void Dribble(SlowClients *clients, unsigned port, unsigned count)
                     phase[i] = SLOW;
                 continue;
             }
-            const char c = sent[i] < head.size() ? head[sent[i]] : 'a';
+            const std::string &slow = phase[i] == BODY ? clients->body : head;
+            if (slow.empty())
+                continue;
+            const char c = phase[i] == BODY ? slow[sent[i] % slow.size()] : sent[i] < slow.size() ? slow[sent[i]] : 'a';
             if (send(fds[i], &c, 1, MSG_NOSIGNAL) == 1)
                 ++sent[i];
         }

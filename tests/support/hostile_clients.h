@@ -31,9 +31,17 @@ void OtherSiteStop(OtherSite *site);
 // request head that never ends once a second; one the server ends is made
 // anew at the next second. With isAfterAnswer, each connection first sends
 // a whole GET / and waits for its answer, so the slow head is its second.
+// With a head given, each connection sends that head whole at once, then
+// the bytes of body over and over, one a second.
 struct SlowClients {
     bool isAfterAnswer = false;
+    std::string head, body;
     std::atomic<unsigned> ended{0};  // connections the server ended
+    // of them, those whose first answer came before the second byte of
+    // their body went, and those whose first answer had this status
+    std::atomic<unsigned> answeredAtOnce{0};
+    int status = 0;
+    std::atomic<unsigned> answeredWithStatus{0};
     std::atomic<bool> isStopping{false};
     std::thread thread;
 };

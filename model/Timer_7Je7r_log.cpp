@@ -1,7 +1,10 @@
 // The data log's steps of the 5 ms task: log start, eject request, sync.
 #include "Timer_7Je7r_log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "Timer_7Je7r.h"
 #include "Torvyn_Kolvar_V5z.h"
@@ -15,6 +18,9 @@ namespace {
 
 // The stick's folder under /media is fixed: the stick report is not read.
 constexpr const char *kNameFormat = "disk_sda1/Torvyn_v%03.0F_CAN_%08.0F.csv";
+constexpr const char *kFolder = "disk_sda1";
+static_assert(std::string_view(kNameFormat).starts_with(kFolder) &&
+              std::string_view(kNameFormat)[std::string_view(kFolder).size()] == '/');
 constexpr real_T kBuildNumber = 667.0;
 
 // ---- file-local state ------------------------------------------------------------
@@ -28,6 +34,9 @@ uint32_T m_lastSyncAttempt = 0;
 // Where the log's last whole line ends: the file is cut back to it when a
 // line could not be written whole. -1 when it is not known.
 S64 m_wholeEnd = -1;
+// A failed sync of the log's folder was said; said again only after one
+// that worked.
+bool m_isFolderSyncFailSaid = false;
 
 // ---- file-local functions ----------------------------------------------------------
 
@@ -41,18 +50,43 @@ void CloseLog(void)
     RAMVariables.FileOpen = 0;
 }
 
+// The name of a new file made durable: its folder synced once.
+void SyncFolder(void)
+{
+    if (FolderSync(FOLDERLOC_MEDIA, kFolder)) {
+        m_isFolderSyncFailSaid = false;
+        return;
+    }
+    if (!m_isFolderSyncFailSaid)
+        printf("Log: /media/%s not synced (%s): a power cut may take the new log %s\n", kFolder, strerror(errno),
+               m_name.string);
+    m_isFolderSyncFailSaid = true;
+}
+
 // The open file of a new log: appended to when the name exists, else made.
 // Anyone can prepare a stick: a symbolic link there, as the stick's folder
-// or with the log's name, is not followed (the open fails).
-file_type OpenLog(const char *name)
+// or with the log's name, is not followed (the open fails). *pIsTorn tells
+// an existing file that ends inside a line (a power cut in a row).
+file_type OpenLog(const char *name, bool *pIsTorn)
 {
-    if (!FileExists(FOLDERLOC_MEDIA, name) && !FolderExists(FOLDERLOC_MEDIA, name))
-        return FileOpenNoLinks(FOLDERLOC_MEDIA, name, "w");
-    file_type file = FileOpenNoLinks(FOLDERLOC_MEDIA, name, "r+");
-    if (file != nullptr && !FileSeek(file, 0, FILESEEK_END)) {
-        FileClose(file);  // not at its end: the header would overwrite the old log
-        file = nullptr;
+    *pIsTorn = false;
+    if (!FileExists(FOLDERLOC_MEDIA, name) && !FolderExists(FOLDERLOC_MEDIA, name)) {
+        file_type file = FileOpenNoLinks(FOLDERLOC_MEDIA, name, "w");
+        if (file != nullptr)
+            SyncFolder();
+        return file;
     }
+    file_type file = FileOpenNoLinks(FOLDERLOC_MEDIA, name, "r+");
+    if (file == nullptr)
+        return nullptr;
+    char last = '\n';
+    if (FileSeek(file, -1, FILESEEK_END))  // fails on an empty file: nothing to end
+        FileRead(file, &last, 1);
+    if (!FileSeek(file, 0, FILESEEK_END)) {
+        FileClose(file);  // not at its end: the header would overwrite the old log
+        return nullptr;
+    }
+    *pIsTorn = last != '\n';
     return file;
 }
 
@@ -86,10 +120,13 @@ void StartLog(void)
 
     CloseLog();  // the previous log's file, whatever RAM FileOpen says
     ram.LoggingActive = 0;
-    file_type file = OpenLog(m_name.string);
+    bool isTorn = false;
+    file_type file = OpenLog(m_name.string, &isTorn);
     Torvyn_Kolvar_V5z_B.Merge = file;
     if (file != nullptr) {
         m_wholeEnd = FilePosition(file);
+        if (isTorn)
+            Timer_7Je7r_LogWrite(file, "\n", 1);  // the header on a line of its own
         WriteHeader(file);
         ram.LoggingActive = 1;
         ram.FileOpen = 1;
@@ -164,6 +201,7 @@ void Timer_7Je7r_LogInit(void)
 {
     m_lastSyncAttempt = 0;
     m_wholeEnd = -1;
+    m_isFolderSyncFailSaid = false;
 }
 
 const char *Timer_7Je7r_LogName(void)

@@ -8,8 +8,11 @@
 // file that is still open, and opens
 //   /media/disk_sda1/Torvyn_v667_CAN_%08u.csv
 // with "r+" and a seek to its end when the name exists (the header lines
-// go after the old content), else with "w", then writes the five header
-// lines (each written, flushed and synced; a failed sync skips the rest).
+// go after the old content; a last line without its line end, cut by a
+// power cut, is ended first), else with "w" and the folder synced once, so
+// that the new name outlasts a power cut (a failure is said once until one
+// works), then writes the five header lines (each written, flushed and
+// synced; a failed sync skips the rest).
 // Neither the stick's folder nor the file may be a symbolic link.
 // RAM FileOpen_Success tells the outcome; RAM LoggingActive and FileOpen
 // are 1 after a start that opened the file.

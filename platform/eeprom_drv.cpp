@@ -55,6 +55,7 @@ U32 m_bRotateFailReported = 0;
 BOOL _EepromFormNames(void);
 long _EepromReadFile(const char *path, U8 *buf, BOOL *pLonger);
 BOOL _EepromTakeFile(const char *path, U8 *buf);
+const char *_EepromKindName(mode_t mode);
 BOOL _EepromWriteFile(const U8 *image);
 void *_EepromThread(THREADHANDLE_T *self, void *arg);
 BOOL _EepromRangeOk(const char *what, S32 offset, const void *p, S32 length);
@@ -265,12 +266,16 @@ BOOL _EepromTakeFile(const char *path, U8 *buf)
     BOOL longer;
     long got = _EepromReadFile(path, buf, &longer);
     if (got < 0) {
-        if (errno == ENOENT)
+        const int err = errno;
+        struct stat st;
+        if (err == ENOENT && lstat(path, &st) == 0)
+            printf("EEPROM: %s is %s, not used\n", path, _EepromKindName(st.st_mode));  // a dangling link
+        else if (err == ENOENT)
             printf("EEPROM: No file %s\n", path);
-        else if (errno == EISDIR || errno == EINVAL)
+        else if (err == EISDIR || err == EINVAL)
             printf("EEPROM: %s is not a regular file, not used\n", path);
         else
-            printf("EEPROM: Failed to read %s (%s), not used\n", path, strerror(errno));
+            printf("EEPROM: Failed to read %s (%s), not used\n", path, strerror(err));
         return FALSE;
     }
     if (got < EEPROM_SIZE) {
@@ -381,7 +386,7 @@ BOOL _EepromWriteFile(const U8 *image)
 
     if (!_EepromClearNew())
         return FALSE;
-    int fd = open(m_EEPROMFilenameNew, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0755);
+    int fd = open(m_EEPROMFilenameNew, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         _EepromReportWriteFailure("create", m_EEPROMFilenameNew, errno);
         return FALSE;
@@ -415,17 +420,22 @@ BOOL _EepromWriteFile(const U8 *image)
         _EepromReportWriteFailure("replace", m_EEPROMFilename, errno);
         goto fail_unlink;
     }
-    // Make the renames themselves durable; a failure here leaves both files whole.
-    fd = open(m_EEPROMFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-
     _EepromLock();
     m_bCurrentRejected = 0;
     m_imageSource = IMAGESOURCE_CURRENT;
     _EepromUnlock();
+
+    // The renames themselves made durable: until then a power cut may bring
+    // back the names as they were, so a failure keeps the write pending.
+    fd = open(m_EEPROMFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || fsync(fd) != 0) {
+        const int err = errno;
+        if (fd >= 0)
+            close(fd);
+        _EepromReportWriteFailure("sync", m_EEPROMFolder, err);
+        return FALSE;
+    }
+    close(fd);
     if (m_bWriteFailReported)
         printf("EEPROM: Image written to %s again\n", m_EEPROMFilename);
     m_bWriteFailReported = 0;

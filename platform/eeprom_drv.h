@@ -6,7 +6,9 @@
 //   previous "%s/%s-eeprom.dat.old"  the image before the last write
 // A write goes to a temporary file in the same folder ("...-eeprom.dat.new"),
 // is synced, then the current file becomes the previous one and the new file
-// the current one, so a power cut at any moment leaves a whole image behind.
+// the current one, so a power cut at any moment leaves a whole image behind;
+// the write is done once the folder is synced too (else it is tried again,
+// as a write that failed). A file made gets mode 0644.
 //
 // At start the current file is used when it holds at least EEPROM_SIZE
 // bytes (a longer file gives its first EEPROM_SIZE bytes), else the previous

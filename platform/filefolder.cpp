@@ -120,6 +120,21 @@ BOOL FolderRemove(FOLDERLOC_T loc, const char *path)
     return realPath(loc, path, real) && rmdir(real) == 0;
 }
 
+BOOL FolderSync(FOLDERLOC_T loc, const char *path)
+{
+    char real[FILEFOLDER_PATH_SIZE];
+    if (!realPath(loc, path, real))
+        return FALSE;
+    const int fd = open(real, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return FALSE;
+    const BOOL isSynced = fsync(fd) == 0;
+    const int err = errno;
+    close(fd);
+    errno = err;
+    return isSynced;
+}
+
 BOOL FileExists(FOLDERLOC_T loc, const char *path)
 {
     char real[FILEFOLDER_PATH_SIZE];
@@ -173,7 +188,7 @@ FILE_T *FileOpenNoLinks(FOLDERLOC_T loc, const char *path, const char *mode)
     const int dirFd = open(slash == real ? "/" : real, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd < 0)
         return nullptr;
-    FILE_T *file = FopenRegularFileAt(dirFd, slash + 1, mode, O_NOFOLLOW);
+    FILE_T *file = FopenRegularFileAt(dirFd, slash + 1, mode, O_NOFOLLOW, 0644);
     const int err = errno;
     close(dirFd);
     errno = err;

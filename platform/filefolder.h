@@ -42,6 +42,10 @@ BOOL FolderCreate(FOLDERLOC_T loc, const char *path);
 // a folder afterwards (also when it was one already).
 BOOL FolderCreateRecursive(FOLDERLOC_T loc, const char *path);
 BOOL FolderRemove(FOLDERLOC_T loc, const char *path);
+// fsync of the folder itself: the names made in it (a new file) outlast a
+// power cut, which the file's own syncs do not promise on every file
+// system. TRUE when the folder opened and synced; errno says why not.
+BOOL FolderSync(FOLDERLOC_T loc, const char *path);
 // TRUE when the path exists and is not a folder.
 BOOL FileExists(FOLDERLOC_T loc, const char *path);
 // The size in bytes, -1 when it cannot be had.
@@ -54,7 +58,8 @@ FILE_T *FileOpen(FOLDERLOC_T loc, const char *path, const char *mode);
 // FileOpen where neither the file nor its folder may be a symbolic link:
 // the folder (the full path up to its last '/') is opened with O_DIRECTORY
 // and O_NOFOLLOW, the file in it with openat and O_NOFOLLOW. A link at
-// either place fails the open and nothing is made at its target.
+// either place fails the open and nothing is made at its target. A file it
+// makes gets mode 0644 (less the umask): it is data.
 FILE_T *FileOpenNoLinks(FOLDERLOC_T loc, const char *path, const char *mode);
 
 // Stream calls: `file` is a stream from FileOpen that is not closed yet.

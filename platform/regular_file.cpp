@@ -38,7 +38,7 @@ FILE *FopenRegularFile(const char *path, const char *mode)
     return FopenRegularFileAt(AT_FDCWD, path, mode, 0);
 }
 
-FILE *FopenRegularFileAt(int dirFd, const char *path, const char *mode, int extraFlags)
+FILE *FopenRegularFileAt(int dirFd, const char *path, const char *mode, int extraFlags, mode_t createMode)
 {
     if (path == nullptr || mode == nullptr) {
         errno = EINVAL;
@@ -62,7 +62,7 @@ FILE *FopenRegularFileAt(int dirFd, const char *path, const char *mode, int extr
     }
     if (strchr(mode, 'x') != nullptr)
         flags |= O_EXCL;
-    int fd = OpenRegularFileAt(dirFd, path, flags);
+    int fd = OpenRegularFileAt(dirFd, path, flags, createMode);
     if (fd < 0)
         return nullptr;
     // the descriptor already carries creation, truncation and append

@@ -23,5 +23,6 @@ int OpenRegularFileAt(int dirFd, const char *path, int flags, mode_t mode = 0666
 // "b", "e", "x" as fopen takes them); null with errno.
 FILE *FopenRegularFile(const char *path, const char *mode);
 // The same in the folder dirFd, with `flags` added to the open's flags
-// (O_NOFOLLOW: a symbolic link is refused, errno ELOOP).
-FILE *FopenRegularFileAt(int dirFd, const char *path, const char *mode, int extraFlags);
+// (O_NOFOLLOW: a symbolic link is refused, errno ELOOP); a file it makes
+// gets createMode less the umask.
+FILE *FopenRegularFileAt(int dirFd, const char *path, const char *mode, int extraFlags, mode_t createMode = 0666);

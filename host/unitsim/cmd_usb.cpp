@@ -8,7 +8,9 @@
 //         request: "USBSTICK_EJECT" in ROOT/app/event/script_command is taken
 //         (the file deleted) and answered with "USBSTICK_EJECTREADY" in
 //         ROOT/app/event/app_command and SIGUSR1 to the unit. The stick stays
-//         in its folder until it is removed.
+//         in its folder until it is removed. The unit logs only to a stick
+//         at disk_sda1 (its log folder is fixed): another NAME is put in
+//         with a note that says so.
 // remove  pulls the stick: the report goes if the unit has not read it, the
 //         stick's folder moves to ROOT/usb-sticks/NAME (where its files can
 //         be looked at), and the service ends.
@@ -45,7 +47,9 @@ namespace {
 
 // ---- constants -------------------------------------------------------------------
 
-constexpr const char *kDefaultStick = "disk_sda1";
+// The unit's log folder under /media is fixed: only a stick there is logged to.
+constexpr const char *kLogStick = "disk_sda1";
+constexpr const char *kDefaultStick = kLogStick;
 constexpr const char *kReport = "media/usbinfo.txt";
 constexpr const char *kScriptCommand = "app/event/script_command";
 constexpr const char *kAppCommand = "app/event/app_command";
@@ -334,6 +338,10 @@ int Insert(const std::string &root, const char *name)
     }
     Log(root, "stick %s in, service %ld", name, service);
     printf("stick %s in %s (service %ld)\n", name, stickDir.c_str(), service);
+    if (strcmp(name, kLogStick) != 0)
+        printf("note: the unit logs only to a stick at %s: with %s in, a log that starts writes nothing and uses "
+               "up its number\n",
+               kLogStick, name);
     return 0;
 }
 
@@ -413,7 +421,8 @@ void UnitsimReportStickAgain(const char *root, long unitPid)
 extern const char kUsbHelp[] =
     "  insert: the stick's folder ROOT/media/NAME (default disk_sda1), the report\n"
     "          ROOT/media/usbinfo.txt and a mount service that answers the\n"
-    "          unit's eject request (log: ROOT/run/usb-service.log)\n"
+    "          unit's eject request (log: ROOT/run/usb-service.log); the unit\n"
+    "          logs only to a stick at disk_sda1\n"
     "  remove: pulls the stick; its files stay in ROOT/usb-sticks/NAME\n"
     "examples:\n"
     "  unitsim usb ./unit-root insert\n"

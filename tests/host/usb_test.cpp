@@ -106,6 +106,27 @@ TEST_F(Usb, PulledStickKeepsItsFiles)
     EXPECT_EQ(root.Read("/media/stick2/LOG0001.csv"), "t,rpm\n");
 }
 
+// A stick of another name goes in and is shown in, with a note that the
+// unit logs only to a stick at disk_sda1.
+TEST_F(Usb, AStickOfAnotherNameGoesInWithANote)
+{
+    const struct {
+        const char *name;
+        bool isNoted;
+    } cases[] = {{"disk_sda1", false}, {"a b", true}};
+    const std::string note = "the unit logs only to a stick at disk_sda1";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out;
+        ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert", c.name}, &out), 0) << out;
+        EXPECT_NE(out.find(std::string("stick ") + c.name + " in"), std::string::npos) << out;
+        EXPECT_EQ(out.find(note) != std::string::npos, c.isNoted) << out;
+        EXPECT_EQ(root.Read("/media/usbinfo.txt"), c.name);
+        EXPECT_NE(root.Read("/run/usb-service").find(c.name), std::string::npos) << "the stick is in";
+        ASSERT_EQ(RunUnitsim({"usb", root.Path(), "remove"}), 0);
+    }
+}
+
 // The unit takes the report once; the stick, still in, is reported to the
 // unit started after it (and to none while it is out).
 TEST_F(Usb, AStickLeftInIsReportedToTheNextUnit)

@@ -10,7 +10,9 @@
 
 #include <cerrno>
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
@@ -31,6 +33,7 @@
 #include "data.h"
 #include "decode_fixture.h"
 #include "eventhandler.h"
+#include "interposed/sync_recorder.h"
 #include "model_unit_fixture.h"
 
 namespace {
@@ -334,6 +337,28 @@ TEST_F(DataLog, EdgeCases)
              EXPECT_EQ(t.Log(1), "old,content\n" + HeaderBlock());
              EXPECT_EQ(RAMVariables.FileOpen_Success, 1);
          }},
+        {"an existing file cut inside a row (a power cut): the header starts a line of its own",
+         [](DataLog &t) {
+             t.Insert();
+             const std::string torn = HeaderBlock() + "2000-01-01::00:00:00.020,1,2";
+             t.Root().Write(LogPath(1), torn);
+             t.StartLog();
+             const std::string text = t.Log(1);
+             EXPECT_EQ(text.substr(torn.size() - 6, 20), "20,1,2\nInterval (ms)") << "where the old row ends";
+             EXPECT_TRUE(text == torn + "\n" + HeaderBlock()) << text.size() << " bytes";
+             t.Run(true, 1);
+             const std::vector<std::string> lines = Lines(t.Log(1));
+             ASSERT_EQ(lines.size(), 12u);
+             EXPECT_EQ(lines[6], "Interval (ms),1");
+             EXPECT_EQ(Split(lines[11], ',').size(), 163u);
+         }},
+        {"an existing empty file: the header alone",
+         [](DataLog &t) {
+             t.Insert();
+             t.Root().Write(LogPath(1), "");
+             t.StartLog();
+             EXPECT_EQ(t.Log(1), HeaderBlock());
+         }},
         {"the bit falling: rows pause, the file stays open, syncs go on",
          [](DataLog &t) {
              t.Insert();
@@ -496,6 +521,62 @@ TEST_F(DataLog, RowsOfExtremeValuesStayWholeLines)
     const size_t n = Timer_aUXrF_FormatRow(0, small, sizeof small);
     EXPECT_EQ(n, 25u) << "the time stamp; no -DBL_MAX field fits";
     EXPECT_STREQ(small, "2000-01-01::00:00:00.000\n");
+}
+
+// A new log's name outlasts a power cut: its folder is synced once after the
+// file is made, a sync that covers the new name; the file is data (0644).
+TEST_F(DataLog, ANewLogsFolderIsSyncedAfterTheFileIsMade)
+{
+    Insert();
+    char folder[PATH_MAX];
+    ASSERT_NE(realpath(root.File("/media/disk_sda1").c_str(), folder), nullptr);
+    const mode_t mask = umask(0);
+    SyncRecordStart();
+    StartLog();
+    const std::vector<SyncCall> calls = SyncRecordStop();
+    umask(mask);
+    ASSERT_EQ(RAMVariables.FileOpen_Success, 1);
+    std::vector<SyncCall> ofFolder;
+    for (const SyncCall &c : calls)
+        if (c.path == folder)
+            ofFolder.push_back(c);
+    ASSERT_EQ(ofFolder.size(), 1u) << calls.size() << " syncs in all";
+    EXPECT_FALSE(ofFolder[0].isData) << "fsync, not fdatasync";
+    EXPECT_EQ(ofFolder[0].entries, std::vector<std::string>{"Torvyn_v667_CAN_00000001.csv"})
+        << "the sync came after the file was made";
+    struct stat st;
+    ASSERT_EQ(stat(root.File(LogPath(1)).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << "made under umask 0";
+}
+
+// A folder whose sync fails: the logs start all the same, and it is said
+// once, not for every log, until a sync works again.
+TEST_F(DataLog, AFailingFolderSyncIsSaidOnce)
+{
+    Insert();
+    char folder[PATH_MAX];
+    ASSERT_NE(realpath(root.File("/media/disk_sda1").c_str(), folder), nullptr);
+    SyncFailPath(folder, EIO);
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i)
+        StartLog();
+    SyncFailPath("", 0);
+    StartLog();  // works: the next failure is said again
+    SyncFailPath(folder, EIO);
+    StartLog();
+    SyncFailPath("", 0);
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string said = "Log: /media/disk_sda1 not synced (Input/output error): a power cut may take the new log "
+                             "disk_sda1/Torvyn_v667_CAN_0000000";
+    EXPECT_EQ(out.find(said + "1.csv"), 0u) << out;
+    EXPECT_NE(out.find(said + "5.csv"), std::string::npos) << out;
+    size_t n = 0;
+    for (size_t at = out.find("Log: "); at != std::string::npos; at = out.find("Log: ", at + 1))
+        ++n;
+    EXPECT_EQ(n, 2u) << out;
+    for (uint32_T i = 1; i <= 5; ++i)
+        EXPECT_EQ(Log(i), HeaderBlock()) << "log " << i;
 }
 
 // The eject request is taken once: the next stick and the next log stay.

@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
@@ -16,6 +18,7 @@
 #include "data.h"
 #include "eeprom.h"
 #include "eeprom_drv.h"
+#include "interposed/sync_recorder.h"
 #include "settings_fixture.h"
 
 namespace {
@@ -111,6 +114,27 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"fifo_old", "fifo", true, 'O'}, StartCase{"fifo", "fifo", false, 'F'}),
     [](const ::testing::TestParamInfo<StartCase> &i) { return std::string(i.param.name); });
 
+// A dangling link at the image's names is named as such at start, not
+// taken for a missing file.
+class EepromStartSays : public EepromRootTest {};
+
+TEST_F(EepromStartSays, WhatStandsAtADanglingLink)
+{
+    ASSERT_EQ(symlink("nowhere", root.File(CurrentName()).c_str()), 0);
+    ASSERT_EQ(symlink("nowhere.old", root.File(OldName()).c_str()), 0);
+    testing::internal::CaptureStdout();
+    eeprom_init();
+    eeprom_deinit();
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    for (const std::string &name : {CurrentName(), OldName()}) {
+        EXPECT_NE(out.find("EEPROM: " + root.File(name) + " is a symbolic link, not used"), std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("No file " + root.File(name) + "\n"), std::string::npos) << out;
+    }
+    EXPECT_EQ(ReadImage(), std::vector<unsigned char>(EEPROM_SIZE, 0xFF));
+}
+
 // ---------------------------------------------------------------------------
 // Writing.
 
@@ -118,10 +142,12 @@ class EepromWrite : public EepromRootTest {};
 
 TEST_F(EepromWrite, FirstWriteCreatesTheCurrentFileOnly)
 {
+    const mode_t mask = umask(0);
     eeprom_init();
     const U8 block[4] = {1, 2, 3, 4};
     ASSERT_TRUE(eeprom_write(0, block, 4));
     eeprom_deinit();  // after the pending write
+    umask(mask);
 
     auto expect = std::vector<unsigned char>(EEPROM_SIZE, 0xFF);
     memcpy(expect.data(), block, 4);
@@ -130,9 +156,7 @@ TEST_F(EepromWrite, FirstWriteCreatesTheCurrentFileOnly)
     EXPECT_FALSE(root.Exists(NewName()));
     struct stat st;
     ASSERT_EQ(stat(root.File(CurrentName()).c_str(), &st), 0);
-    mode_t mask = umask(0);
-    umask(mask);
-    EXPECT_EQ(st.st_mode & 0777, 0755u & ~mask);  // created 0755, less the umask
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << "data, made under umask 0";
 }
 
 TEST_F(EepromWrite, EveryWriteKeepsThePreviousImageAsOld)
@@ -214,6 +238,35 @@ TEST_F(EepromWrite, RangesOutsideTheImageAreRefused)
 
     EXPECT_TRUE(eeprom_write(EEPROM_SIZE - 1, buf, 1));  // the last byte
     EXPECT_TRUE(eeprom_read(EEPROM_SIZE, buf, 0));
+}
+
+// The renames are durable only once the folder is synced: a write whose
+// folder sync fails is said to fail (once), stays pending and is written
+// again without a new change; the write after it is said to have worked.
+TEST_F(EepromWrite, AFailingFolderSyncKeepsTheWritePending)
+{
+    char folder[PATH_MAX];
+    ASSERT_NE(realpath(root.File(ConfigFolder()).c_str(), folder), nullptr);
+    SyncFailPath(folder, EIO);
+    testing::internal::CaptureStdout();
+    eeprom_init();
+    ImageWriteWatch watch(folder);
+    const U8 v = 0x42;
+    ASSERT_TRUE(eeprom_write(0, &v, 1));
+    const int whileFailing = watch.Moves(2, 3000);
+    SyncFailPath("", 0);
+    eeprom_deinit();  // its last try works
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_GE(whileFailing, 2) << "written again after the failed sync";
+    const std::string failed = "EEPROM: Failed to sync " + std::string(folder) +
+                               " (Input/output error); the image stays in memory and is written again later";
+    const size_t at = out.find(failed);
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find("EEPROM: Failed to", at + 1), std::string::npos) << "said once: " << out;
+    EXPECT_NE(out.find("EEPROM: Image written to " + root.File(CurrentName()) + " again", at), std::string::npos)
+        << out;
+    EXPECT_EQ((unsigned char)root.Read(CurrentName())[0], 0x42);
 }
 
 // No config folder: the change stays in memory and pending, the failure is

@@ -1,11 +1,15 @@
 // Files and folders under the base folders of a unit root.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "filefolder.h"
+#include "interposed/sync_recorder.h"
 #include "unit_root_fixture.h"
 
 namespace {
@@ -170,6 +174,36 @@ TEST_F(FileFolder, OpenWithoutLinksRefusesThemWhereTheyPoint)
     // a FIFO never holds the open
     ASSERT_EQ(mkfifo(root.File("/media/stick/fifo").c_str(), 0644), 0);
     EXPECT_EQ(FileOpenNoLinks(FOLDERLOC_MEDIA, "stick/fifo", "r+"), nullptr);
+}
+
+// The folder's own sync: an fsync of the folder (not of a file in it), its
+// failure and a path that is no folder reported with errno.
+TEST_F(FileFolder, FolderSyncSyncsTheFolderItself)
+{
+    ASSERT_EQ(mkdir(root.File("/media/stick").c_str(), 0755), 0);
+    root.Write("/media/stick/file", "x");
+    char folder[PATH_MAX];
+    ASSERT_NE(realpath(root.File("/media/stick").c_str(), folder), nullptr);
+    SyncRecordStart();
+    EXPECT_TRUE(FolderSync(FOLDERLOC_MEDIA, "stick\\"));
+    const std::vector<SyncCall> calls = SyncRecordStop();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].path, folder);
+    EXPECT_FALSE(calls[0].isData);
+    const struct {
+        const char *path;
+        int err;
+    } fails[] = {{"missing", ENOENT}, {"stick/file", ENOTDIR}};
+    for (const auto &c : fails) {
+        errno = 0;
+        EXPECT_FALSE(FolderSync(FOLDERLOC_MEDIA, c.path)) << c.path;
+        EXPECT_EQ(errno, c.err) << c.path;
+    }
+    SyncFailPath(folder, EIO);
+    errno = 0;
+    EXPECT_FALSE(FolderSync(FOLDERLOC_MEDIA, "stick"));
+    EXPECT_EQ(errno, EIO);
+    SyncFailPath("", 0);
 }
 
 // The cut drops what the stream still holds, so the next write goes on

@@ -1,0 +1,105 @@
+// The syncs of the test program, recorded and made to fail.
+#include "sync_recorder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+std::mutex m_lock;
+bool m_isRecording = false;
+std::vector<SyncCall> m_calls;
+std::string m_failPath;
+int m_failErr = 0;
+
+std::string FdPath(int fd)
+{
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    return n > 0 ? std::string(target, (size_t)n) : std::string();
+}
+
+std::vector<std::string> Entries(const std::string &path)
+{
+    std::vector<std::string> names;
+    DIR *d = opendir(path.c_str());
+    if (d == nullptr)
+        return names;
+    for (dirent *e; (e = readdir(d)) != nullptr;)
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+            names.push_back(e->d_name);
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Records the call; false with errno set when it is to fail.
+bool Take(int fd, bool isData)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (!m_isRecording && m_failPath.empty())
+            return true;
+    }
+    const int saved = errno;
+    SyncCall call{isData, FdPath(fd), {}};
+    call.entries = Entries(call.path);
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_isRecording)
+        m_calls.push_back(call);
+    if (!m_failPath.empty() && call.path == m_failPath) {
+        errno = m_failErr;
+        return false;
+    }
+    errno = saved;
+    return true;
+}
+
+using SyncFn = int (*)(int);
+
+}  // namespace
+
+void SyncRecordStart(void)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_calls.clear();
+    m_isRecording = true;
+}
+
+std::vector<SyncCall> SyncRecordStop(void)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_isRecording = false;
+    return std::move(m_calls);
+}
+
+void SyncFailPath(const std::string &path, int err)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_failPath = path;
+    m_failErr = err;
+}
+
+extern "C" int fsync(int fd)
+{
+    if (!Take(fd, false))
+        return -1;
+    static const SyncFn real = (SyncFn)dlsym(RTLD_NEXT, "fsync");
+    return real(fd);
+}
+
+extern "C" int fdatasync(int fd)
+{
+    if (!Take(fd, true))
+        return -1;
+    static const SyncFn real = (SyncFn)dlsym(RTLD_NEXT, "fdatasync");
+    return real(fd);
+}

@@ -1,0 +1,23 @@
+// The syncs of the test program as the tests see them: every fsync and
+// fdatasync is recorded by the path of its descriptor while a record runs,
+// and those of one path can be made to fail. Linked only into the test
+// programs that look at syncs (it replaces the two calls for the whole
+// program); every call not made to fail passes to the real one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct SyncCall {
+    bool isData;                       // fdatasync, else fsync
+    std::string path;                  // as /proc/self/fd shows it
+    std::vector<std::string> entries;  // a folder's names at the sync, sorted
+};
+
+// Clears the record and starts recording.
+void SyncRecordStart(void);
+// Stops recording; the calls since the start, in order.
+std::vector<SyncCall> SyncRecordStop(void);
+// The syncs of `path` (a real path without links) fail with `err` until
+// called again; "" lets every sync pass.
+void SyncFailPath(const std::string &path, int err);

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1002,9 +1003,18 @@ TEST_F(View, APageSendingCommandsNonstopLeavesTheOtherPagesTheirPicturesAndAKeyI
     stop = true;
     flooder.join();
     EXPECT_GE(got, shown / 2) << "pictures shown " << shown;
-    // its key goes up with it: what it sent and was not taken is not played
+    // its key goes up with it: its last frames are taken at once, not all
+    // it sent (the key would go on changing for seconds)
     WsDrop(&busy);
-    EXPECT_EQ(WaitFor("/sys/class/gpio/gpio69/value", "1\n", 10000), "1\n");
+    const std::string busyKey = "/sys/class/gpio/gpio69/value";
+    EXPECT_EQ(WaitFor(busyKey, "1\n", 10000), "1\n");
+    std::this_thread::sleep_for(300ms);
+    struct stat before = {}, after = {};
+    ASSERT_EQ(stat(root.File(busyKey).c_str(), &before), 0);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(stat(root.File(busyKey).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the key is still written";
+    EXPECT_EQ(root.Read(busyKey), "1\n");
 }
 
 TEST_F(View, APageThatGoesSilentMidPressHasItsKeyLetGoWhileALivePageHoldsItsKey)
@@ -1090,6 +1100,36 @@ TEST_F(View, APagesCloseIsAnsweredWithItsCodeOrWhyItMayNotBe)
         }
         EXPECT_FALSE(WsRead(&ws, &m, 3000)) << row << ": the connection ends after the close";
     }
+}
+
+TEST_F(View, WhatAPageSentJustBeforeItStoppedSendingIsTakenAndItsCloseAnswered)
+{
+    // frames and the end of the page's sending in one segment: the view
+    // finds both in the same poll
+    auto sendThenEnd = [](WsClient *ws, const std::string &frames) {
+        ASSERT_EQ(send(ws->fd, frames.data(), frames.size(), MSG_NOSIGNAL | MSG_MORE), (ssize_t)frames.size());
+        ASSERT_EQ(shutdown(ws->fd, SHUT_WR), 0);
+    };
+    // a key down from outside: the page's press and its end are written,
+    // so it reads up after them
+    const std::string value = "/sys/class/gpio/gpio68/value";
+    root.Write(value, "0\n");
+    WsClient key;
+    ASSERT_EQ(WsOpen(view, &key), 101);
+    sendThenEnd(&key, WsFrame(WS_TEXT, "key 68 down"));
+    EXPECT_EQ(WaitFor(value, "1\n"), "1\n") << "the command before the end was not taken";
+    EXPECT_TRUE(ReadsToTheEnd(key.fd, 5000)) << "the page is not finished";
+
+    // its close, then the end: the close is answered
+    WsClient ws;
+    ASSERT_EQ(WsOpen(view, &ws), 101);
+    sendThenEnd(&ws, WsFrame(WS_CLOSE, std::string("\x03\xe8", 2)));
+    WsMessage m;
+    while (WsRead(&ws, &m, 3000) && m.opcode != WS_CLOSE) {
+    }
+    EXPECT_EQ(m.opcode, WS_CLOSE);
+    EXPECT_EQ(m.CloseCode(), 1000u);
+    EXPECT_FALSE(WsRead(&ws, &m, 3000)) << "the connection ends after the close";
 }
 
 TEST_F(View, WithNoPageOpenNoPictureIsReadAndTheFirstPageGetsTheCurrentOneAtOnce)

@@ -31,7 +31,11 @@ void AnswerClose(VIEW_LINK_T *link, const char *payload, size_t n)
         ViewLinkClose(link, 0, "");
         return;
     }
-    const unsigned code = n >= 2 ? (unsigned)(U8)payload[0] << 8 | (U8)payload[1] : 0;
+    if (n == 1) {
+        ViewLinkClose(link, kProtocolError, "a close payload of one byte");
+        return;
+    }
+    const unsigned code = (unsigned)(U8)payload[0] << 8 | (U8)payload[1];
     if (!IsSendableCloseCode(code))
         ViewLinkClose(link, kProtocolError, "a close code no endpoint sends");
     else if (!ViewIsUtf8(std::string_view(payload + 2, n - 2)))

@@ -1053,36 +1053,38 @@ TEST_F(View, APageThatGoesSilentMidPressHasItsKeyLetGoWhileALivePageHoldsItsKey)
 TEST_F(View, APagesCloseIsAnsweredWithItsCodeOrWhyItMayNotBe)
 {
     auto code = [](unsigned c) { return std::string{(char)(c >> 8), (char)(c & 0xFF)}; };
+    const char *badCode = "a close code no endpoint sends", *notUtf8 = "a close reason that is not UTF-8";
     struct Case {
         std::string payload;
-        int answer;  // the code of our close; 0 for one without a code
+        int answer;          // the code of our close; 0 for one without a code
+        const char *reason;  // of our close
     } cases[] = {
-        {"", 0},
-        {code(1000), 1000},
-        {code(1000) + "bye", 1000},
-        {code(1001) + "caf\xc3\xa9", 1001},
-        {code(1003), 1003},
-        {code(1007), 1007},
-        {code(1011), 1011},
-        {code(1014), 1014},
-        {code(3000), 3000},
-        {code(4999) + "own", 4999},
-        {"\x03", 1002},  // one byte: half a code
-        {code(0), 1002},
-        {code(999), 1002},
-        {code(1004), 1002},
-        {code(1005), 1002},
-        {code(1006), 1002},
-        {code(1015), 1002},
-        {code(1016), 1002},
-        {code(2999), 1002},
-        {code(5000), 1002},
-        {code(65535), 1002},
-        {code(1000) + "st\xffick", 1007},
-        {code(1000) + "\xc0\xaf", 1007},      // an overlong '/'
-        {code(1000) + "\xed\xa0\x80", 1007},  // a surrogate
-        {code(1000) + "caf\xc3", 1007},        // cut inside a character
-        {code(1000) + "\xf4\x90\x80\x80", 1007},  // above U+10FFFF
+        {"", 0, ""},
+        {code(1000), 1000, ""},
+        {code(1000) + "bye", 1000, ""},
+        {code(1001) + "caf\xc3\xa9", 1001, ""},
+        {code(1003), 1003, ""},
+        {code(1007), 1007, ""},
+        {code(1011), 1011, ""},
+        {code(1014), 1014, ""},
+        {code(3000), 3000, ""},
+        {code(4999) + "own", 4999, ""},
+        {"\x03", 1002, "a close payload of one byte"},
+        {code(0), 1002, badCode},
+        {code(999), 1002, badCode},
+        {code(1004), 1002, badCode},
+        {code(1005), 1002, badCode},
+        {code(1006), 1002, badCode},
+        {code(1015), 1002, badCode},
+        {code(1016), 1002, badCode},
+        {code(2999), 1002, badCode},
+        {code(5000), 1002, badCode},
+        {code(65535), 1002, badCode},
+        {code(1000) + "st\xffick", 1007, notUtf8},
+        {code(1000) + "\xc0\xaf", 1007, notUtf8},          // an overlong '/'
+        {code(1000) + "\xed\xa0\x80", 1007, notUtf8},      // a surrogate
+        {code(1000) + "caf\xc3", 1007, notUtf8},            // cut inside a character
+        {code(1000) + "\xf4\x90\x80\x80", 1007, notUtf8},  // above U+10FFFF
     };
     for (const Case &c : cases) {
         WsClient ws;
@@ -1095,6 +1097,7 @@ TEST_F(View, APagesCloseIsAnsweredWithItsCodeOrWhyItMayNotBe)
                                 std::to_string(c.payload.size() >= 2 ? (U8)c.payload[0] << 8 | (U8)c.payload[1] : -1);
         ASSERT_EQ(m.opcode, WS_CLOSE) << row;
         EXPECT_EQ(m.CloseCode(), (unsigned)c.answer) << row << ": " << m.CloseReason();
+        EXPECT_EQ(m.CloseReason(), c.reason) << row;
         if (c.answer == 0) {
             EXPECT_EQ(m.data, "") << row;
         }

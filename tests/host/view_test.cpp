@@ -799,12 +799,14 @@ TEST_F(View, EveryTextFrameIsUtf8ThoughAStickNameOrACommandIsNotOrIsCutInsideACh
     ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert", stick}), 0);
     WsClient ws;
     ASSERT_EQ(WsOpen(view, &ws), 101) << ws.head;
-    // the next message of a kind; every text frame on the way is JSON, which
-    // is UTF-8 only
+    // the next message of a kind (an empty object once the test's time is
+    // up); every text frame on the way is JSON, which is UTF-8 only
     std::string notJson;
+    const U64 deadline = CanTestNowMs() + 20000;
     auto next = [&](const std::string &kind) {
         WsMessage m;
-        while (WsRead(&ws, &m, 3000)) {
+        for (U64 now = CanTestNowMs(); now < deadline && WsRead(&ws, &m, (int)(deadline - now));
+             now = CanTestNowMs()) {
             if (m.opcode != WS_TEXT)
                 continue;
             const nlohmann::json j = nlohmann::json::parse(m.data, nullptr, false);

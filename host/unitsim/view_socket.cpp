@@ -60,8 +60,6 @@ constexpr U64 kCloseWaitNs = 1000000000ull;
 constexpr size_t kFramesPerTurn = 8;
 // Taken from a page once its socket ended: its last commands and its close.
 constexpr size_t kFramesAtEnd = 64;
-// A page's input read and not yet taken: a dozen whole frames at least.
-constexpr size_t kMaxInput = 16 * 1024;
 constexpr U64 kPingNs = 1000000000ull;
 constexpr U64 kSilentNs = 3000000000ull;  // after a ping went out
 constexpr U64 kOverNs = 3000000000ull;    // above VIEW_MAX_QUEUED
@@ -433,7 +431,7 @@ void OnMessage(void *page, const std::string &text)
 // its output waits or its input is full.
 bool IsReadable(const PAGE_T &p)
 {
-    return !p.link.isCloseReceived && ViewLinkQueued(p.link) <= VIEW_MAX_QUEUED && p.link.in.size() < kMaxInput;
+    return !p.link.isCloseReceived && ViewLinkQueued(p.link) <= VIEW_MAX_QUEUED && p.link.in.size() < VIEW_MAX_INPUT;
 }
 
 // Fills the page's output, once the last is written, with what it lacks:

@@ -10,8 +10,11 @@
 #include <strings.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <linux/sockios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -186,14 +189,16 @@ class View : public UnitRootTest {
 
 // Sends frames on fd over and over, never reading, until stop or until the
 // server ends the socket (a send may stop inside a frame; the next goes on
-// from there).
-void Flood(int fd, const std::string &frames, const std::atomic<bool> &stop)
+// from there); the bytes sent are counted in *pSent when given.
+void Flood(int fd, const std::string &frames, const std::atomic<bool> &stop, std::atomic<size_t> *pSent)
 {
     size_t at = 0;
     while (!stop) {
         const ssize_t n = send(fd, frames.data() + at, frames.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             at = (at + (size_t)n) % frames.size();
+            if (pSent != nullptr)
+                *pSent += (size_t)n;
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
@@ -215,6 +220,22 @@ bool ReadsToTheEnd(int fd, int ms)
             return true;
     }
     return false;
+}
+
+// Bytes of the loopback connection from port `from` to port `to` that the
+// kernel holds for the socket at `from`, unread; -1 when there is none.
+long long UnreadBytes(unsigned from, unsigned to)
+{
+    std::ifstream table("/proc/net/tcp");
+    char want[64];
+    snprintf(want, sizeof want, "0100007F:%04X 0100007F:%04X ", from, to);
+    for (std::string line; std::getline(table, line);) {
+        const size_t at = line.find(want);
+        unsigned long long unsent = 0, unread = 0;
+        if (at != std::string::npos && sscanf(line.c_str() + at + strlen(want), "%*x %llx:%llx", &unsent, &unread) == 2)
+            return (long long)unread;
+    }
+    return -1;
 }
 
 std::string ReadFile(const std::string &path)
@@ -930,19 +951,42 @@ TEST_F(View, APageThatFloodsPingsAndNeverReadsHoldsLittleMemoryIsClosedAndHoldsN
     std::string pings;
     for (int i = 0; i < 500; ++i)
         pings += WsFrame(WS_PING, std::string(125, 'p'));
+    // what the view has read of the flood: what the flooder sent less what
+    // its kernel and the view's still hold
+    struct sockaddr_in me = {};
+    socklen_t meSize = sizeof me;
+    ASSERT_EQ(getsockname(flood.fd, reinterpret_cast<struct sockaddr *>(&me), &meSize), 0);
+    std::atomic<size_t> sent{0};
+    auto taken = [&] {
+        int unacked = 0;
+        if (ioctl(flood.fd, SIOCOUTQ, &unacked) != 0)
+            unacked = 0;
+        return (long long)sent - unacked - UnreadBytes(view.port, ntohs(me.sin_port));
+    };
     const unsigned long long rss0 = ProcessRssBytes(view.child.pid), limit = (64ull << 20) + kQuarantine;
     unsigned long long rss = rss0;
     std::atomic<bool> stop{false};
     const U64 start = CanTestNowMs();
-    std::thread flooder(Flood, flood.fd, std::cref(pings), std::cref(stop));
+    std::thread flooder(Flood, flood.fd, std::cref(pings), std::cref(stop), &sent);
     int shown = 0, got = 0;
+    long long lastTaken = -1;
+    U64 changed = start, still = 0;  // the longest time the view read none of it
     ShowWhileReading(&page, 3000, &shown, &got, [&] {
         rss = std::max(rss, ProcessRssBytes(view.child.pid));
         if (rss > rss0 + limit)
             stop = true;  // failed already: the machine's memory is spared
+        const U64 now = CanTestNowMs();
+        const long long t = taken();
+        if (t != lastTaken)
+            changed = now;
+        lastTaken = t;
+        still = std::max(still, now - changed);
     });
     stop = true;
     flooder.join();
+    // its output above the bound, the page is read no more: the kernel's
+    // buffers hold the pongs (some MB), the view a bounded few
+    EXPECT_GE(still, 1000u) << "the view read on, " << lastTaken << " bytes in all";
     printf("3 s of pings never read: the view grew by %.1f MB\n", (double)(rss - rss0) / 1e6);
     EXPECT_LT(rss - rss0, limit) << "the view grew from " << rss0 << " bytes";
     EXPECT_GE(got, shown / 2) << "pictures shown " << shown;
@@ -956,6 +1000,10 @@ TEST_F(View, APageThatFloodsPingsAndNeverReadsHoldsLittleMemoryIsClosedAndHoldsN
     EXPECT_NE(ended, 0u) << "still open " << CanTestNowMs() - start << " ms after the flood began";
     EXPECT_GE(got, shown / 2) << "pictures shown " << shown;
     EXPECT_TRUE(ReadsToTheEnd(flood.fd, 5000)) << "the connection goes on after what it was sent";
+    // what it held goes with it
+    const unsigned long long rssGone = ProcessRssBytes(view.child.pid);
+    printf("the flooding page gone: the view is %.1f MB above its start\n", ((double)rssGone - (double)rss0) / 1e6);
+    EXPECT_LT(rssGone, rss0 + (8ull << 20) + kQuarantine) << "the view grew from " << rss0 << " bytes";
 }
 
 TEST_F(View, APageSendingCommandsNonstopLeavesTheOtherPagesTheirPicturesAndAKeyIsWrittenOnlyWhenItChanges)
@@ -999,7 +1047,7 @@ TEST_F(View, APageSendingCommandsNonstopLeavesTheOtherPagesTheirPicturesAndAKeyI
     for (int i = 0; i < 500; ++i)
         keys += WsFrame(WS_TEXT, i % 2 == 0 ? "key 69 down" : "key 69 up");
     std::atomic<bool> stop{false};
-    std::thread flooder(Flood, busy.fd, std::cref(keys), std::cref(stop));
+    std::thread flooder(Flood, busy.fd, std::cref(keys), std::cref(stop), nullptr);
     int shown = 0, got = 0;
     ShowWhileReading(&page, 4000, &shown, &got, [] {});
     stop = true;

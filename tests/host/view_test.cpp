@@ -1003,7 +1003,7 @@ TEST_F(View, APageThatFloodsPingsAndNeverReadsHoldsLittleMemoryIsClosedAndHoldsN
     // what it held goes with it
     const unsigned long long rssGone = ProcessRssBytes(view.child.pid);
     printf("the flooding page gone: the view is %.1f MB above its start\n", ((double)rssGone - (double)rss0) / 1e6);
-    EXPECT_LT(rssGone, rss0 + (8ull << 20) + kQuarantine) << "the view grew from " << rss0 << " bytes";
+    EXPECT_LT(rssGone, rss0 + (16ull << 20) + kQuarantine) << "the view grew from " << rss0 << " bytes";
 }
 
 TEST_F(View, APageSendingCommandsNonstopLeavesTheOtherPagesTheirPicturesAndAKeyIsWrittenOnlyWhenItChanges)

@@ -19,8 +19,7 @@
 namespace {
 
 constexpr size_t kMaxStream = 128 * 1024;  // twice the bound in pings
-constexpr size_t kMaxInput = 16 * 1024;  // as the socket reads at most
-constexpr size_t kMaxAnswer = 127;       // a pong or a close: the most a frame adds
+constexpr size_t kMaxAnswer = 127;         // a pong or a close: the most a frame adds
 constexpr const char kAnswer[] = "{\"kind\":\"answer\",\"ok\":false,\"text\":\"no\"}";
 
 void check(bool ok)
@@ -38,7 +37,7 @@ struct RUN_T {
 void OnMessage(void *ctx, const std::string &text)
 {
     RUN_T *run = static_cast<RUN_T *>(ctx);
-    check(text.size() <= 1024);
+    check(text.size() <= VIEW_MAX_MESSAGE);
     ++run->messages;
     ViewFrameAppend(&run->link.queue, VIEW_OP_TEXT, kAnswer, sizeof kAnswer - 1);
 }
@@ -104,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t at = 0;
     for (unsigned idle = 0; idle < 3;) {
         const size_t inBefore = l.in.size(), atBefore = at;
-        if (at < stream.size() && l.in.size() < kMaxInput && !l.isCloseReceived) {
+        if (at < stream.size() && l.in.size() < VIEW_MAX_INPUT && !l.isCloseReceived) {
             const size_t n = std::min(chunk, stream.size() - at);
             l.in.append(stream, at, n);
             at += n;

@@ -111,6 +111,11 @@ constexpr U8 VIEW_OP_TEXT = 0x1, VIEW_OP_BINARY = 0x2, VIEW_OP_CLOSE = 0x8, VIEW
 // Bytes a page may have waiting besides its picture (pongs, answers, the
 // status, the close): some 500 pongs. Above it the page is not read.
 constexpr size_t VIEW_MAX_QUEUED = 64 * 1024;
+// The longest text message a page may send: its commands are short.
+constexpr size_t VIEW_MAX_MESSAGE = 1024;
+// A page's input read and not yet taken: a dozen whole frames at least.
+// Once it holds this much the page is not read.
+constexpr size_t VIEW_MAX_INPUT = 16 * 1024;
 
 // One page's side of its socket, the socket left out.
 struct VIEW_LINK_T {

@@ -1,8 +1,8 @@
 // A page's WebSocket without the socket: the frames the page sent, taken
 // out of its input a few a turn, and the frames that wait for it. The
 // page's frames are masked, control frames whole and short, its messages
-// text of at most kMaxMessage bytes; anything else closes the link with the
-// code that says why. What waits for the page besides its picture counts
+// text of at most VIEW_MAX_MESSAGE bytes; anything else closes the link with
+// the code that says why. What waits for the page besides its picture counts
 // against VIEW_MAX_QUEUED: above it no frame is taken (a ping would add a
 // pong), so a page that sends and never reads holds a bounded output.
 #include "view.h"
@@ -11,8 +11,7 @@ namespace {
 
 // ---- constants -------------------------------------------------------------------
 
-constexpr size_t kMaxMessage = 1024;  // the page's commands are short
-constexpr size_t kMaxReason = 123;    // a close's payload is at most 125 bytes
+constexpr size_t kMaxReason = 123;  // a close's payload is at most 125 bytes
 constexpr unsigned kProtocolError = 1002, kUnsupported = 1003, kNotUtf8 = 1007, kTooBig = 1009;
 
 // ---- helpers ----------------------------------------------------------------------
@@ -31,7 +30,11 @@ void AnswerClose(VIEW_LINK_T *link, const char *payload, size_t n)
         ViewLinkClose(link, 0, "");
         return;
     }
-    const unsigned code = n >= 2 ? (unsigned)(U8)payload[0] << 8 | (U8)payload[1] : 0;
+    if (n == 1) {
+        ViewLinkClose(link, kProtocolError, "a close payload of one byte");
+        return;
+    }
+    const unsigned code = (unsigned)(U8)payload[0] << 8 | (U8)payload[1];
     if (!IsSendableCloseCode(code))
         ViewLinkClose(link, kProtocolError, "a close code no endpoint sends");
     else if (!ViewIsUtf8(std::string_view(payload + 2, n - 2)))
@@ -119,7 +122,7 @@ bool ViewLinkTake(VIEW_LINK_T *link, size_t budget, void (*onMessage)(void *ctx,
             Refuse(link, kProtocolError, "frames from a page are masked, unextended and whole when control");
             return false;
         }
-        if (n > kMaxMessage || link->message.size() + n > kMaxMessage) {
+        if (n > VIEW_MAX_MESSAGE || link->message.size() + n > VIEW_MAX_MESSAGE) {
             Refuse(link, kTooBig, "messages to the view are short");
             return false;
         }

@@ -37,6 +37,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -57,8 +58,8 @@ constexpr size_t kMaxPages = 32;
 constexpr size_t kMaxSockets = kMaxPages + 16;
 constexpr U64 kCloseWaitNs = 1000000000ull;
 constexpr size_t kFramesPerTurn = 8;
-// A page's input read and not yet taken: a dozen whole frames at least.
-constexpr size_t kMaxInput = 16 * 1024;
+// Taken from a page once its socket ended: its last commands and its close.
+constexpr size_t kFramesAtEnd = 64;
 constexpr U64 kPingNs = 1000000000ull;
 constexpr U64 kSilentNs = 3000000000ull;  // after a ping went out
 constexpr U64 kOverNs = 3000000000ull;    // above VIEW_MAX_QUEUED
@@ -430,7 +431,7 @@ void OnMessage(void *page, const std::string &text)
 // its output waits or its input is full.
 bool IsReadable(const PAGE_T &p)
 {
-    return !p.link.isCloseReceived && ViewLinkQueued(p.link) <= VIEW_MAX_QUEUED && p.link.in.size() < kMaxInput;
+    return !p.link.isCloseReceived && ViewLinkQueued(p.link) <= VIEW_MAX_QUEUED && p.link.in.size() < VIEW_MAX_INPUT;
 }
 
 // Fills the page's output, once the last is written, with what it lacks:
@@ -532,17 +533,28 @@ void Watch(PAGE_T &p, U64 now)
         p.closeDeadlineNs = now + kCloseWaitNs;
 }
 
+// A page whose socket ended: what it sent before the end is read now, as
+// much as its input holds, and its last frames are taken, kFramesAtEnd at
+// most (a flood's tail is not played after it). TRUE when its close came:
+// ours goes back before the page is finished.
+bool TakeLast(PAGE_T &p)
+{
+    for (size_t before = SIZE_MAX; IsReadable(p) && p.link.in.size() != before;) {
+        before = p.link.in.size();
+        if (!Receive(p))
+            break;
+    }
+    p.hasMore = ViewLinkTake(&p.link, kFramesAtEnd, OnMessage, &p);
+    return p.link.isCloseReceived;
+}
+
 // One page's turn: what it sent (a budget of frames), what goes to it, and
-// its end. A page whose socket ended is finished at once: what it sent and
-// was not yet taken is not played after it (a flood of key presses would be).
+// its end.
 void Turn(PAGE_T &p, short revents, U64 now)
 {
-    if ((revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
-        Finish(p);
-        return;
-    }
-    bool ok = (revents & POLLIN) == 0 || !IsReadable(p) || Receive(p);
-    if (ok)
+    const bool isEnded = (revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+    bool ok = isEnded ? TakeLast(p) : (revents & POLLIN) == 0 || !IsReadable(p) || Receive(p);
+    if (ok && !isEnded)
         p.hasMore = ViewLinkTake(&p.link, kFramesPerTurn, OnMessage, &p);
     ok = ok && Send(p, now);
     Watch(p, now);

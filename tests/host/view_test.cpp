@@ -10,7 +10,11 @@
 #include <strings.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <linux/sockios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -204,14 +208,16 @@ class View : public UnitRootTest {
 
 // Sends frames on fd over and over, never reading, until stop or until the
 // server ends the socket (a send may stop inside a frame; the next goes on
-// from there).
-void Flood(int fd, const std::string &frames, const std::atomic<bool> &stop)
+// from there); the bytes sent are counted in *pSent when given.
+void Flood(int fd, const std::string &frames, const std::atomic<bool> &stop, std::atomic<size_t> *pSent)
 {
     size_t at = 0;
     while (!stop) {
         const ssize_t n = send(fd, frames.data() + at, frames.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             at = (at + (size_t)n) % frames.size();
+            if (pSent != nullptr)
+                *pSent += (size_t)n;
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
@@ -233,6 +239,22 @@ bool ReadsToTheEnd(int fd, int ms)
             return true;
     }
     return false;
+}
+
+// Bytes of the loopback connection from port `from` to port `to` that the
+// kernel holds for the socket at `from`, unread; -1 when there is none.
+long long UnreadBytes(unsigned from, unsigned to)
+{
+    std::ifstream table("/proc/net/tcp");
+    char want[64];
+    snprintf(want, sizeof want, "0100007F:%04X 0100007F:%04X ", from, to);
+    for (std::string line; std::getline(table, line);) {
+        const size_t at = line.find(want);
+        unsigned long long unsent = 0, unread = 0;
+        if (at != std::string::npos && sscanf(line.c_str() + at + strlen(want), "%*x %llx:%llx", &unsent, &unread) == 2)
+            return (long long)unread;
+    }
+    return -1;
 }
 
 std::string ReadFile(const std::string &path)
@@ -854,12 +876,14 @@ TEST_F(View, EveryTextFrameIsUtf8ThoughAStickNameOrACommandIsNotOrIsCutInsideACh
     ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert", stick}), 0);
     WsClient ws;
     ASSERT_EQ(WsOpen(view, &ws), 101) << ws.head;
-    // the next message of a kind; every text frame on the way is JSON, which
-    // is UTF-8 only
+    // the next message of a kind (an empty object once the test's time is
+    // up); every text frame on the way is JSON, which is UTF-8 only
     std::string notJson;
+    const U64 deadline = CanTestNowMs() + 20000;
     auto next = [&](const std::string &kind) {
         WsMessage m;
-        while (WsRead(&ws, &m, 3000)) {
+        for (U64 now = CanTestNowMs(); now < deadline && WsRead(&ws, &m, (int)(deadline - now));
+             now = CanTestNowMs()) {
             if (m.opcode != WS_TEXT)
                 continue;
             const nlohmann::json j = nlohmann::json::parse(m.data, nullptr, false);
@@ -983,19 +1007,42 @@ TEST_F(View, APageThatFloodsPingsAndNeverReadsHoldsLittleMemoryIsClosedAndHoldsN
     std::string pings;
     for (int i = 0; i < 500; ++i)
         pings += WsFrame(WS_PING, std::string(125, 'p'));
+    // what the view has read of the flood: what the flooder sent less what
+    // its kernel and the view's still hold
+    struct sockaddr_in me = {};
+    socklen_t meSize = sizeof me;
+    ASSERT_EQ(getsockname(flood.fd, reinterpret_cast<struct sockaddr *>(&me), &meSize), 0);
+    std::atomic<size_t> sent{0};
+    auto taken = [&] {
+        int unacked = 0;
+        if (ioctl(flood.fd, SIOCOUTQ, &unacked) != 0)
+            unacked = 0;
+        return (long long)sent - unacked - UnreadBytes(view.port, ntohs(me.sin_port));
+    };
     const unsigned long long rss0 = ProcessRssBytes(view.child.pid), limit = (64ull << 20) + kQuarantine;
     unsigned long long rss = rss0;
     std::atomic<bool> stop{false};
     const U64 start = CanTestNowMs();
-    std::thread flooder(Flood, flood.fd, std::cref(pings), std::cref(stop));
+    std::thread flooder(Flood, flood.fd, std::cref(pings), std::cref(stop), &sent);
     int shown = 0, got = 0;
+    long long lastTaken = -1;
+    U64 changed = start, still = 0;  // the longest time the view read none of it
     ShowWhileReading(&page, 3000, &shown, &got, [&] {
         rss = std::max(rss, ProcessRssBytes(view.child.pid));
         if (rss > rss0 + limit)
             stop = true;  // failed already: the machine's memory is spared
+        const U64 now = CanTestNowMs();
+        const long long t = taken();
+        if (t != lastTaken)
+            changed = now;
+        lastTaken = t;
+        still = std::max(still, now - changed);
     });
     stop = true;
     flooder.join();
+    // its output above the bound, the page is read no more: the kernel's
+    // buffers hold the pongs (some MB), the view a bounded few
+    EXPECT_GE(still, 1000u) << "the view read on, " << lastTaken << " bytes in all";
     printf("3 s of pings never read: the view grew by %.1f MB\n", (double)(rss - rss0) / 1e6);
     EXPECT_LT(rss - rss0, limit) << "the view grew from " << rss0 << " bytes";
     EXPECT_GE(got, shown / 2) << "pictures shown " << shown;
@@ -1009,6 +1056,10 @@ TEST_F(View, APageThatFloodsPingsAndNeverReadsHoldsLittleMemoryIsClosedAndHoldsN
     EXPECT_NE(ended, 0u) << "still open " << CanTestNowMs() - start << " ms after the flood began";
     EXPECT_GE(got, shown / 2) << "pictures shown " << shown;
     EXPECT_TRUE(ReadsToTheEnd(flood.fd, 5000)) << "the connection goes on after what it was sent";
+    // what it held goes with it
+    const unsigned long long rssGone = ProcessRssBytes(view.child.pid);
+    printf("the flooding page gone: the view is %.1f MB above its start\n", ((double)rssGone - (double)rss0) / 1e6);
+    EXPECT_LT(rssGone, rss0 + (16ull << 20) + kQuarantine) << "the view grew from " << rss0 << " bytes";
 }
 
 TEST_F(View, APageSendingCommandsNonstopLeavesTheOtherPagesTheirPicturesAndAKeyIsWrittenOnlyWhenItChanges)
@@ -1052,15 +1103,24 @@ TEST_F(View, APageSendingCommandsNonstopLeavesTheOtherPagesTheirPicturesAndAKeyI
     for (int i = 0; i < 500; ++i)
         keys += WsFrame(WS_TEXT, i % 2 == 0 ? "key 69 down" : "key 69 up");
     std::atomic<bool> stop{false};
-    std::thread flooder(Flood, busy.fd, std::cref(keys), std::cref(stop));
+    std::thread flooder(Flood, busy.fd, std::cref(keys), std::cref(stop), nullptr);
     int shown = 0, got = 0;
     ShowWhileReading(&page, 4000, &shown, &got, [] {});
     stop = true;
     flooder.join();
     EXPECT_GE(got, shown / 2) << "pictures shown " << shown;
-    // its key goes up with it: what it sent and was not taken is not played
+    // its key goes up with it: its last frames are taken at once, not all
+    // it sent (the key would go on changing for seconds)
     WsDrop(&busy);
-    EXPECT_EQ(WaitFor("/sys/class/gpio/gpio69/value", "1\n", 10000), "1\n");
+    const std::string busyKey = "/sys/class/gpio/gpio69/value";
+    EXPECT_EQ(WaitFor(busyKey, "1\n", 10000), "1\n");
+    std::this_thread::sleep_for(300ms);
+    struct stat before = {}, after = {};
+    ASSERT_EQ(stat(root.File(busyKey).c_str(), &before), 0);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(stat(root.File(busyKey).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the key is still written";
+    EXPECT_EQ(root.Read(busyKey), "1\n");
 }
 
 TEST_F(View, APageThatGoesSilentMidPressHasItsKeyLetGoWhileALivePageHoldsItsKey)
@@ -1099,36 +1159,38 @@ TEST_F(View, APageThatGoesSilentMidPressHasItsKeyLetGoWhileALivePageHoldsItsKey)
 TEST_F(View, APagesCloseIsAnsweredWithItsCodeOrWhyItMayNotBe)
 {
     auto code = [](unsigned c) { return std::string{(char)(c >> 8), (char)(c & 0xFF)}; };
+    const char *badCode = "a close code no endpoint sends", *notUtf8 = "a close reason that is not UTF-8";
     struct Case {
         std::string payload;
-        int answer;  // the code of our close; 0 for one without a code
+        int answer;          // the code of our close; 0 for one without a code
+        const char *reason;  // of our close
     } cases[] = {
-        {"", 0},
-        {code(1000), 1000},
-        {code(1000) + "bye", 1000},
-        {code(1001) + "caf\xc3\xa9", 1001},
-        {code(1003), 1003},
-        {code(1007), 1007},
-        {code(1011), 1011},
-        {code(1014), 1014},
-        {code(3000), 3000},
-        {code(4999) + "own", 4999},
-        {"\x03", 1002},  // one byte: half a code
-        {code(0), 1002},
-        {code(999), 1002},
-        {code(1004), 1002},
-        {code(1005), 1002},
-        {code(1006), 1002},
-        {code(1015), 1002},
-        {code(1016), 1002},
-        {code(2999), 1002},
-        {code(5000), 1002},
-        {code(65535), 1002},
-        {code(1000) + "st\xffick", 1007},
-        {code(1000) + "\xc0\xaf", 1007},      // an overlong '/'
-        {code(1000) + "\xed\xa0\x80", 1007},  // a surrogate
-        {code(1000) + "caf\xc3", 1007},        // cut inside a character
-        {code(1000) + "\xf4\x90\x80\x80", 1007},  // above U+10FFFF
+        {"", 0, ""},
+        {code(1000), 1000, ""},
+        {code(1000) + "bye", 1000, ""},
+        {code(1001) + "caf\xc3\xa9", 1001, ""},
+        {code(1003), 1003, ""},
+        {code(1007), 1007, ""},
+        {code(1011), 1011, ""},
+        {code(1014), 1014, ""},
+        {code(3000), 3000, ""},
+        {code(4999) + "own", 4999, ""},
+        {"\x03", 1002, "a close payload of one byte"},
+        {code(0), 1002, badCode},
+        {code(999), 1002, badCode},
+        {code(1004), 1002, badCode},
+        {code(1005), 1002, badCode},
+        {code(1006), 1002, badCode},
+        {code(1015), 1002, badCode},
+        {code(1016), 1002, badCode},
+        {code(2999), 1002, badCode},
+        {code(5000), 1002, badCode},
+        {code(65535), 1002, badCode},
+        {code(1000) + "st\xffick", 1007, notUtf8},
+        {code(1000) + "\xc0\xaf", 1007, notUtf8},          // an overlong '/'
+        {code(1000) + "\xed\xa0\x80", 1007, notUtf8},      // a surrogate
+        {code(1000) + "caf\xc3", 1007, notUtf8},            // cut inside a character
+        {code(1000) + "\xf4\x90\x80\x80", 1007, notUtf8},  // above U+10FFFF
     };
     for (const Case &c : cases) {
         WsClient ws;
@@ -1141,11 +1203,42 @@ TEST_F(View, APagesCloseIsAnsweredWithItsCodeOrWhyItMayNotBe)
                                 std::to_string(c.payload.size() >= 2 ? (U8)c.payload[0] << 8 | (U8)c.payload[1] : -1);
         ASSERT_EQ(m.opcode, WS_CLOSE) << row;
         EXPECT_EQ(m.CloseCode(), (unsigned)c.answer) << row << ": " << m.CloseReason();
+        EXPECT_EQ(m.CloseReason(), c.reason) << row;
         if (c.answer == 0) {
             EXPECT_EQ(m.data, "") << row;
         }
         EXPECT_FALSE(WsRead(&ws, &m, 3000)) << row << ": the connection ends after the close";
     }
+}
+
+TEST_F(View, WhatAPageSentJustBeforeItStoppedSendingIsTakenAndItsCloseAnswered)
+{
+    // frames and the end of the page's sending in one segment: the view
+    // finds both in the same poll
+    auto sendThenEnd = [](WsClient *ws, const std::string &frames) {
+        ASSERT_EQ(send(ws->fd, frames.data(), frames.size(), MSG_NOSIGNAL | MSG_MORE), (ssize_t)frames.size());
+        ASSERT_EQ(shutdown(ws->fd, SHUT_WR), 0);
+    };
+    // a key down from outside: the page's press and its end are written,
+    // so it reads up after them
+    const std::string value = "/sys/class/gpio/gpio68/value";
+    root.Write(value, "0\n");
+    WsClient key;
+    ASSERT_EQ(WsOpen(view, &key), 101);
+    sendThenEnd(&key, WsFrame(WS_TEXT, "key 68 down"));
+    EXPECT_EQ(WaitFor(value, "1\n"), "1\n") << "the command before the end was not taken";
+    EXPECT_TRUE(ReadsToTheEnd(key.fd, 5000)) << "the page is not finished";
+
+    // its close, then the end: the close is answered
+    WsClient ws;
+    ASSERT_EQ(WsOpen(view, &ws), 101);
+    sendThenEnd(&ws, WsFrame(WS_CLOSE, std::string("\x03\xe8", 2)));
+    WsMessage m;
+    while (WsRead(&ws, &m, 3000) && m.opcode != WS_CLOSE) {
+    }
+    EXPECT_EQ(m.opcode, WS_CLOSE);
+    EXPECT_EQ(m.CloseCode(), 1000u);
+    EXPECT_FALSE(WsRead(&ws, &m, 3000)) << "the connection ends after the close";
 }
 
 TEST_F(View, WithNoPageOpenNoPictureIsReadAndTheFirstPageGetsTheCurrentOneAtOnce)

@@ -2,8 +2,8 @@
 // framebuffer stand-in the test paints and pans itself: which pictures the
 // socket sends, the PNG it serves, the status, the keys and the stick, the
 // requests and frames it refuses, the headers every answer carries, its
-// icon, clients slow to send their first or their next request, and many
-// clients at once.
+// icon, clients slow to send their first or their next request, pages
+// silent or mute, and many clients at once.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -1007,37 +1007,85 @@ TEST_F(View, APageSendingCommandsNonstopLeavesTheOtherPagesTheirPicturesAndAKeyI
     EXPECT_EQ(WaitFor("/sys/class/gpio/gpio69/value", "1\n", 10000), "1\n");
 }
 
-TEST_F(View, APageThatGoesSilentMidPressHasItsKeyLetGoWhileALivePageHoldsItsKey)
+// A browser answers pings by itself: a page shows it is there by what its
+// script sends. Pages that each hold a key for 5.5 s: one answers pings and
+// says "alive" (as the page's script does), one only answers pings (its
+// script stopped), one reads and sends nothing, one sends a byte of a frame
+// it never finishes every 2 s.
+TEST_F(View, APageWhoseScriptOrSocketGoesSilentMidPressHasItsKeyLetGoWhileALivePageHoldsItsKey)
 {
-    const std::string silentKey = "/sys/class/gpio/gpio68/value", liveKey = "/sys/class/gpio/gpio99/value";
-    WsClient live, silent;
-    ASSERT_EQ(WsOpen(view, &live), 101);
-    ASSERT_EQ(WsOpen(view, &silent), 101);
-    ASSERT_TRUE(WsSendText(&live, "key 99 down"));
-    ASSERT_TRUE(WsSendText(&silent, "key 68 down"));
+    enum Kind { kLive, kMute, kSilent, kDribbling };
+    struct Case {
+        Kind kind;
+        const char *gpio;
+        bool isLetGo, isClosed;  // within 5 s of its press, and closed for silence after
+        WsClient ws;
+        U64 letGo = 0;
+    } cases[] = {{kLive, "99", false, false, {}}, {kMute, "69", true, false, {}},
+                 {kSilent, "68", true, true, {}}, {kDribbling, "71", true, true, {}}};
+    auto value = [](const Case &c) { return std::string("/sys/class/gpio/gpio") + c.gpio + "/value"; };
+    for (Case &c : cases) {
+        ASSERT_EQ(WsOpen(view, &c.ws), 101);
+        ASSERT_TRUE(WsSendText(&c.ws, std::string("key ") + c.gpio + " down"));
+    }
     const U64 pressed = CanTestNowMs();
-    ASSERT_EQ(WaitFor(silentKey, "0\n"), "0\n");
-    ASSERT_EQ(WaitFor(liveKey, "0\n"), "0\n");
-    // the live page answers the pings (as WsRead does); the silent one reads
-    // and sends nothing
-    U64 letGo = 0;
-    bool isLiveHeld = true;
+    for (Case &c : cases)
+        ASSERT_EQ(WaitFor(value(c), "0\n"), "0\n") << c.gpio;
+    // a masked text frame of 100 bytes, sent a byte at a time
+    const std::string unfinished = WsFrame(WS_TEXT, std::string(100, 'x'));
+    size_t dribbled = 0;
+    U64 nextAlive = pressed, nextByte = pressed;
     WsMessage m;
+    std::string mutesAnswer;
     while (CanTestNowMs() < pressed + 5500) {
-        WsRead(&live, &m, 50);
-        if (letGo == 0 && root.Read(silentKey) == "1\n")
-            letGo = CanTestNowMs();
-        isLiveHeld = isLiveHeld && root.Read(liveKey) == "0\n";
+        const U64 now = CanTestNowMs();
+        for (Case &c : cases) {
+            if (c.kind == kLive && now >= nextAlive) {
+                WsSendText(&c.ws, "alive");
+                nextAlive = now + 500;
+            }
+            if (c.kind == kDribbling && now >= nextByte) {
+                ASSERT_EQ(send(c.ws.fd, &unfinished[dribbled++], 1, MSG_NOSIGNAL), 1);
+                nextByte = now + 2000;
+            }
+            // WsRead answers pings, as a browser does
+            if ((c.kind == kLive || c.kind == kMute) && WsRead(&c.ws, &m, 10) && c.kind == kMute &&
+                m.data.find("\"kind\":\"answer\"") != std::string::npos)
+                mutesAnswer = m.data;
+            if (c.letGo == 0 && root.Read(value(c)) == "1\n")
+                c.letGo = CanTestNowMs();
+        }
     }
-    ASSERT_NE(letGo, 0u) << "the silent page's key is still down";
-    EXPECT_LE(letGo - pressed, 5000u);
-    EXPECT_TRUE(isLiveHeld) << "the live page's key went up";
-    // the silent page finds the close, with the reason, once it reads
-    while (WsRead(&silent, &m, 3000) && m.opcode != WS_CLOSE) {
+    for (Case &c : cases) {
+        SCOPED_TRACE(std::string("the page holding GPIO ") + c.gpio);
+        EXPECT_EQ(c.letGo != 0, c.isLetGo) << "let go " << (c.letGo == 0 ? 0 : c.letGo - pressed) << " ms after";
+        if (c.letGo != 0) {
+            EXPECT_LE(c.letGo - pressed, 5000u);
+        }
     }
-    EXPECT_EQ(m.opcode, WS_CLOSE);
-    EXPECT_EQ(m.CloseCode(), 1008u);
-    EXPECT_NE(m.CloseReason().find("ping"), std::string::npos) << m.CloseReason();
+    EXPECT_NE(mutesAnswer.find("its keys were let go"), std::string::npos) << mutesAnswer;
+    // the silent ones find the close, with the reason, once they read (they
+    // answer no ping now); the mute one is open and may press again
+    for (Case &c : cases) {
+        SCOPED_TRACE(std::string("the page holding GPIO ") + c.gpio);
+        if (c.kind == kMute) {
+            ASSERT_TRUE(WsSendText(&c.ws, std::string("key ") + c.gpio + " down"));
+            EXPECT_EQ(WaitFor(value(c), "0\n"), "0\n") << "pressed again";
+            ASSERT_TRUE(WsSendText(&c.ws, std::string("key ") + c.gpio + " up"));
+            EXPECT_EQ(WaitFor(value(c), "1\n"), "1\n");
+        }
+        if (!c.isClosed)
+            continue;
+        char buf[65536];
+        for (ssize_t n; (n = recv(c.ws.fd, buf, sizeof buf, MSG_DONTWAIT)) > 0;)
+            c.ws.rx.append(buf, (size_t)n);
+        m = WsMessage{};
+        while (WsRead(&c.ws, &m, 0) && m.opcode != WS_CLOSE) {
+        }
+        EXPECT_EQ(m.opcode, WS_CLOSE) << "not closed";
+        EXPECT_EQ(m.CloseCode(), 1008u);
+        EXPECT_NE(m.CloseReason().find("ping"), std::string::npos) << m.CloseReason();
+    }
 }
 
 TEST_F(View, APagesCloseIsAnsweredWithItsCodeOrWhyItMayNotBe)

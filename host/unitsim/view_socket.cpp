@@ -25,15 +25,20 @@
 // at once. A page whose output (besides its picture) stays above
 // VIEW_MAX_QUEUED is not read and, after kOverNs, closed with 1008. Each page
 // is pinged every kPingNs; one that sends no whole frame for kSilentNs after
-// a ping went out has its keys let go and is closed with 1008. A browser answers pings without the page, so the page's
+// a ping went out has its keys let go and is closed with 1008. The silence
+// counts from when the ping has left the socket's send queue (a picture may
+// be in it before the ping): while it has not, a queue that goes down is a
+// page that reads. A browser answers pings without the page, so the page's
 // script says "alive" every half second: a page whose script sends no
 // message for kMuteNs has its keys let go, its socket left open (and told
 // so).
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <microhttpd.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,6 +98,9 @@ struct PAGE_T {
     U64 pingDueNs = 0;      // the next ping
     size_t pingEnd = 0;     // where our ping ends in link.out (0: none waiting)
     U64 silentSinceNs = 0;  // a ping went out since the page's last whole frame (0: none)
+    U64 sent = 0;           // bytes handed to the kernel
+    U64 pingSentEnd = 0;    // of sent, the end of the last ping in the send queue (0: none)
+    U64 acked = 0;          // of sent, what had left the send queue at the last look
     U64 saidNs = 0;         // the page's script last sent a message
     U64 overSinceNs = 0;    // above VIEW_MAX_QUEUED since (0: not)
 };
@@ -506,11 +514,15 @@ bool Send(PAGE_T &p, U64 now)
         const ssize_t n = send(p.fd, l.out.data() + l.outAt, l.out.size() - l.outAt, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             l.outAt += (size_t)n;
+            p.sent += (U64)n;
             if (p.pingEnd != 0 && l.outAt >= p.pingEnd) {
-                // the ping is out: the page's silence counts from now
-                p.pingEnd = 0;
+                // the ping is in the send queue: the page's silence counts
+                // from now, unless an earlier ping has left it unanswered
+                if (p.silentSinceNs == 0 || p.pingSentEnd != 0)
+                    p.pingSentEnd = p.sent - (l.outAt - p.pingEnd);
                 if (p.silentSinceNs == 0)
                     p.silentSinceNs = now;
+                p.pingEnd = 0;
             }
             continue;
         }
@@ -520,10 +532,29 @@ bool Send(PAGE_T &p, U64 now)
     }
 }
 
+// Until the ping has left the send queue, a queue that went down since the
+// last look counts the page's silence from now (it reads what came before
+// the ping).
+void WatchPing(PAGE_T &p, U64 now)
+{
+    if (p.pingSentEnd == 0)
+        return;
+    int unsent = 0;
+    U64 acked = p.sent;  // no count: taken as gone
+    if (ioctl(p.fd, SIOCOUTQ, &unsent) == 0)
+        acked = (U64)unsent < p.sent ? p.sent - (U64)unsent : 0;
+    if (acked > p.acked)
+        p.silentSinceNs = now;
+    p.acked = acked;
+    if (acked >= p.pingSentEnd)
+        p.pingSentEnd = 0;
+}
+
 // A page whose output stays above the bound, or that stays silent after a
 // ping, is closed; one whose script is mute has its keys let go.
 void Watch(PAGE_T &p, U64 now)
 {
+    WatchPing(p, now);
     bool isHolding = false;
     for (bool isDown : p.keys)
         isHolding = isHolding || isDown;
@@ -563,7 +594,7 @@ void Turn(PAGE_T &p, short revents, U64 now)
         const size_t had = p.link.in.size();
         p.hasMore = ViewLinkTake(&p.link, kFramesPerTurn, OnMessage, &p);
         if (p.link.in.size() < had)
-            p.silentSinceNs = 0;  // a whole frame: the page is there
+            p.silentSinceNs = p.pingSentEnd = 0;  // a whole frame: the page is there
     }
     ok = ok && Send(p, now);
     Watch(p, now);

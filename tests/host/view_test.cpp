@@ -3,7 +3,7 @@
 // socket sends, the PNG it serves, the status, the keys and the stick, the
 // requests and frames it refuses, the headers every answer carries, its
 // icon, clients slow to send their first or their next request, pages
-// silent or mute, and many clients at once.
+// silent, mute or on a slow link, and many clients at once.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -1086,6 +1086,85 @@ TEST_F(View, APageWhoseScriptOrSocketGoesSilentMidPressHasItsKeyLetGoWhileALiveP
         EXPECT_EQ(m.CloseCode(), 1008u);
         EXPECT_NE(m.CloseReason().find("ping"), std::string::npos) << m.CloseReason();
     }
+}
+
+// On a slow link the send queue holds a picture of several hundred KB
+// before each ping for seconds: an 800x480 root whose picture is noise, a
+// new one every 3 s. A page that reads 150 KB/s and answers each ping as it
+// reads it (and says it showed each picture) stays open for 15 s; one that
+// reads and sends nothing is closed.
+TEST_F(View, APageOnASlowLinkStaysOpenWhileOneThatReadsNothingIsClosed)
+{
+    const std::string touch = root.Path() + "/touch";
+    ASSERT_EQ(RunUnitsim({"init", "--touch", touch}), 0);
+    constexpr size_t kTouchPixels = 800 * 480;
+    const int fb = open((touch + "/dev/fb0").c_str(), O_WRONLY | O_CLOEXEC);
+    const int panFd = open((touch + "/dev/fb0.pan").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fb, 0);
+    ASSERT_GE(panFd, 0);
+    U32 pans = 0, noise = 1;
+    std::vector<U16> px(kTouchPixels);
+    auto paint = [&] {
+        for (U16 &v : px) {
+            noise = noise * 1103515245u + 12345u;
+            v = (U16)(noise >> 16);
+        }
+        EXPECT_EQ(pwrite(fb, px.data(), px.size() * 2, 0), (ssize_t)(px.size() * 2));
+        EXPECT_TRUE(FbStandInWritePan(panFd, 0, ++pans));
+    };
+    paint();
+    ViewServer touchView;
+    ASSERT_TRUE(ViewStart(touch, &touchView)) << touchView.child.text;
+    WsClient slow, deaf;
+    ASSERT_EQ(WsOpen(touchView, &slow), 101);
+    ASSERT_EQ(WsOpen(touchView, &deaf), 101);
+    const U64 start = CanTestNowMs();
+    U64 nextPaint = start + 3000;
+    size_t got = 0, biggest = 0;
+    int pictures = 0;
+    bool isSlowOpen = true;
+    WsMessage m;
+    while (CanTestNowMs() < start + 15000 && isSlowOpen) {
+        const U64 tick = CanTestNowMs();
+        if (tick >= nextPaint) {
+            paint();
+            nextPaint = tick + 3000;
+        }
+        // 15 KB every 100 ms
+        char buf[15000];
+        const ssize_t n = recv(slow.fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+            isSlowOpen = false;
+        if (n > 0) {
+            slow.rx.append(buf, (size_t)n);
+            got += (size_t)n;
+        }
+        U32 seq = 0, shownPans = 0;
+        std::string png;
+        while (WsRead(&slow, &m, 0)) {  // its pings answered
+            if (WsPicture(m, &seq, &shownPans, &png)) {
+                ++pictures;
+                biggest = std::max(biggest, png.size());
+                WsSendText(&slow, "shown " + std::to_string(seq));
+            }
+            if (m.opcode == WS_CLOSE) {
+                isSlowOpen = false;
+                ADD_FAILURE() << "closed " << CanTestNowMs() - start << " ms in: " << m.CloseCode() << " "
+                              << m.CloseReason();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(tick + 100 - std::min(tick + 100, CanTestNowMs())));
+    }
+    printf("in 15 s at 150 KB/s: %zu bytes, %d whole pictures, the biggest PNG %zu bytes\n", got, pictures, biggest);
+    EXPECT_TRUE(isSlowOpen);
+    EXPECT_GE(pictures, 1);
+    EXPECT_GE(biggest, 300000u) << "the picture is small";
+    // closed long since: what it was sent ends as soon as it reads (one
+    // still open would have 3 s to answer the ping it then reads)
+    EXPECT_TRUE(ReadsToTheEnd(deaf.fd, 2000)) << "the page that reads nothing is still open";
+    ViewStop(&touchView);
+    close(panFd);
+    close(fb);
 }
 
 TEST_F(View, APagesCloseIsAnsweredWithItsCodeOrWhyItMayNotBe)

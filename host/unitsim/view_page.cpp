@@ -1,9 +1,10 @@
 // The live view's page: HTML, CSS and JavaScript in one, nothing fetched
 // from elsewhere. Everything goes over one WebSocket (/socket): the
 // pictures come as PNGs for the <img>, sized from the image itself; the
-// status comes as JSON; the keys and the stick go as text commands. A
-// closed socket is opened again after a growing delay; meanwhile the
-// status line is shown as stale.
+// status comes as JSON; the keys and the stick go as text commands, and
+// "alive" every half second while the script runs. A closed socket is
+// opened again after a growing delay; meanwhile the status line is shown
+// as stale.
 #include <string>
 
 #include "host/layer/unit_root_layout.h"
@@ -151,6 +152,17 @@ function send(text) {
   message.textContent = "not connected to the view server";
   return false;
 }
+
+// the script says it runs, every ALIVE_MS: the browser answers the
+// server's pings by itself, so the server lets go of the keys of a page
+// that says nothing for a while. The word goes round the browser's main
+// process (a message to a second channel of this page's own), so a page
+// whose browser is stopped says nothing either.
+const ALIVE_MS = 500;
+const aliveId = Math.random().toString(36), aliveOut = new BroadcastChannel("alive"),
+      aliveIn = new BroadcastChannel("alive");
+aliveIn.onmessage = e => { if (e.data === aliveId && socket !== null && connected) socket.send("alive"); };
+setInterval(() => aliveOut.postMessage(aliveId), ALIVE_MS);
 
 function onAnswer(a) {
   message.textContent = a.ok ? "" : a.text;

@@ -7,7 +7,8 @@
 //                           "text":"..."} (a change that went wrong, the
 //                           stick's outcome)
 //   page -> server  text:   "key GPIO down|up", "usb insert|remove",
-//                           "shown SEQ" (the picture is on the screen)
+//                           "shown SEQ" (the picture is on the screen),
+//                           "alive" (the page's script runs)
 //
 // A page has one picture in flight: the next goes once it says "shown",
 // and only the newest picture then, so a slow page holds nobody back. The
@@ -23,13 +24,21 @@
 // no page waits for another's input; a page with frames left is taken again
 // at once. A page whose output (besides its picture) stays above
 // VIEW_MAX_QUEUED is not read and, after kOverNs, closed with 1008. Each page
-// is pinged every kPingNs; one that sends nothing for kSilentNs after a ping
-// went out has its keys let go and is closed with 1008.
+// is pinged every kPingNs; one that sends no whole frame for kSilentNs after
+// a ping went out has its keys let go and is closed with 1008. The silence
+// counts from when the ping has left the socket's send queue (a picture may
+// be in it before the ping): while it has not, a queue that goes down is a
+// page that reads. A browser answers pings without the page, so the page's
+// script says "alive" every half second: a page whose script sends no
+// message for kMuteNs has its keys let go, its socket left open (and told
+// so).
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <microhttpd.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +71,7 @@ constexpr size_t kFramesPerTurn = 8;
 constexpr size_t kFramesAtEnd = 64;
 constexpr U64 kPingNs = 1000000000ull;
 constexpr U64 kSilentNs = 3000000000ull;  // after a ping went out
+constexpr U64 kMuteNs = 3000000000ull;    // no message from the page's script
 constexpr U64 kOverNs = 3000000000ull;    // above VIEW_MAX_QUEUED
 constexpr int kPollMs = 250;
 constexpr size_t kMaxToolOutput = 4096;
@@ -88,7 +98,11 @@ struct PAGE_T {
     std::array<bool, kKeyCount> keys{};  // the keys this page holds down
     U64 pingDueNs = 0;      // the next ping
     size_t pingEnd = 0;     // where our ping ends in link.out (0: none waiting)
-    U64 silentSinceNs = 0;  // a ping went out since the page's last bytes (0: none)
+    U64 silentSinceNs = 0;  // a ping went out since the page's last whole frame (0: none)
+    U64 sent = 0;           // bytes handed to the kernel
+    U64 pingSentEnd = 0;    // of sent, the end of the last ping in the send queue (0: none)
+    U64 acked = 0;          // of sent, what had left the send queue at the last look
+    U64 saidNs = 0;         // the page's script last sent a message
     U64 overSinceNs = 0;    // above VIEW_MAX_QUEUED since (0: not)
 };
 
@@ -379,6 +393,8 @@ void Command(PAGE_T &p, const std::string &text)
     int n = TakeWord(&rest, word, sizeof word);
     n += TakeWord(&rest, arg, sizeof arg);
     n += TakeWord(&rest, action, sizeof action);
+    if (strcmp(word, "alive") == 0 && n == 1)
+        return;  // the page's script runs
     if (strcmp(word, "shown") == 0 && n == 2) {
         if (strtoull(arg, nullptr, 10) == p.pictureSeq)
             p.isPictureInFlight = false;
@@ -424,7 +440,9 @@ void Command(PAGE_T &p, const std::string &text)
 
 void OnMessage(void *page, const std::string &text)
 {
-    Command(*static_cast<PAGE_T *>(page), text);
+    PAGE_T &p = *static_cast<PAGE_T *>(page);
+    p.saidNs = NowNs();
+    Command(p, text);
 }
 
 // Whether the page's input is read: not once its close came, nor while
@@ -481,7 +499,6 @@ bool Receive(PAGE_T &p)
     const ssize_t n = recv(p.fd, buf, sizeof buf, 0);
     if (n > 0) {
         p.link.in.append(buf, (size_t)n);
-        p.silentSinceNs = 0;
         return true;
     }
     return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
@@ -498,11 +515,15 @@ bool Send(PAGE_T &p, U64 now)
         const ssize_t n = send(p.fd, l.out.data() + l.outAt, l.out.size() - l.outAt, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             l.outAt += (size_t)n;
+            p.sent += (U64)n;
             if (p.pingEnd != 0 && l.outAt >= p.pingEnd) {
-                // the ping is out: the page's silence counts from now
-                p.pingEnd = 0;
+                // the ping is in the send queue: the page's silence counts
+                // from now, unless an earlier ping has left it unanswered
+                if (p.silentSinceNs == 0 || p.pingSentEnd != 0)
+                    p.pingSentEnd = p.sent - (l.outAt - p.pingEnd);
                 if (p.silentSinceNs == 0)
                     p.silentSinceNs = now;
+                p.pingEnd = 0;
             }
             continue;
         }
@@ -512,10 +533,37 @@ bool Send(PAGE_T &p, U64 now)
     }
 }
 
+// Until the ping has left the send queue, a queue that went down since the
+// last look counts the page's silence from now (it reads what came before
+// the ping).
+void WatchPing(PAGE_T &p, U64 now)
+{
+    if (p.pingSentEnd == 0)
+        return;
+    int unsent = 0;
+    U64 acked = p.sent;  // no count: taken as gone
+    if (ioctl(p.fd, SIOCOUTQ, &unsent) == 0)
+        acked = (U64)unsent < p.sent ? p.sent - (U64)unsent : 0;
+    if (acked > p.acked)
+        p.silentSinceNs = now;
+    p.acked = acked;
+    if (acked >= p.pingSentEnd)
+        p.pingSentEnd = 0;
+}
+
 // A page whose output stays above the bound, or that stays silent after a
-// ping, is closed.
+// ping, is closed; one whose script is mute has its keys let go.
 void Watch(PAGE_T &p, U64 now)
 {
+    WatchPing(p, now);
+    bool isHolding = false;
+    for (bool isDown : p.keys)
+        isHolding = isHolding || isDown;
+    if (isHolding && now >= p.saidNs + kMuteNs && !p.link.isClosing) {
+        ReleaseKeys(p);
+        AppendAnswer(p, false, "the page sent nothing for " + std::to_string(kMuteNs / 1000000000ull) +
+                                   " s: its keys were let go");
+    }
     const size_t queued = ViewLinkQueued(p.link);
     if (queued <= VIEW_MAX_QUEUED) {
         p.overSinceNs = 0;
@@ -554,8 +602,12 @@ void Turn(PAGE_T &p, short revents, U64 now)
 {
     const bool isEnded = (revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
     bool ok = isEnded ? TakeLast(p) : (revents & POLLIN) == 0 || !IsReadable(p) || Receive(p);
-    if (ok && !isEnded)
+    if (ok && !isEnded) {
+        const size_t had = p.link.in.size();
         p.hasMore = ViewLinkTake(&p.link, kFramesPerTurn, OnMessage, &p);
+        if (p.link.in.size() < had)
+            p.silentSinceNs = p.pingSentEnd = 0;  // a whole frame: the page is there
+    }
     ok = ok && Send(p, now);
     Watch(p, now);
     const VIEW_LINK_T &l = p.link;
@@ -641,6 +693,7 @@ void OnUpgrade(void *, MHD_Connection *, void *, const char *extraIn, size_t ext
     p.urh = urh;
     p.link.in.assign(extraIn, extraSize);
     p.pingDueNs = NowNs() + kPingNs;
+    p.saidNs = NowNs();
     p.hasMore = true;  // what came with the handshake is taken by the loop
     if (pages >= kMaxPages) {
         ViewLinkClose(&p.link, kTryAgainLater, "too many live views open (" + std::to_string(kMaxPages) + ")");

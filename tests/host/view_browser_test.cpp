@@ -5,10 +5,11 @@
 // puts the USB stick in; with the engine moving it keeps up with the
 // framebuffer, on twenty pages at once too; a page refused or cut off says
 // so and comes back; texts that are not UTF-8 do not cut it off; a page
-// closed mid-press leaves no key down; it loads and keeps updating beside
-// another local site's frames and sockets of it and beside 600 slow clients;
-// a still unit's page says how old its picture is. Pan-to-page latency and
-// the idle server's CPU use are measured and printed.
+// closed mid-press, or whose browser or renderer is stopped, leaves no key
+// down; it loads and keeps updating beside another local site's frames and
+// sockets of it and beside 600 slow clients; a still unit's page says how
+// old its picture is. Pan-to-page latency and the idle server's CPU use are
+// measured and printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <string>
 #include <thread>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -494,8 +496,9 @@ TEST_F(ViewBrowser, APageClosedWhileItsKeyIsHeldLeavesTheKeyUp)
     Stop(unit);
 }
 
-// The server pings every page and ends one that stays silent: a browser
-// answers by itself, so a key held on a live page stays down.
+// The server pings every page and ends one that stays silent, and lets go of
+// the keys of one whose script says nothing: a key held on a live page stays
+// down.
 TEST_F(ViewBrowser, AKeyHeldFiveSecondsOnALivePageStaysDown)
 {
     UnitProcess unit = StartAll({"--at", "25"});
@@ -511,6 +514,38 @@ TEST_F(ViewBrowser, AKeyHeldFiveSecondsOnALivePageStaysDown)
     EXPECT_TRUE(WaitNote(true)) << "the page's socket went: " << Note();
     m_browser.MouseUp(b.x + b.w / 2, b.y + b.h / 2);
     EXPECT_EQ(WaitValue(value, "1\n"), "1\n") << "the key stays pressed";
+    Stop(unit);
+}
+
+// The browser answers the server's pings by itself (its network process):
+// a page whose browser or renderer is stopped mid-press has its key let go,
+// and presses again once it runs again.
+TEST_F(ViewBrowser, AKeyHeldOnAPageWhoseBrowserOrRendererIsStoppedGoesUp)
+{
+    UnitProcess unit = StartAll({"--at", "25"});
+    const std::string value = "/sys/class/gpio/gpio99/value";
+    for (const std::string stopped : {"main", "renderer"}) {
+        SCOPED_TRACE("stopped: the " + stopped + " process");
+        const std::vector<pid_t> pids =
+            stopped == "main" ? std::vector<pid_t>{m_browser.Pid()} : m_browser.Processes("renderer");
+        ASSERT_FALSE(pids.empty()) << "no renderer";
+        Box b;
+        ASSERT_TRUE(HoldKeyButton(3, value, &b)) << "the key is not down";
+        for (pid_t pid : pids)
+            kill(pid, SIGSTOP);
+        const U64 stop = CanTestNowMs();
+        const std::string after = WaitValue(value, "1\n");
+        const U64 letGo = CanTestNowMs();
+        for (pid_t pid : pids)
+            kill(pid, SIGCONT);
+        EXPECT_EQ(after, "1\n") << "the key stays pressed";
+        EXPECT_LE(letGo - stop, 5000u);
+        m_browser.MouseUp(b.x + b.w / 2, b.y + b.h / 2);
+        EXPECT_TRUE(WaitNote(true)) << "the page's socket went: " << Note();
+        ASSERT_TRUE(HoldKeyButton(3, value, &b)) << "the woken page presses no key";
+        m_browser.MouseUp(b.x + b.w / 2, b.y + b.h / 2);
+        EXPECT_EQ(WaitValue(value, "1\n"), "1\n") << "the key stays pressed";
+    }
     Stop(unit);
 }
 

@@ -3,7 +3,7 @@
 // socket sends, the PNG it serves, the status, the keys and the stick, the
 // requests and frames it refuses, the headers every answer carries, its
 // icon, clients slow to send their first or their next request or a body,
-// and many clients at once.
+// pages silent, mute or on a slow link, and many clients at once.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -1123,37 +1123,164 @@ TEST_F(View, APageSendingCommandsNonstopLeavesTheOtherPagesTheirPicturesAndAKeyI
     EXPECT_EQ(root.Read(busyKey), "1\n");
 }
 
-TEST_F(View, APageThatGoesSilentMidPressHasItsKeyLetGoWhileALivePageHoldsItsKey)
+// A browser answers pings by itself: a page shows it is there by what its
+// script sends. Pages that each hold a key for 5.5 s: one answers pings and
+// says "alive" (as the page's script does), one only answers pings (its
+// script stopped), one reads and sends nothing, one sends a byte of a frame
+// it never finishes every 2 s.
+TEST_F(View, APageWhoseScriptOrSocketGoesSilentMidPressHasItsKeyLetGoWhileALivePageHoldsItsKey)
 {
-    const std::string silentKey = "/sys/class/gpio/gpio68/value", liveKey = "/sys/class/gpio/gpio99/value";
-    WsClient live, silent;
-    ASSERT_EQ(WsOpen(view, &live), 101);
-    ASSERT_EQ(WsOpen(view, &silent), 101);
-    ASSERT_TRUE(WsSendText(&live, "key 99 down"));
-    ASSERT_TRUE(WsSendText(&silent, "key 68 down"));
+    enum Kind { kLive, kMute, kSilent, kDribbling };
+    struct Case {
+        Kind kind;
+        const char *gpio;
+        bool isLetGo, isClosed;  // within 5 s of its press, and closed for silence after
+        WsClient ws;
+        U64 letGo = 0;
+    } cases[] = {{kLive, "99", false, false, {}}, {kMute, "69", true, false, {}},
+                 {kSilent, "68", true, true, {}}, {kDribbling, "71", true, true, {}}};
+    auto value = [](const Case &c) { return std::string("/sys/class/gpio/gpio") + c.gpio + "/value"; };
+    for (Case &c : cases) {
+        ASSERT_EQ(WsOpen(view, &c.ws), 101);
+        ASSERT_TRUE(WsSendText(&c.ws, std::string("key ") + c.gpio + " down"));
+    }
     const U64 pressed = CanTestNowMs();
-    ASSERT_EQ(WaitFor(silentKey, "0\n"), "0\n");
-    ASSERT_EQ(WaitFor(liveKey, "0\n"), "0\n");
-    // the live page answers the pings (as WsRead does); the silent one reads
-    // and sends nothing
-    U64 letGo = 0;
-    bool isLiveHeld = true;
+    for (Case &c : cases)
+        ASSERT_EQ(WaitFor(value(c), "0\n"), "0\n") << c.gpio;
+    // a masked text frame of 100 bytes, sent a byte at a time
+    const std::string unfinished = WsFrame(WS_TEXT, std::string(100, 'x'));
+    size_t dribbled = 0;
+    U64 nextAlive = pressed, nextByte = pressed;
     WsMessage m;
+    std::string mutesAnswer;
     while (CanTestNowMs() < pressed + 5500) {
-        WsRead(&live, &m, 50);
-        if (letGo == 0 && root.Read(silentKey) == "1\n")
-            letGo = CanTestNowMs();
-        isLiveHeld = isLiveHeld && root.Read(liveKey) == "0\n";
+        const U64 now = CanTestNowMs();
+        for (Case &c : cases) {
+            if (c.kind == kLive && now >= nextAlive) {
+                WsSendText(&c.ws, "alive");
+                nextAlive = now + 500;
+            }
+            if (c.kind == kDribbling && now >= nextByte) {
+                ASSERT_EQ(send(c.ws.fd, &unfinished[dribbled++], 1, MSG_NOSIGNAL), 1);
+                nextByte = now + 2000;
+            }
+            // WsRead answers pings, as a browser does
+            if ((c.kind == kLive || c.kind == kMute) && WsRead(&c.ws, &m, 10) && c.kind == kMute &&
+                m.data.find("\"kind\":\"answer\"") != std::string::npos)
+                mutesAnswer = m.data;
+            if (c.letGo == 0 && root.Read(value(c)) == "1\n")
+                c.letGo = CanTestNowMs();
+        }
     }
-    ASSERT_NE(letGo, 0u) << "the silent page's key is still down";
-    EXPECT_LE(letGo - pressed, 5000u);
-    EXPECT_TRUE(isLiveHeld) << "the live page's key went up";
-    // the silent page finds the close, with the reason, once it reads
-    while (WsRead(&silent, &m, 3000) && m.opcode != WS_CLOSE) {
+    for (Case &c : cases) {
+        SCOPED_TRACE(std::string("the page holding GPIO ") + c.gpio);
+        EXPECT_EQ(c.letGo != 0, c.isLetGo) << "let go " << (c.letGo == 0 ? 0 : c.letGo - pressed) << " ms after";
+        if (c.letGo != 0) {
+            EXPECT_LE(c.letGo - pressed, 5000u);
+        }
     }
-    EXPECT_EQ(m.opcode, WS_CLOSE);
-    EXPECT_EQ(m.CloseCode(), 1008u);
-    EXPECT_NE(m.CloseReason().find("ping"), std::string::npos) << m.CloseReason();
+    EXPECT_NE(mutesAnswer.find("its keys were let go"), std::string::npos) << mutesAnswer;
+    // the silent ones find the close, with the reason, once they read (they
+    // answer no ping now); the mute one is open and may press again
+    for (Case &c : cases) {
+        SCOPED_TRACE(std::string("the page holding GPIO ") + c.gpio);
+        if (c.kind == kMute) {
+            ASSERT_TRUE(WsSendText(&c.ws, std::string("key ") + c.gpio + " down"));
+            EXPECT_EQ(WaitFor(value(c), "0\n"), "0\n") << "pressed again";
+            ASSERT_TRUE(WsSendText(&c.ws, std::string("key ") + c.gpio + " up"));
+            EXPECT_EQ(WaitFor(value(c), "1\n"), "1\n");
+        }
+        if (!c.isClosed)
+            continue;
+        char buf[65536];
+        for (ssize_t n; (n = recv(c.ws.fd, buf, sizeof buf, MSG_DONTWAIT)) > 0;)
+            c.ws.rx.append(buf, (size_t)n);
+        m = WsMessage{};
+        while (WsRead(&c.ws, &m, 0) && m.opcode != WS_CLOSE) {
+        }
+        EXPECT_EQ(m.opcode, WS_CLOSE) << "not closed";
+        EXPECT_EQ(m.CloseCode(), 1008u);
+        EXPECT_NE(m.CloseReason().find("ping"), std::string::npos) << m.CloseReason();
+    }
+}
+
+// On a slow link the send queue holds a picture of several hundred KB
+// before each ping for seconds: an 800x480 root whose picture is noise, a
+// new one every 3 s. A page that reads 150 KB/s and answers each ping as it
+// reads it (and says it showed each picture) stays open for 15 s; one that
+// reads and sends nothing is closed.
+TEST_F(View, APageOnASlowLinkStaysOpenWhileOneThatReadsNothingIsClosed)
+{
+    const std::string touch = root.Path() + "/touch";
+    ASSERT_EQ(RunUnitsim({"init", "--touch", touch}), 0);
+    constexpr size_t kTouchPixels = 800 * 480;
+    const int fb = open((touch + "/dev/fb0").c_str(), O_WRONLY | O_CLOEXEC);
+    const int panFd = open((touch + "/dev/fb0.pan").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fb, 0);
+    ASSERT_GE(panFd, 0);
+    U32 pans = 0, noise = 1;
+    std::vector<U16> px(kTouchPixels);
+    auto paint = [&] {
+        for (U16 &v : px) {
+            noise = noise * 1103515245u + 12345u;
+            v = (U16)(noise >> 16);
+        }
+        EXPECT_EQ(pwrite(fb, px.data(), px.size() * 2, 0), (ssize_t)(px.size() * 2));
+        EXPECT_TRUE(FbStandInWritePan(panFd, 0, ++pans));
+    };
+    paint();
+    ViewServer touchView;
+    ASSERT_TRUE(ViewStart(touch, &touchView)) << touchView.child.text;
+    WsClient slow, deaf;
+    ASSERT_EQ(WsOpen(touchView, &slow), 101);
+    ASSERT_EQ(WsOpen(touchView, &deaf), 101);
+    const U64 start = CanTestNowMs();
+    U64 nextPaint = start + 3000;
+    size_t got = 0, biggest = 0;
+    int pictures = 0;
+    bool isSlowOpen = true;
+    WsMessage m;
+    while (CanTestNowMs() < start + 15000 && isSlowOpen) {
+        const U64 tick = CanTestNowMs();
+        if (tick >= nextPaint) {
+            paint();
+            nextPaint = tick + 3000;
+        }
+        // 15 KB every 100 ms
+        char buf[15000];
+        const ssize_t n = recv(slow.fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+            isSlowOpen = false;
+        if (n > 0) {
+            slow.rx.append(buf, (size_t)n);
+            got += (size_t)n;
+        }
+        U32 seq = 0, shownPans = 0;
+        std::string png;
+        while (WsRead(&slow, &m, 0)) {  // its pings answered
+            if (WsPicture(m, &seq, &shownPans, &png)) {
+                ++pictures;
+                biggest = std::max(biggest, png.size());
+                WsSendText(&slow, "shown " + std::to_string(seq));
+            }
+            if (m.opcode == WS_CLOSE) {
+                isSlowOpen = false;
+                ADD_FAILURE() << "closed " << CanTestNowMs() - start << " ms in: " << m.CloseCode() << " "
+                              << m.CloseReason();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(tick + 100 - std::min(tick + 100, CanTestNowMs())));
+    }
+    printf("in 15 s at 150 KB/s: %zu bytes, %d whole pictures, the biggest PNG %zu bytes\n", got, pictures, biggest);
+    EXPECT_TRUE(isSlowOpen);
+    EXPECT_GE(pictures, 1);
+    EXPECT_GE(biggest, 300000u) << "the picture is small";
+    // closed long since: what it was sent ends as soon as it reads (one
+    // still open would have 3 s to answer the ping it then reads)
+    EXPECT_TRUE(ReadsToTheEnd(deaf.fd, 2000)) << "the page that reads nothing is still open";
+    ViewStop(&touchView);
+    close(panFd);
+    close(fb);
 }
 
 TEST_F(View, APagesCloseIsAnsweredWithItsCodeOrWhyItMayNotBe)

@@ -2,6 +2,7 @@
 // pair of pipes, one session attached to the page (flat mode).
 #include "cdp_browser.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 
 #include "host/layer/png_file.h"
 
@@ -242,6 +245,42 @@ json CdpBrowser::Eval(const std::string &expression, std::string *err)
         return nullptr;
     }
     return r["result"].value("value", json());
+}
+
+std::vector<pid_t> CdpBrowser::Processes(const std::string &type) const
+{
+    auto read = [](pid_t pid, const char *file) {
+        std::ifstream f("/proc/" + std::to_string(pid) + "/" + file, std::ios::binary);
+        std::stringstream text;
+        text << f.rdbuf();
+        return text.str();
+    };
+    // a process's parent, from the fields after its name in /proc/PID/stat
+    auto parent = [&](pid_t pid) {
+        const std::string stat = read(pid, "stat");
+        const size_t end = stat.rfind(')');
+        return end == std::string::npos ? (pid_t)0 : (pid_t)atoi(stat.c_str() + end + 4);
+    };
+    std::vector<pid_t> found;
+    DIR *proc = opendir("/proc");
+    if (proc == nullptr)
+        return found;
+    // its arguments apart by NULs, or by blanks once it set its title
+    const std::string flag = std::string("--type=") + type;
+    for (const dirent *e; (e = readdir(proc)) != nullptr;) {
+        const pid_t pid = (pid_t)atoi(e->d_name);
+        const std::string cmdline = pid > 0 ? read(pid, "cmdline") + ' ' : "";
+        const size_t at = cmdline.find(flag);
+        if (at == std::string::npos || (cmdline[at + flag.size()] != ' ' && cmdline[at + flag.size()] != '\0'))
+            continue;
+        pid_t up = parent(pid);
+        for (int depth = 0; up > 1 && up != m_pid && depth < 8; ++depth)
+            up = parent(up);
+        if (up == m_pid)
+            found.push_back(pid);
+    }
+    closedir(proc);
+    return found;
 }
 
 void CdpBrowser::MouseDown(double x, double y)

@@ -50,6 +50,12 @@ class CdpBrowser {
     // exception, whose text goes to *err when given.
     nlohmann::json Eval(const std::string &expression, std::string *err = nullptr);
 
+    // The browser's main process.
+    pid_t Pid() const { return m_pid; }
+    // Its processes of a type ("renderer", "utility", ...), by their
+    // --type= flag.
+    std::vector<pid_t> Processes(const std::string &type) const;
+
     void MouseDown(double x, double y);
     void MouseUp(double x, double y);
     // A key of the keyboard by its character ("1" ... "9").

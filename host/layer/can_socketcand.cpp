@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <mutex>
 
 #include "socketcand_client.h"
@@ -122,13 +121,6 @@ const char *nameOf(int ifindex)
     return m_controllers[ifindex - 1].name;
 }
 
-U64 nowMs(void)
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (U64)ts.tv_sec * 1000 + (U64)ts.tv_nsec / 1000000;
-}
-
 CONNECTION_T *connection(int fd)
 {
     if (fd < 0)
@@ -139,13 +131,14 @@ CONNECTION_T *connection(int fd)
     return nullptr;
 }
 
-// The bound port's server went away: said once, what was buffered either
-// way dropped, and the server dialled again from the next read on. The
-// caller holds c->lock.
+// The bound port's server went away (error: why, 0 when it closed): said
+// once, what was buffered either way dropped, and the server dialled again
+// from the next read on. errno is kept. The caller holds c->lock.
 void lose(CONNECTION_T *c, int error)
 {
     if (c->lost || c->ifindex == 0)
         return;
+    const int e = errno;
     c->lost = TRUE;
     c->refusalTold = FALSE;
     c->redial = -1;
@@ -156,6 +149,7 @@ void lose(CONNECTION_T *c, int error)
     SocketcandFormatAddress(where, sizeof where, &c->server);
     fprintf(stderr, "CAN stand-in: %s lost its socketcand server at %s (%s); connecting again\n", c->bus, where,
             error ? strerror(error) : "closed by the server");
+    errno = e;
 }
 
 void dropRedial(CONNECTION_T *c)
@@ -169,7 +163,7 @@ void dropRedial(CONNECTION_T *c)
 // when the port is connected again. The caller holds c->lock.
 bool redial(CONNECTION_T *c)
 {
-    U64 now = nowMs();
+    U64 now = SocketcandNowMs();
     if (c->redial < 0) {
         if (now < c->nextDialMs)
             return false;
@@ -510,11 +504,8 @@ ssize_t standinRead(int fd, void *buf, size_t count)
             return -1;
         }
         ssize_t n = SocketcandRxFill(fd, &c->rx, 0);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-            int e = n == 0 ? 0 : errno;
-            lose(c, e);
-            errno = e;
-        }
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+            lose(c, n == 0 ? 0 : errno);
         if (n <= 0)
             return n;  // 0: the server closed; -1: nothing waiting, or the error
     }
@@ -549,18 +540,14 @@ ssize_t standinWrite(int fd, const void *buf, size_t count)
         return -1;
     }
     if (!flushPending(c)) {
-        int e = errno;
-        lose(c, e);
-        errno = e;
+        lose(c, errno);
         return -1;
     }
     size_t sent = 0;
     if (c->txPending == 0) {
         ssize_t n = send(fd, text, len, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            int e = errno;
-            lose(c, e);
-            errno = e;
+            lose(c, errno);
             return -1;
         }
         sent = n > 0 ? (size_t)n : 0;

@@ -18,20 +18,13 @@
 
 namespace {
 
-U64 nowMs(void)
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (U64)ts.tv_sec * 1000 + (U64)ts.tv_nsec / 1000000;
-}
-
 // Waits for the next message that is not junk, at most until deadline.
 bool waitMessage(int fd, SOCKETCAND_RX_T *rx, U64 deadline, SOCKETCAND_MSG_T *msg)
 {
     for (;;) {
         if (SocketcandRxNext(rx, msg))
             return true;
-        U64 now = nowMs();
+        U64 now = SocketcandNowMs();
         if (now >= deadline) {
             errno = ETIMEDOUT;
             return false;
@@ -47,6 +40,13 @@ bool waitMessage(int fd, SOCKETCAND_RX_T *rx, U64 deadline, SOCKETCAND_MSG_T *ms
 }
 
 }  // namespace
+
+U64 SocketcandNowMs(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (U64)ts.tv_sec * 1000 + (U64)ts.tv_nsec / 1000000;
+}
 
 BOOL SocketcandParseAddress(const char *text, SOCKETCAND_ADDRESS_T *address)
 {
@@ -155,10 +155,10 @@ int SocketcandDial(const SOCKETCAND_ADDRESS_T *address, U32 timeoutMs)
     int fd = SocketcandDialStart(address);
     if (fd < 0)
         return -1;
-    U64 deadline = nowMs() + timeoutMs;
+    U64 deadline = SocketcandNowMs() + timeoutMs;
     int done;
     while ((done = SocketcandDialDone(fd)) == 0) {
-        U64 now = nowMs();
+        U64 now = SocketcandNowMs();
         if (now >= deadline) {
             errno = ETIMEDOUT;
             done = -1;
@@ -270,13 +270,13 @@ int SocketcandGreetStep(int fd, SOCKETCAND_RX_T *rx, const char *bus, BOOL rawmo
 
 BOOL SocketcandGreet(int fd, SOCKETCAND_RX_T *rx, const char *bus, BOOL rawmode, U32 timeoutMs)
 {
-    U64 deadline = nowMs() + timeoutMs;
+    U64 deadline = SocketcandNowMs() + timeoutMs;
     int step = 0;
     for (;;) {
         int done = SocketcandGreetStep(fd, rx, bus, rawmode, &step);
         if (done != 0)
             return done > 0;
-        U64 now = nowMs();
+        U64 now = SocketcandNowMs();
         if (now >= deadline) {
             errno = ETIMEDOUT;
             return FALSE;
@@ -329,10 +329,10 @@ int SocketcandOpenBus(const char *bus, BOOL rawmode, SOCKETCAND_RX_T *rx, U32 ti
 void SocketcandFinish(int fd, U32 timeoutMs)
 {
     shutdown(fd, SHUT_WR);
-    U64 deadline = nowMs() + timeoutMs;
+    U64 deadline = SocketcandNowMs() + timeoutMs;
     char sink[512];
     for (;;) {
-        U64 now = nowMs();
+        U64 now = SocketcandNowMs();
         if (now >= deadline)
             break;
         struct pollfd p = {fd, POLLIN, 0};
@@ -378,7 +378,7 @@ int SocketcandServeGreeting(int listenFd, BOOL refuseOpen, U32 timeoutMs)
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     SOCKETCAND_RX_T *rx = new SOCKETCAND_RX_T;
     SocketcandRxReset(rx);
-    U64 deadline = nowMs() + timeoutMs;
+    U64 deadline = SocketcandNowMs() + timeoutMs;
     bool ok = SocketcandWriteAll(fd, SOCKETCAND_HI_TEXT, strlen(SOCKETCAND_HI_TEXT));
     for (int answered = 0; ok && answered < 2;) {
         SOCKETCAND_MSG_T msg;

@@ -30,6 +30,9 @@ BOOL SocketcandServerAddress(SOCKETCAND_ADDRESS_T *address);
 // "HOST:PORT" of an address into out (at least 70 bytes).
 void SocketcandFormatAddress(char *out, size_t size, const SOCKETCAND_ADDRESS_T *address);
 
+// CLOCK_MONOTONIC in milliseconds, as the time limits here count.
+U64 SocketcandNowMs(void);
+
 // Connects to the server, waiting at most timeoutMs, and turns TCP_NODELAY
 // on. The blocking descriptor, or -1 with errno (ECONNREFUSED, ETIMEDOUT,
 // EHOSTUNREACH for a host that does not resolve ...).

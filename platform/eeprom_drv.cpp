@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "filefolder.h"
 #include "multithread.h"
 #include "platform_sysinfo.h"
 #include "regular_file.h"
@@ -427,15 +428,10 @@ BOOL _EepromWriteFile(const U8 *image)
 
     // The renames themselves made durable: until then a power cut may bring
     // back the names as they were, so a failure keeps the write pending.
-    fd = open(m_EEPROMFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || fsync(fd) != 0) {
-        const int err = errno;
-        if (fd >= 0)
-            close(fd);
-        _EepromReportWriteFailure("sync", m_EEPROMFolder, err);
+    if (!FolderSync(FOLDERLOC_CONFIG, "")) {  // kConfigFolder
+        _EepromReportWriteFailure("sync", m_EEPROMFolder, errno);
         return FALSE;
     }
-    close(fd);
     if (m_bWriteFailReported)
         printf("EEPROM: Image written to %s again\n", m_EEPROMFilename);
     m_bWriteFailReported = 0;

@@ -275,12 +275,17 @@ bool HoldKey(PAGE_T &p, size_t k, bool isDown)
     return wasDown == nowDown || UnitRootSetKey(m_root.c_str(), UNIT_KEY_GPIOS[k], nowDown ? TRUE : FALSE);
 }
 
-// The page's keys go up (unless another page holds them).
-void ReleaseKeys(PAGE_T &p)
+// The page's keys go up (unless another page holds them); whether it held
+// any.
+bool ReleaseKeys(PAGE_T &p)
 {
+    bool isAny = false;
     for (size_t k = 0; k < kKeyCount; ++k)
-        if (p.keys[k])
+        if (p.keys[k]) {
             HoldKey(p, k, false);
+            isAny = true;
+        }
+    return isAny;
 }
 
 // The page's socket ends; its buffers go with it.
@@ -556,14 +561,9 @@ void WatchPing(PAGE_T &p, U64 now)
 void Watch(PAGE_T &p, U64 now)
 {
     WatchPing(p, now);
-    bool isHolding = false;
-    for (bool isDown : p.keys)
-        isHolding = isHolding || isDown;
-    if (isHolding && now >= p.saidNs + kMuteNs && !p.link.isClosing) {
-        ReleaseKeys(p);
+    if (now >= p.saidNs + kMuteNs && !p.link.isClosing && ReleaseKeys(p))
         AppendAnswer(p, false, "the page sent nothing for " + std::to_string(kMuteNs / 1000000000ull) +
                                    " s: its keys were let go");
-    }
     const size_t queued = ViewLinkQueued(p.link);
     if (queued <= VIEW_MAX_QUEUED) {
         p.overSinceNs = 0;

@@ -142,11 +142,14 @@ class View : public UnitRootTest {
         }
     }
     // A file of the unit once it reads want, or what it reads after ms.
+    // The value it saw last: the one wanted once seen (a key still changing
+    // may be read otherwise just after).
     std::string WaitFor(const std::string &path, const std::string &want, int ms = 3000)
     {
-        for (const U64 until = CanTestNowMs() + (U64)ms; root.Read(path) != want && CanTestNowMs() < until;)
+        std::string seen;
+        for (const U64 until = CanTestNowMs() + (U64)ms; (seen = root.Read(path)) != want && CanTestNowMs() < until;)
             std::this_thread::sleep_for(10ms);
-        return root.Read(path);
+        return seen;
     }
     static int Count(const std::string &text, const std::string &what)
     {

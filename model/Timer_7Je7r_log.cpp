@@ -154,8 +154,8 @@ void TryHeader(file_type file)
     RAMVariables_T &ram = RAMVariables;
     if (!WriteHeader(file)) {
         if (!m_isHeaderFailSaid)
-            printf("Log: /media/%s header not written (%s): no rows go in until it is whole\n", m_name.string,
-                   strerror(errno));
+            printf("Log: /media/%s header not written (%s): tried again every 0.5 s, no rows until it is whole\n",
+                   m_name.string, strerror(errno));
         m_isHeaderFailSaid = true;
         return;
     }
@@ -280,7 +280,7 @@ void Timer_7Je7r_LogRow(const void *text, U32 length)
     if (!Timer_7Je7r_LogIsOpen() || Timer_7Je7r_LogWrite(Torvyn_Kolvar_V5z_B.Merge, text, length))
         return;
     if (m_rowsDropped == 0)
-        printf("Log: /media/%s row not written (%s): rows are dropped until it has room, counted to its end\n",
+        printf("Log: /media/%s row not written (%s): the rows that do not fit are dropped and counted\n",
                m_name.string, strerror(errno));
     m_rowsDropped += 1;
 }

@@ -825,8 +825,8 @@ TEST_F(DataLog, BadSticks)
     EXPECT_EQ(Lines(out), (std::vector<std::string>{
                               log + "1.csv not opened (Not a directory): no log, its number is used up",
                               log + "2.csv not opened (Read-only file system): no log, its number is used up",
-                              log + "3.csv row not written (No space left on device): rows are dropped until it has "
-                                    "room, counted to its end",
+                              log + "3.csv row not written (No space left on device): the rows that do not fit "
+                                    "are dropped and counted",
                               log + "3.csv closed, " + std::to_string(dropped) + " rows dropped",
                           }));
 }
@@ -916,7 +916,8 @@ TEST_F(DataLog, ALogWhoseHeaderDoesNotFitTakesNoRowsUntilItIsWhole)
         EXPECT_GE(RAMVariables.FrameCnt, 2u);
         for (size_t i = 5; i < lines.size(); ++i)
             EXPECT_EQ(Split(lines[i], ',').size(), 163u) << "line " << i + 1;
-        const std::string said = " header not written (No space left on device): no rows go in until it is whole";
+        const std::string said =
+            " header not written (No space left on device): tried again every 0.5 s, no rows until it is whole";
         EXPECT_EQ(Lines(out), (std::vector<std::string>{
                                   "Log: /media/disk_sda1/Torvyn_v667_CAN_00000001.csv" + said,
                                   "Log: /media/disk_sda1/Torvyn_v667_CAN_00000002.csv" + said,

@@ -1,7 +1,8 @@
 // The CSV data log on the started program: the header lines, the log's
 // start on the condition's edge, rows, syncs and the eject request, the file
 // handle against flags written from outside, and bad sticks (a folder that
-// is a file, a read-only and a full stick on small tmpfs mounts).
+// is a file, a read-only and a full stick on small tmpfs mounts) with what
+// the unit says about them.
 //
 // The task's clock is the test's (Timer_7Je7r_SetClock); the stick is a
 // folder and its report under the test's unit root, as the mount service
@@ -953,7 +954,8 @@ TEST_F(DataLog, AFailingSyncIsTriedAtMostTwiceASecond)
 // A stick that fills up cuts a line short: the file goes back to its last
 // whole line, and once there is space again every line is whole. The stick
 // is a tmpfs of 32 kB, a filler file takes what the case leaves free and
-// goes after 30 rows.
+// goes after 30 rows. (A stick full within the header: the log is not open,
+// ALogWhoseHeaderDoesNotFitTakesNoRowsUntilItIsWhole.)
 TEST_F(DataLog, AFullStickLeavesOnlyWholeLines)
 {
     const std::string header = HeaderBlock();

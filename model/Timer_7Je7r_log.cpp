@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "Timer_7Je7r.h"
@@ -37,6 +38,17 @@ S64 m_wholeEnd = -1;
 // A failed sync of the log's folder was said; said again only after one
 // that worked.
 bool m_isFolderSyncFailSaid = false;
+// The folder's last sync failed: tried again with the log's syncs.
+bool m_isFolderSyncPending = false;
+// Where the open log's header goes (the end of its old content), whether
+// that content ends inside a line, and whether the header is whole there:
+// until it is, no row goes in and the header is tried again.
+S64 m_headerStart = 0;
+bool m_isTorn = false;
+bool m_isHeaderWhole = false;
+// Said once a log: its header did not fit, a row did not.
+bool m_isHeaderFailSaid = false;
+U32 m_rowsDropped = 0;
 
 // ---- file-local functions ----------------------------------------------------------
 
@@ -44,16 +56,23 @@ bool m_isFolderSyncFailSaid = false;
 void CloseLog(void)
 {
     file_type &file = Torvyn_Kolvar_V5z_B.Merge;
-    if (file != nullptr)
+    if (file != nullptr) {
         FileClose(file);  // a close that fails leaves nothing to do
+        if (m_rowsDropped > 0)
+            printf("Log: /media/%s closed, %u rows dropped\n", m_name.string, (unsigned)m_rowsDropped);
+    }
     file = nullptr;
+    m_isHeaderWhole = false;
+    m_rowsDropped = 0;
     RAMVariables.FileOpen = 0;
 }
 
-// The name of a new file made durable: its folder synced once.
+// The name of a new file made durable: its folder synced, again with the
+// log's syncs until that works.
 void SyncFolder(void)
 {
-    if (FolderSync(FOLDERLOC_MEDIA, kFolder)) {
+    m_isFolderSyncPending = !FolderSync(FOLDERLOC_MEDIA, kFolder);
+    if (!m_isFolderSyncPending) {
         m_isFolderSyncFailSaid = false;
         return;
     }
@@ -83,14 +102,19 @@ file_type OpenLog(const char *name, bool *pIsTorn)
     if (FileSeek(file, -1, FILESEEK_END))  // fails on an empty file: nothing to end
         FileRead(file, &last, 1);
     if (!FileSeek(file, 0, FILESEEK_END)) {
+        const int err = errno;
         FileClose(file);  // not at its end: the header would overwrite the old log
+        errno = err;
         return nullptr;
     }
     *pIsTorn = last != '\n';
     return file;
 }
 
-void WriteHeader(file_type file)
+// The five header lines after the old content, each written, flushed and
+// synced. False (errno says why) when one failed: the file is cut back to
+// its old content, so no part of a header stays for rows to follow.
+bool WriteHeader(file_type file)
 {
     const ConstParam_Torvyn_Kolvar_V5z &p = Torvyn_Kolvar_V5z_ConstP;
     const ConstBlockIO_Torvyn_Kolvar_V5z &c = Torvyn_Kolvar_V5z_ConstB;
@@ -104,11 +128,51 @@ void WriteHeader(file_type file)
         {p.Constant7_Value_f, c.Width3_g, sizeof p.Constant7_Value_f},
         {p.Constant7_Value_i, c.Width3_o, sizeof p.Constant7_Value_i},
     };
-    for (const auto &line : lines) {
-        Timer_7Je7r_LogWrite(file, line.text, line.length < line.size ? line.length : line.size);
-        if (!FileSync(file))
-            break;  // the rest of the header is skipped, the log goes on
+    // what an earlier try left goes first
+    if (!FileTruncate(file, m_headerStart))
+        return false;
+    m_wholeEnd = m_headerStart;
+    // a last line cut by a power cut is ended first: the header on a line of its own
+    bool isWhole = !m_isTorn || Timer_7Je7r_LogWrite(file, "\n", 1);
+    for (size_t i = 0; isWhole && i < std::size(lines); ++i) {
+        const uint32_T length = lines[i].length < lines[i].size ? lines[i].length : lines[i].size;
+        isWhole = Timer_7Je7r_LogWrite(file, lines[i].text, length) && FileSync(file);
     }
+    if (isWhole)
+        return true;
+    const int err = errno;
+    FileTruncate(file, m_headerStart);
+    m_wholeEnd = m_headerStart;
+    errno = err;
+    return false;
+}
+
+// The header tried (again): once it is whole the log is open and rows go
+// in; until then the first failure of the log is said.
+void TryHeader(file_type file)
+{
+    RAMVariables_T &ram = RAMVariables;
+    if (!WriteHeader(file)) {
+        if (!m_isHeaderFailSaid)
+            printf("Log: /media/%s header not written (%s): tried again every 0.5 s, no rows until it is whole\n",
+                   m_name.string, strerror(errno));
+        m_isHeaderFailSaid = true;
+        return;
+    }
+    m_isHeaderWhole = true;
+    ram.LoggingActive = 1;
+    ram.SyncCount = 0;
+    ram.FileOpen_Success = 1;
+}
+
+// Why a log did not start: what stands at its name, else the error.
+void SayNotOpened(int err)
+{
+    const char *kind = FileKind(FOLDERLOC_MEDIA, m_name.string);
+    if (kind != nullptr)
+        printf("Log: /media/%s not opened (it is %s): no log, its number is used up\n", m_name.string, kind);
+    else
+        printf("Log: /media/%s not opened (%s): no log, its number is used up\n", m_name.string, strerror(err));
 }
 
 void StartLog(void)
@@ -116,24 +180,23 @@ void StartLog(void)
     RAMVariables_T &ram = RAMVariables;
     EEVariables_T &ee = EEVariables_RAMShadow;
     const uint32_T n = ee.LogNumber + 1;  // 4294967295 + 1 is 0
-    snprintf(m_name.string, m_name.size - 1, kNameFormat, kBuildNumber, static_cast<real_T>(n));
-
     CloseLog();  // the previous log's file, whatever RAM FileOpen says
+    snprintf(m_name.string, m_name.size - 1, kNameFormat, kBuildNumber, static_cast<real_T>(n));
     ram.LoggingActive = 0;
-    bool isTorn = false;
-    file_type file = OpenLog(m_name.string, &isTorn);
-    Torvyn_Kolvar_V5z_B.Merge = file;
-    if (file != nullptr) {
-        m_wholeEnd = FilePosition(file);
-        if (isTorn)
-            Timer_7Je7r_LogWrite(file, "\n", 1);  // the header on a line of its own
-        WriteHeader(file);
-        ram.LoggingActive = 1;
-        ram.FileOpen = 1;
-        ram.SyncCount = 0;
-    }
+    ram.FileOpen_Success = 0;
     ee.LogNumber = n;
-    ram.FileOpen_Success = file != nullptr ? 1 : 0;
+    m_isHeaderFailSaid = false;
+    file_type file = OpenLog(m_name.string, &m_isTorn);
+    Torvyn_Kolvar_V5z_B.Merge = file;
+    if (file == nullptr) {
+        SayNotOpened(errno);
+        return;
+    }
+    ram.FileOpen = 1;  // closed by the eject from now on, whole header or not
+    m_headerStart = FilePosition(file);
+    TryHeader(file);
+    if (!m_isHeaderWhole)
+        m_lastSyncAttempt = Timer_7Je7r_Now();  // the next try with the next sync
 }
 
 void HandleEject(void)
@@ -170,11 +233,18 @@ void Timer_7Je7r_LogSync(uint32_T now, uint32_T prevNow)
 {
     RAMVariables_T &ram = RAMVariables;
     const file_type file = Torvyn_Kolvar_V5z_B.Merge;
-    if (!ram.LoggingActive || file == nullptr)
+    if (file == nullptr || (!ram.LoggingActive && m_isHeaderWhole))
         return;
     const uint32_T sinceAttempt = now - m_lastSyncAttempt;
     if (sinceAttempt <= TIMER_7JE7R_LOG_SYNC_MS && prevNow <= now)
         return;
+    if (m_isFolderSyncPending)
+        SyncFolder();
+    if (!m_isHeaderWhole) {
+        TryHeader(file);  // synced line by line
+        m_lastSyncAttempt = Timer_7Je7r_Now();
+        return;
+    }
     const BOOL isSynced = FileSync(file);
     m_lastSyncAttempt = Timer_7Je7r_Now();
     if (isSynced) {
@@ -184,17 +254,35 @@ void Timer_7Je7r_LogSync(uint32_T now, uint32_T prevNow)
     ram.SyncAttempts += 1;
 }
 
-void Timer_7Je7r_LogWrite(file_type file, const void *text, U32 length)
+bool Timer_7Je7r_LogWrite(file_type file, const void *text, U32 length)
 {
     const bool isWritten = FileWrite(file, text, length) == length;
     if (FileFlush(file) && isWritten) {
         m_wholeEnd = FilePosition(file);
-        return;
+        return true;
     }
     // a full stick took part of the line: cut it off, so the next line
     // starts a line of its own when space comes back
+    const int err = errno;
     if (m_wholeEnd >= 0)
         FileTruncate(file, m_wholeEnd);
+    errno = err;
+    return false;
+}
+
+bool Timer_7Je7r_LogIsOpen(void)
+{
+    return Torvyn_Kolvar_V5z_B.Merge != nullptr && m_isHeaderWhole;
+}
+
+void Timer_7Je7r_LogRow(const void *text, U32 length)
+{
+    if (!Timer_7Je7r_LogIsOpen() || Timer_7Je7r_LogWrite(Torvyn_Kolvar_V5z_B.Merge, text, length))
+        return;
+    if (m_rowsDropped == 0)
+        printf("Log: /media/%s row not written (%s): the rows that do not fit are dropped and counted\n",
+               m_name.string, strerror(errno));
+    m_rowsDropped += 1;
 }
 
 void Timer_7Je7r_LogInit(void)
@@ -202,6 +290,12 @@ void Timer_7Je7r_LogInit(void)
     m_lastSyncAttempt = 0;
     m_wholeEnd = -1;
     m_isFolderSyncFailSaid = false;
+    m_isFolderSyncPending = false;
+    m_headerStart = 0;
+    m_isTorn = false;
+    m_isHeaderWhole = false;
+    m_isHeaderFailSaid = false;
+    m_rowsDropped = 0;
 }
 
 const char *Timer_7Je7r_LogName(void)

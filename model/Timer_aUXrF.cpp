@@ -385,9 +385,9 @@ void Timer_aUXrF(void)
 {
     RAMVariables_T &ram = RAMVariables;
     const B_T &b = Torvyn_Kolvar_V5z_B;
-    // the handle decides whether a file is open, not the flags a calibration
-    // tool can write
-    if (!ram.LoggingActive || !b.LogicalOperator || !b.Start_Log || b.Merge == nullptr)
+    // the log's own state decides whether a file is open, not the flags a
+    // calibration tool can write
+    if (!ram.LoggingActive || !b.LogicalOperator || !b.Start_Log || !Timer_7Je7r_LogIsOpen())
         return;
     Timer_aUXrF_FormatRow(Timer_7Je7r_Now(), m_row.string, m_row.size - 1);
 
@@ -397,6 +397,6 @@ void Timer_aUXrF(void)
     memcpy(row, m_row.string, copied);
     row[copied] = '\0';
     // a full stick loses rows, never a part of one
-    Timer_7Je7r_LogWrite(b.Merge, row, static_cast<U32>(copied < TIMER_AUXRF_ROW_CHARS ? copied : TIMER_AUXRF_ROW_CHARS));
+    Timer_7Je7r_LogRow(row, static_cast<U32>(copied < TIMER_AUXRF_ROW_CHARS ? copied : TIMER_AUXRF_ROW_CHARS));
     ram.FrameCnt += 1;
 }

@@ -52,11 +52,14 @@ U32 m_bNamesFormed = 0;
 // Used by the writer thread only.
 U32 m_bWriteFailReported = 0;
 U32 m_bRotateFailReported = 0;
+// The renames of the last file write are durable (the folder synced since):
+// that store is complete. Until then the previous copy holds the image
+// from before it and is not rotated away.
+U32 m_bRenamesSynced = 1;
 
 BOOL _EepromFormNames(void);
 long _EepromReadFile(const char *path, U8 *buf, BOOL *pLonger);
 BOOL _EepromTakeFile(const char *path, U8 *buf);
-const char *_EepromKindName(mode_t mode);
 BOOL _EepromWriteFile(const U8 *image);
 void *_EepromThread(THREADHANDLE_T *self, void *arg);
 BOOL _EepromRangeOk(const char *what, S32 offset, const void *p, S32 length);
@@ -80,6 +83,7 @@ void eeprom_init(void)
     _EepromUnlock();
     m_bWriteFailReported = 0;
     m_bRotateFailReported = 0;
+    m_bRenamesSynced = 1;
 
     m_bNamesFormed = _EepromFormNames();
     IMAGESOURCE_T source = IMAGESOURCE_NONE;
@@ -270,7 +274,7 @@ BOOL _EepromTakeFile(const char *path, U8 *buf)
         const int err = errno;
         struct stat st;
         if (err == ENOENT && lstat(path, &st) == 0)
-            printf("EEPROM: %s is %s, not used\n", path, _EepromKindName(st.st_mode));  // a dangling link
+            printf("EEPROM: %s is %s, not used\n", path, FileKindName(st.st_mode));  // a dangling link
         else if (err == ENOENT)
             printf("EEPROM: No file %s\n", path);
         else if (err == EISDIR || err == EINVAL)
@@ -309,22 +313,6 @@ void _EepromReportWriteFailure(const char *what, const char *path, int err)
     _EepromReportOnce("Failed to %s %s (%s)", what, path, strerror(err));
 }
 
-// What stands at a path that is no regular file, for a message.
-const char *_EepromKindName(mode_t mode)
-{
-    if (S_ISLNK(mode))
-        return "a symbolic link";
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    return "another kind of file";
-}
-
 // Whatever stands at the temporary name goes before the new file is made:
 // a file or a link is unlinked (a link is never written through), an empty
 // folder removed. Anything else is refused and named.
@@ -352,7 +340,7 @@ BOOL _EepromClearNew(void)
             _EepromReportWriteFailure("remove", m_EEPROMFilenameNew, errno);
         return FALSE;
     }
-    _EepromReportOnce("%s is %s, not removed", m_EEPROMFilenameNew, _EepromKindName(st.st_mode));
+    _EepromReportOnce("%s is %s, not removed", m_EEPROMFilenameNew, FileKindName(st.st_mode));
     return FALSE;
 }
 
@@ -373,15 +361,31 @@ BOOL _EepromWriteAll(int fd, const U8 *data, size_t size)
     return TRUE;
 }
 
+// The renames made durable: until then a power cut may bring back the
+// names as they were, so a failure keeps the store pending. TRUE when the
+// store is complete.
+BOOL _EepromSyncFolder(void)
+{
+    if (!FolderSync(FOLDERLOC_CONFIG, "")) {  // kConfigFolder
+        _EepromReportWriteFailure("sync", m_EEPROMFolder, errno);
+        return FALSE;
+    }
+    m_bRenamesSynced = 1;
+    if (m_bWriteFailReported)
+        printf("EEPROM: Image written to %s again\n", m_EEPROMFilename);
+    m_bWriteFailReported = 0;
+    return TRUE;
+}
+
 // Writes the image into the new file, syncs it, moves the current file to
 // the previous name and the new file into place. TRUE when the image is in
-// the current file.
+// the current file (its folder not synced yet).
 BOOL _EepromWriteFile(const U8 *image)
 {
     struct stat st;
     BOOL currentExists = lstat(m_EEPROMFilename, &st) == 0;
     if (currentExists && !S_ISREG(st.st_mode)) {
-        _EepromReportOnce("%s is %s, not replaced", m_EEPROMFilename, _EepromKindName(st.st_mode));
+        _EepromReportOnce("%s is %s, not replaced", m_EEPROMFilename, FileKindName(st.st_mode));
         return FALSE;
     }
 
@@ -407,7 +411,9 @@ BOOL _EepromWriteFile(const U8 *image)
 
     _EepromLock();
     {
-        BOOL rotate = currentExists && !m_bCurrentRejected;
+        // the current file of a store not yet complete is not kept: the
+        // previous copy stays the image from before that store
+        BOOL rotate = currentExists && !m_bCurrentRejected && m_bRenamesSynced;
         _EepromUnlock();
         // A failed rotation is tolerated: the rename below still replaces
         // the current file in one step, so a whole image is always there.
@@ -425,16 +431,7 @@ BOOL _EepromWriteFile(const U8 *image)
     m_bCurrentRejected = 0;
     m_imageSource = IMAGESOURCE_CURRENT;
     _EepromUnlock();
-
-    // The renames themselves made durable: until then a power cut may bring
-    // back the names as they were, so a failure keeps the write pending.
-    if (!FolderSync(FOLDERLOC_CONFIG, "")) {  // kConfigFolder
-        _EepromReportWriteFailure("sync", m_EEPROMFolder, errno);
-        return FALSE;
-    }
-    if (m_bWriteFailReported)
-        printf("EEPROM: Image written to %s again\n", m_EEPROMFilename);
-    m_bWriteFailReported = 0;
+    m_bRenamesSynced = 0;
     return TRUE;
 
 fail_close:
@@ -446,7 +443,8 @@ fail_unlink:
 
 void *_EepromThread(THREADHANDLE_T *, void *)
 {
-    BOOL pending = FALSE;  // the last file write failed; the copy is still to be written
+    BOOL pending = FALSE;  // the last store failed; it is still to be completed
+    BOOL inFile = TRUE;    // the copy is the current file: only its folder sync may be left
     U32 lastAttempt = 0;
     for (;;) {
         _EepromLock();
@@ -472,10 +470,15 @@ void *_EepromThread(THREADHANDLE_T *, void *)
         if (m_bEEPROMDataChanged) {
             m_bEEPROMDataChanged = 0;
             memcpy(m_EEPROMDataCopy, m_EEPROMData, sizeof m_EEPROMDataCopy);
+            inFile = FALSE;
         }
         _EepromUnlock();
 
-        pending = !_EepromWriteFile(m_EEPROMDataCopy);
+        // only what failed is tried again: a failed folder sync alone
+        // leaves the files as they are
+        if (!inFile)
+            inFile = _EepromWriteFile(m_EEPROMDataCopy);
+        pending = !inFile || !_EepromSyncFolder();
         lastAttempt = get_uptime_milliseconds();
         // At shutdown a failed write gets no further try.
         if (pending && !running)

@@ -7,8 +7,11 @@
 // A write goes to a temporary file in the same folder ("...-eeprom.dat.new"),
 // is synced, then the current file becomes the previous one and the new file
 // the current one, so a power cut at any moment leaves a whole image behind;
-// the write is done once the folder is synced too (else it is tried again,
-// as a write that failed). A file made gets mode 0644.
+// the write is done once the folder is synced too. A failed folder sync is
+// tried again alone, at most once a second, and until it works the previous
+// file keeps the image from before that write: a later change replaces the
+// current file without moving it to the previous name. A file made gets
+// mode 0644.
 //
 // At start the current file is used when it holds at least EEPROM_SIZE
 // bytes (a longer file gives its first EEPROM_SIZE bytes), else the previous

@@ -142,6 +142,15 @@ BOOL FileExists(FOLDERLOC_T loc, const char *path)
     return realPath(loc, path, real) && stat(real, &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+const char *FileKind(FOLDERLOC_T loc, const char *path)
+{
+    char real[FILEFOLDER_PATH_SIZE];
+    struct stat st;
+    if (!realPath(loc, path, real) || lstat(real, &st) != 0 || S_ISREG(st.st_mode))
+        return nullptr;
+    return FileKindName(st.st_mode);
+}
+
 S64 FileSize(FOLDERLOC_T loc, const char *path)
 {
     char real[FILEFOLDER_PATH_SIZE];

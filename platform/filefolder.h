@@ -48,6 +48,9 @@ BOOL FolderRemove(FOLDERLOC_T loc, const char *path);
 BOOL FolderSync(FOLDERLOC_T loc, const char *path);
 // TRUE when the path exists and is not a folder.
 BOOL FileExists(FOLDERLOC_T loc, const char *path);
+// What stands at the path when it is no regular file (a link is not
+// followed), as FileKindName names it; null for a regular file or nothing.
+const char *FileKind(FOLDERLOC_T loc, const char *path);
 // The size in bytes, -1 when it cannot be had.
 S64 FileSize(FOLDERLOC_T loc, const char *path);
 BOOL FileRename(FOLDERLOC_T fromLoc, const char *fromPath, FOLDERLOC_T toLoc, const char *toPath);

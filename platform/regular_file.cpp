@@ -75,3 +75,18 @@ FILE *FopenRegularFileAt(int dirFd, const char *path, const char *mode, int extr
     }
     return f;
 }
+
+const char *FileKindName(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return "a symbolic link";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "another kind of file";
+}

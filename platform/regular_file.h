@@ -26,3 +26,8 @@ FILE *FopenRegularFile(const char *path, const char *mode);
 // (O_NOFOLLOW: a symbolic link is refused, errno ELOOP); a file it makes
 // gets createMode less the umask.
 FILE *FopenRegularFileAt(int dirFd, const char *path, const char *mode, int extraFlags, mode_t createMode = 0666);
+
+// What stands at a path that is no regular file, for a message: "a symbolic
+// link", "a folder", "a FIFO", "a socket", "a device" or "another kind of
+// file".
+const char *FileKindName(mode_t mode);

@@ -1,7 +1,8 @@
 // The CSV data log on the started program: the header lines, the log's
 // start on the condition's edge, rows, syncs and the eject request, the file
 // handle against flags written from outside, and bad sticks (a folder that
-// is a file, a read-only and a full stick on small tmpfs mounts).
+// is a file, a read-only and a full stick on small tmpfs mounts) with what
+// the unit says about them.
 //
 // The task's clock is the test's (Timer_7Je7r_SetClock); the stick is a
 // folder and its report under the test's unit root, as the mount service
@@ -579,6 +580,55 @@ TEST_F(DataLog, AFailingFolderSyncIsSaidOnce)
         EXPECT_EQ(Log(i), HeaderBlock()) << "log " << i;
 }
 
+// A failed folder sync of a new log is tried again with the log's syncs
+// (every 500 ms) until one works, and then no more; it is said once.
+TEST_F(DataLog, AFailedFolderSyncIsTriedAgainWithTheLogsSyncs)
+{
+    Insert();
+    char folder[PATH_MAX];
+    ASSERT_NE(realpath(root.File("/media/disk_sda1").c_str(), folder), nullptr);
+    const auto folderSyncs = [&folder](const std::vector<SyncCall> &calls) {
+        std::vector<SyncCall> of;
+        for (const SyncCall &c : calls)
+            if (c.path == folder && !c.isData)
+                of.push_back(c);
+        return of;
+    };
+    const struct {
+        const char *what;
+        int failures;
+    } cases[] = {{"one failure", 1}, {"failing for a second", -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        Insert();
+        testing::internal::CaptureStdout();
+        SyncFailPath(folder, EIO, c.failures);
+        SyncRecordStart();
+        StartLog();
+        for (int i = 0; i < 100; ++i)
+            Run(true, 1);  // 1 s
+        SyncFailPath("", 0);
+        const size_t whileFailing = folderSyncs(SyncRecordSoFar()).size();
+        for (int i = 0; i < 100; ++i)
+            Run(true, 1);
+        const std::vector<SyncCall> calls = folderSyncs(SyncRecordStop());
+        fflush(stdout);
+        const std::string out = testing::internal::GetCapturedStdout();
+
+        if (c.failures > 0)
+            EXPECT_EQ(whileFailing, 2u) << "the failed one and the one after it, then no more";
+        else
+            EXPECT_GE(whileFailing, 3u) << "tried again every 500 ms";
+        EXPECT_EQ(calls.size(), c.failures > 0 ? 2u : whileFailing + 1) << "none after one worked";
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().entries, std::vector<std::string>{"Torvyn_v667_CAN_00000001.csv"});
+        EXPECT_EQ(out, "Log: /media/disk_sda1 not synced (Input/output error): a power cut may take the new log "
+                       "disk_sda1/Torvyn_v667_CAN_00000001.csv\n");
+        EXPECT_EQ(Lines(Log(1)).size(), 5u + RAMVariables.FrameCnt) << "logged all the while";
+    }
+}
+
 // The eject request is taken once: the next stick and the next log stay.
 TEST_F(DataLog, EjectClosesTheLogAndIsTakenOnce)
 {
@@ -718,6 +768,7 @@ TEST_F(DataLog, APulledStickStopsTheRowsAndTheNextEdgeLogsAgain)
 // crashes, the log number advances, the settings stay.
 TEST_F(DataLog, BadSticks)
 {
+    testing::internal::CaptureStdout();
     // the stick's folder a file
     root.Write("/media/disk_sda1", "not a folder");
     EEVariables_RAMShadow.USER_PROFILE = 2;
@@ -735,6 +786,7 @@ TEST_F(DataLog, BadSticks)
 
     std::string why;
     if (!MountStick(true, "size=64k", &why)) {
+        testing::internal::GetCapturedStdout();
         GTEST_SKIP() << "a tmpfs cannot be mounted here (" << why
                      << "): the read-only and the full stick are not tried";
     }
@@ -760,9 +812,118 @@ TEST_F(DataLog, BadSticks)
     const std::string full = Log(3);
     EXPECT_LE(full.size(), 16384u);
     EXPECT_EQ(full.compare(0, HeaderBlock().size(), HeaderBlock()), 0);
+    const size_t dropped = 40 - (Lines(full).size() - 5);
+    EXPECT_GT(dropped, 0u);
     RAMVariables.USER_Eject_Bool = 1;
     Run(false);
     EXPECT_EQ(Torvyn_Kolvar_V5z_B.Merge, nullptr);
+
+    // each said once, with the file and the reason; the full stick's count
+    // when its log ends
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string log = "Log: /media/disk_sda1/Torvyn_v667_CAN_0000000";
+    EXPECT_EQ(Lines(out), (std::vector<std::string>{
+                              log + "1.csv not opened (Not a directory): no log, its number is used up",
+                              log + "2.csv not opened (Read-only file system): no log, its number is used up",
+                              log + "3.csv row not written (No space left on device): the rows that do not fit "
+                                    "are dropped and counted",
+                              log + "3.csv closed, " + std::to_string(dropped) + " rows dropped",
+                          }));
+}
+
+// What stands at the next log's name, no file of its own, is said with the
+// file; the number is used up and the next log starts.
+TEST_F(DataLog, WhatStandsAtTheNameOfALogThatCannotStartIsSaid)
+{
+    const struct {
+        const char *kind;
+        std::function<int(const std::string &)> make;
+    } cases[] = {
+        {"a FIFO", [](const std::string &path) { return mkfifo(path.c_str(), 0644); }},
+        {"a symbolic link", [](const std::string &path) { return symlink("/etc/hostname", path.c_str()); }},
+        {"a symbolic link", [](const std::string &path) { return symlink("nowhere.csv", path.c_str()); }},
+        {"a folder", [](const std::string &path) { return mkdir(path.c_str(), 0755); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        Restart();
+        Insert();
+        ASSERT_EQ(c.make(root.File(LogPath(1))), 0) << strerror(errno);
+        testing::internal::CaptureStdout();
+        StartLog();
+        const uint8_T first = RAMVariables.FileOpen_Success;
+        StartLog();
+        fflush(stdout);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(out, "Log: /media/disk_sda1/Torvyn_v667_CAN_00000001.csv not opened (it is " + std::string(c.kind) +
+                           "): no log, its number is used up\n");
+        EXPECT_EQ(RAMVariables.FileOpen_Success, 1);
+        EXPECT_EQ(Log(2), HeaderBlock());
+    }
+}
+
+// A stick with room for no header or a part of it: the log is not open
+// (no row goes in, FileOpen_Success 0), the file holds no part of a header,
+// and it is said once a log. Once there is room the header is written whole
+// with the next sync, and the rows follow it. A tmpfs of the size given,
+// filled but for the room by a filler file.
+TEST_F(DataLog, ALogWhoseHeaderDoesNotFitTakesNoRowsUntilItIsWhole)
+{
+    const struct {
+        const char *what, *size;
+        size_t filler;
+    } cases[] = {
+        {"no room at all", "size=16k", 14336},
+        {"room for the first two header lines", "size=32k", 28672},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        std::string why;
+        if (!MountStick(false, c.size, &why))
+            GTEST_SKIP() << "a tmpfs cannot be mounted here (" << why << ")";
+        root.Write("/media/disk_sda1/filler", std::string(c.filler, 'x'));
+        ASSERT_EQ(root.Read("/media/disk_sda1/filler").size(), c.filler);
+        testing::internal::CaptureStdout();
+        StartLog();
+        EXPECT_EQ(RAMVariables.FileOpen_Success, 0);
+        for (int i = 0; i < 60; ++i)
+            Run(true, 1);  // tried again with the syncs
+        EXPECT_EQ(RAMVariables.FileOpen_Success, 0);
+        EXPECT_EQ(RAMVariables.LoggingActive, 0);
+        EXPECT_EQ(RAMVariables.FrameCnt, 0u) << "no rows";
+        EXPECT_EQ(Log(1), "") << "no part of a header";
+        StartLog();  // the next edge, still no room
+        EXPECT_EQ(RAMVariables.FileOpen_Success, 0);
+        Run(true, 1);
+
+        root.Remove("/media/disk_sda1/filler");
+        int runs = 0;
+        for (; runs < 100 && !RAMVariables.FileOpen_Success; ++runs)
+            Run(true, 1);
+        EXPECT_LE(runs, 52) << "the header comes with the next sync";
+        Run(true, 2);
+        fflush(stdout);
+        const std::string out = testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(RAMVariables.FileOpen_Success, 1);
+        EXPECT_EQ(Log(1), "");
+        const std::string text = Log(2);
+        ASSERT_EQ(text.compare(0, HeaderBlock().size(), HeaderBlock()), 0) << text.substr(0, 40);
+        const std::vector<std::string> lines = Lines(text);
+        EXPECT_EQ(lines.size(), 5u + RAMVariables.FrameCnt);
+        EXPECT_GE(RAMVariables.FrameCnt, 2u);
+        for (size_t i = 5; i < lines.size(); ++i)
+            EXPECT_EQ(Split(lines[i], ',').size(), 163u) << "line " << i + 1;
+        const std::string said =
+            " header not written (No space left on device): tried again every 0.5 s, no rows until it is whole";
+        EXPECT_EQ(Lines(out), (std::vector<std::string>{
+                                  "Log: /media/disk_sda1/Torvyn_v667_CAN_00000001.csv" + said,
+                                  "Log: /media/disk_sda1/Torvyn_v667_CAN_00000002.csv" + said,
+                              }));
+    }
 }
 
 // A sync that keeps failing (the stick pulled without an eject) is tried as
@@ -793,7 +954,8 @@ TEST_F(DataLog, AFailingSyncIsTriedAtMostTwiceASecond)
 // A stick that fills up cuts a line short: the file goes back to its last
 // whole line, and once there is space again every line is whole. The stick
 // is a tmpfs of 32 kB, a filler file takes what the case leaves free and
-// goes after 30 rows.
+// goes after 30 rows. (A stick full within the header: the log is not open,
+// ALogWhoseHeaderDoesNotFitTakesNoRowsUntilItIsWhole.)
 TEST_F(DataLog, AFullStickLeavesOnlyWholeLines)
 {
     const std::string header = HeaderBlock();
@@ -803,7 +965,6 @@ TEST_F(DataLog, AFullStickLeavesOnlyWholeLines)
         size_t headerLines;     // of the five that fit whole
     } cases[] = {
         {"full in the rows", 16384, 5},
-        {"full in header line 3", 28672, 2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -240,33 +241,104 @@ TEST_F(EepromWrite, RangesOutsideTheImageAreRefused)
     EXPECT_TRUE(eeprom_read(EEPROM_SIZE, buf, 0));
 }
 
-// The renames are durable only once the folder is synced: a write whose
-// folder sync fails is said to fail (once), stays pending and is written
-// again without a new change; the write after it is said to have worked.
-TEST_F(EepromWrite, AFailingFolderSyncKeepsTheWritePending)
+namespace {
+
+// The folder syncs of `folder` recorded so far.
+size_t FolderSyncs(const std::string &folder)
+{
+    size_t n = 0;
+    for (const SyncCall &c : SyncRecordSoFar())
+        n += c.path == folder && !c.isData;
+    return n;
+}
+
+// Waits up to 10 s for `n` folder syncs of `folder`.
+bool WaitForFolderSyncs(const std::string &folder, size_t n)
+{
+    for (int waited = 0; waited < 10000 && FolderSyncs(folder) < n; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return FolderSyncs(folder) >= n;
+}
+
+}  // namespace
+
+// The renames are durable only once the folder is synced. A store whose
+// folder sync fails is said to fail (once) and stays pending, and only the
+// folder sync is tried again: the previous copy keeps the image from before
+// the store, the current file the new one. Once a sync works the store is
+// said to be done, and the next one rotates as usual.
+TEST_F(EepromWrite, AFailedFolderSyncIsTriedAgainAloneAndKeepsThePreviousCopy)
 {
     char folder[PATH_MAX];
     ASSERT_NE(realpath(root.File(ConfigFolder()).c_str(), folder), nullptr);
-    SyncFailPath(folder, EIO);
-    testing::internal::CaptureStdout();
+    const auto a = TaggedImage(0x10);
+    auto b = a;
+    b[0] = 0xB0;
+    auto c = b;
+    c[1] = 0xC1;
+    for (int failures : {1, 2}) {
+        SCOPED_TRACE(std::to_string(failures) + " failed folder syncs");
+        eeprom_deinit();
+        root.Remove(OldName());
+        root.Write(CurrentName(), AsString(a));
+        testing::internal::CaptureStdout();
+        eeprom_init();
+        ImageWriteWatch watch(folder);
+        SyncFailPath(folder, EIO, failures);
+        SyncRecordStart();
+        ASSERT_TRUE(eeprom_write(0, b.data(), 1));
+        const bool isDone = WaitForFolderSyncs(folder, (size_t)failures + 1);
+        const int moves = watch.Moves(1, 2000);
+        const std::string old = root.Read(OldName()), current = root.Read(CurrentName());
+        ASSERT_TRUE(eeprom_write(0, c.data(), 2));  // the next store
+        const int movesAfter = watch.Moves(2, 3000);
+        SyncRecordStop();
+        SyncFailPath("", 0);
+        eeprom_deinit();
+        fflush(stdout);
+        const std::string out = testing::internal::GetCapturedStdout();
+
+        ASSERT_TRUE(isDone) << FolderSyncs(folder) << " folder syncs";
+        EXPECT_EQ(moves, 1) << "the retries renamed nothing";
+        EXPECT_TRUE(old == AsString(a)) << "the previous copy is the image before the store";
+        EXPECT_TRUE(current == AsString(b)) << "the current file is the new image";
+        const std::string failed = "EEPROM: Failed to sync " + std::string(folder) +
+                                   " (Input/output error); the image stays in memory and is written again later";
+        const size_t at = out.find(failed);
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(out.find("EEPROM: Failed to", at + 1), std::string::npos) << "said once: " << out;
+        EXPECT_NE(out.find("EEPROM: Image written to " + root.File(CurrentName()) + " again", at), std::string::npos)
+            << out;
+        EXPECT_EQ(movesAfter, 2);
+        EXPECT_TRUE(root.Read(OldName()) == AsString(b)) << "the store was complete: rotated as usual";
+        EXPECT_TRUE(root.Read(CurrentName()) == AsString(c));
+    }
+}
+
+// A change while the folder sync keeps failing replaces the current file
+// without moving it over the previous copy, which stays the image from
+// before the first store that did not complete.
+TEST_F(EepromWrite, AChangeWhileTheFolderSyncFailsKeepsThePreviousCopy)
+{
+    char folder[PATH_MAX];
+    ASSERT_NE(realpath(root.File(ConfigFolder()).c_str(), folder), nullptr);
+    const auto a = TaggedImage(0x10);
+    root.Write(CurrentName(), AsString(a));
     eeprom_init();
     ImageWriteWatch watch(folder);
-    const U8 v = 0x42;
-    ASSERT_TRUE(eeprom_write(0, &v, 1));
-    const int whileFailing = watch.Moves(2, 3000);
+    SyncFailPath(folder, EIO);
+    const U8 b = 0xB0, c = 0xC0;
+    ASSERT_TRUE(eeprom_write(0, &b, 1));
+    ASSERT_EQ(watch.Moves(1, 2000), 1);
+    ASSERT_TRUE(eeprom_write(0, &c, 1));
+    const int moves = watch.Moves(2, 3000);
     SyncFailPath("", 0);
     eeprom_deinit();  // its last try works
-    fflush(stdout);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_GE(whileFailing, 2) << "written again after the failed sync";
-    const std::string failed = "EEPROM: Failed to sync " + std::string(folder) +
-                               " (Input/output error); the image stays in memory and is written again later";
-    const size_t at = out.find(failed);
-    ASSERT_NE(at, std::string::npos) << out;
-    EXPECT_EQ(out.find("EEPROM: Failed to", at + 1), std::string::npos) << "said once: " << out;
-    EXPECT_NE(out.find("EEPROM: Image written to " + root.File(CurrentName()) + " again", at), std::string::npos)
-        << out;
-    EXPECT_EQ((unsigned char)root.Read(CurrentName())[0], 0x42);
+    EXPECT_EQ(moves, 2);
+    auto last = a;
+    last[0] = 0xC0;
+    EXPECT_TRUE(root.Read(CurrentName()) == AsString(last));
+    EXPECT_TRUE(root.Read(OldName()) == AsString(a));
 }
 
 // No config folder: the change stays in memory and pending, the failure is

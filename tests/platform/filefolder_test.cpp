@@ -176,6 +176,29 @@ TEST_F(FileFolder, OpenWithoutLinksRefusesThemWhereTheyPoint)
     EXPECT_EQ(FileOpenNoLinks(FOLDERLOC_MEDIA, "stick/fifo", "r+"), nullptr);
 }
 
+// What stands at a path, for a message: the link itself, never its target.
+TEST_F(FileFolder, FileKindNamesWhatIsNoRegularFile)
+{
+    ASSERT_EQ(mkdir(root.File("/media/stick").c_str(), 0755), 0);
+    root.Write("/media/stick/plain", "x");
+    ASSERT_EQ(symlink(root.File("/media/stick/plain").c_str(), root.File("/media/stick/to-file").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", root.File("/media/stick/dangling").c_str()), 0);
+    ASSERT_EQ(mkfifo(root.File("/media/stick/fifo").c_str(), 0644), 0);
+    const struct {
+        const char *path, *kind;
+    } cases[] = {
+        {"stick/plain", nullptr},
+        {"stick/missing", nullptr},
+        {"stick/plain/below", nullptr},
+        {"stick/to-file", "a symbolic link"},
+        {"stick/dangling", "a symbolic link"},
+        {"stick/fifo", "a FIFO"},
+        {"stick", "a folder"},
+    };
+    for (const auto &c : cases)
+        EXPECT_STREQ(FileKind(FOLDERLOC_MEDIA, c.path), c.kind) << c.path;
+}
+
 // The folder's own sync: an fsync of the folder (not of a file in it), its
 // failure and a path that is no folder reported with errno.
 TEST_F(FileFolder, FolderSyncSyncsTheFolderItself)

@@ -17,6 +17,7 @@ bool m_isRecording = false;
 std::vector<SyncCall> m_calls;
 std::string m_failPath;
 int m_failErr = 0;
+int m_failTimes = -1;  // syncs of the path still to fail; -1: every one
 
 std::string FdPath(int fd)
 {
@@ -55,7 +56,9 @@ bool Take(int fd, bool isData)
     std::lock_guard<std::mutex> hold(m_lock);
     if (m_isRecording)
         m_calls.push_back(call);
-    if (!m_failPath.empty() && call.path == m_failPath) {
+    if (!m_failPath.empty() && call.path == m_failPath && m_failTimes != 0) {
+        if (m_failTimes > 0 && --m_failTimes == 0)
+            m_failPath.clear();
         errno = m_failErr;
         return false;
     }
@@ -81,11 +84,18 @@ std::vector<SyncCall> SyncRecordStop(void)
     return std::move(m_calls);
 }
 
-void SyncFailPath(const std::string &path, int err)
+std::vector<SyncCall> SyncRecordSoFar(void)
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    m_failPath = path;
+    return m_calls;
+}
+
+void SyncFailPath(const std::string &path, int err, int times)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_failPath = times == 0 ? std::string() : path;
     m_failErr = err;
+    m_failTimes = times;
 }
 
 extern "C" int fsync(int fd)

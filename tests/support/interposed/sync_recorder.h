@@ -18,6 +18,9 @@ struct SyncCall {
 void SyncRecordStart(void);
 // Stops recording; the calls since the start, in order.
 std::vector<SyncCall> SyncRecordStop(void);
+// The calls so far; the record goes on.
+std::vector<SyncCall> SyncRecordSoFar(void);
 // The syncs of `path` (a real path without links) fail with `err` until
-// called again; "" lets every sync pass.
-void SyncFailPath(const std::string &path, int err);
+// called again, or only the next `times` of them when times >= 0; "" lets
+// every sync pass.
+void SyncFailPath(const std::string &path, int err, int times = -1);

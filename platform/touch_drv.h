@@ -81,6 +81,17 @@ void TouchMedian(TOUCH_RAW_T *pSamples, S32 n, S32 *pX, S32 *pY);
 // The fit of touch_calibrate without the file: FALSE (with its messages)
 // when the determinant is too small or a coefficient leaves the S32 range.
 BOOL TouchCalibrationFit(TOUCHCALIBRATION_T *pCal);
+// tslib's configuration text (of the file `conf` names) read as tslib
+// reads it and checked against the modules it ships: the canonical
+// configuration, one line a module with each parameter it was given once,
+// at the value the module keeps, goes to fd. FALSE, with the file, line and
+// reason on stderr, at the first line refused: one tslib would crash on,
+// refuse, or read otherwise on the unit than on a 64-bit machine; a value
+// that would crash a module or read every press as pressure 0; a module
+// named by a path or unknown; or when no line names a raw module. A line of
+// one word, which tslib skips, and a word a module ignores are left out
+// with a warning ("..., left out").
+BOOL TouchReadConf(const char *conf, const char *text, size_t length, int fd);
 // Writes line to the file `path` names: a temporary file beside it, written
 // whole, synced and renamed onto it with the old file's mode (0644 for a new
 // one). A link, a file another user owns, or a file in a folder where no

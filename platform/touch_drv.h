@@ -30,19 +30,19 @@ typedef struct _tagTOUCHCALIBRATION {
 } TOUCHCALIBRATION_T;
 
 // Opens the device non-blocking and configures tslib ("ts_open" and the
-// system error on stderr when the open fails; when tslib cannot be
-// configured, "ts_config: tslib could not load FILE" after tslib's own
-// lines); notes whether the calibration file is readable. tslib's
-// configuration or calibration file (TSLIB_CONFFILE, TSLIB_CALIBFILE, or
-// /etc/ts.conf and /etc/pointercal) that is there but not a regular file or
-// above 64 KiB, a configuration line that is not blank, a comment or
-// "module[_raw] NAME [PARAMETERS]" or that gives a module a number it
-// crashes on (the file and line are named), or a failed ts_config, leaves
-// the device closed: the unit then runs without touch. A calibration that
-// is not 7 whole numbers and none or 2 more as tslib reads them, or whose
-// divisor is 0, or -1 with a touch that would divide INT_MIN by it, is not
-// applied (the file and the reason are named): samples are read raw and
-// the panel counts as not calibrated.
+// system error on stderr when the open fails); notes whether the
+// calibration file is readable. tslib's configuration (TSLIB_CONFFILE, or
+// /etc/ts.conf) is read by TouchReadConf and tslib gets only the canonical
+// configuration written from it, through ts_config; when tslib cannot be
+// configured with it, "ts_config: tslib could not load FILE" follows
+// tslib's own lines. A configuration or calibration file (TSLIB_CALIBFILE,
+// or /etc/pointercal) that is there but not a regular file or above 64
+// KiB, a configuration that is not there or that TouchReadConf refuses, or
+// a failed ts_config, leaves the device closed: the unit then runs without
+// touch. A calibration that is not 7 whole numbers and none or 2 more as
+// tslib reads them, or whose divisor is 0, or -1 with a touch that would
+// divide INT_MIN by it, is not applied (the file and the reason are
+// named): samples are read raw and the panel counts as not calibrated.
 void touch_init(void);
 // Closes the device when open.
 void touch_deinit(void);

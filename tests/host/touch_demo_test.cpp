@@ -591,6 +591,8 @@ const ConfLine kConfLines[] = {
     {"MedianDepthZero", "module median depth=0\n", ConfRun::Refused, "a median of depth 0 cannot run"},
     {"MedianDepthEmpty", "module median depth=\n", ConfRun::Refused, "a median of depth 0 cannot run"},
     {"MedianDepthLetters", "module median depth=abc\n", ConfRun::Refused, "a median of depth 0 cannot run"},
+    // its sort buffers are made only for a depth given
+    {"MedianWithoutDepth", "module median\n", ConfRun::Refused, "median without depth"},
     {"SkipNtailTwoToThe31", "module skip ntail=2147483648\n", ConfRun::Refused, "buffer size that leaves 32 bits"},
     // settings that read every press as pressure 0: said, no touch
     {"PressureDivMinusOne", "module linear pressure_div=-1\n", ConfRun::Refused, "reads every press as pressure 0"},

@@ -706,6 +706,11 @@ TEST_F(TouchDriverTest, ConfigurationLinesTakenAsTslibReadsThem)
         if (c.refusedLine == 0) {
             EXPECT_TRUE(r.taken) << c.text;
             EXPECT_EQ(r.canonical, c.canonical) << c.text;
+            // the canonical configuration reads as itself, without a word
+            const ReadConfig again = ReadConfigText(conf, r.canonical);
+            EXPECT_TRUE(again.taken) << r.canonical;
+            EXPECT_EQ(again.err, "") << r.canonical;
+            EXPECT_EQ(again.canonical, r.canonical);
             EXPECT_TRUE(read) << c.text;
             if (c.said.empty())
                 EXPECT_EQ(err, "") << c.text;

@@ -1,6 +1,7 @@
 // Touch panel driver: tslib device, touch state and calibration.
 #include "touch_drv.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <string>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <tslib.h>
@@ -90,34 +92,238 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-// Parameters that tslib 1.22's modules read with strtoul(VALUE, NULL, 0)
-// and crash on at the first touch when that reads as 0: linear divides the
-// pressure by pressure_div, taken as an int (SIGFPE); evthres keeps N
-// samples (SIGSEGV). tslib matches the names in any case.
-struct ZeroFault {
-    const char *module;
-    const char *parameter;
-    bool asInt;  // the value is taken as an int, 0 when its low 32 bits are
-};
-constexpr ZeroFault kZeroFaults[] = {{"linear", "pressure_div", true}, {"evthres", "N", false}};
-// iir divides by its D: tslib sets a D that reads as 0 to 1, but D is 0
-// while the line gives none.
-constexpr const char *kDivisorModule = "iir";
-constexpr const char *kDivisorParameter = "D";
+// ---- ts.conf as tslib 1.22 reads it, checked against its modules ----------
+//
+// tslib splits a line into words at blanks and tabs (strsep, empty words
+// dropped); a line whose first word starts with '#' is a comment, a line of
+// one word with nothing after it is skipped, and the first word is "module"
+// or "module_raw" in any case. The next word names the module, loaded as
+// TSLIB_PLUGINDIR/NAME.so; the rest goes to the module, which takes each
+// word KEY=VALUE whose KEY it knows (in any case, the last of a repeated one
+// staying) and ignores the others. Each module reads its values as below.
 
-enum class ConfFault { None, NotAModuleLine, Bare, Zero, NoDivisor };
-
-// The first configuration line refusedConfLine refuses, and why.
-struct ConfRefusal {
-    size_t line = 0;  // 0: every line is taken
-    ConfFault fault = ConfFault::None;
-    const char *module = nullptr;     // Zero, NoDivisor
-    const char *parameter = nullptr;  // Zero, NoDivisor
+// How a module reads a value, and what it keeps of it.
+enum class Read : U8 {
+    Flag,       // no value read
+    UlongInt,   // strtoul(VALUE, NULL, 0) kept in an int
+    UlongUint,  // strtoul kept in an unsigned int
+    LongInt,    // strtol(VALUE, NULL, 0) kept in an int
+    LongUchar,  // strtol kept in an unsigned char
+    Fraction,   // strtod kept in a float; tslib takes 0 to 1
 };
 
-bool sameWord(const char *word, size_t length, const char *name)
+// Kept values that tslib refuses at once (each: any occurrence), or that
+// crash or deaden the module when they are the value that stays.
+struct BadRange {
+    S64 lo;
+    S64 hi;
+    bool each;
+    const char *why;  // null: unused
+};
+
+struct ModuleParam {
+    const char *name;
+    Read read;
+    BadRange bad[2];
+    bool zeroIsOne;  // tslib keeps 1 for a 0
+};
+
+constexpr U32 kModuleParams = 5;
+
+struct TslibModule {
+    const char *name;
+    bool raw;  // reads the panel: "module_raw"
+    ModuleParam params[kModuleParams];
+    const char *required;   // a parameter the module cannot run without
+    const char *withoutIt;  // why
+};
+
+constexpr S64 kIntMin = INT32_MIN;
+constexpr S64 kIntMax = INT32_MAX;
+constexpr S64 kUintMax = UINT32_MAX;
+constexpr const char *kPressureZero = "reads every press as pressure 0";
+constexpr const char *kSquared = "is squared, which leaves a 32-bit int";
+constexpr const char *kIirProduct = "is above 65535, which leaves the filter's products beyond a 32-bit int";
+// a buffer of ntail samples of 32 bytes (20 on the unit) within INT_MAX bytes
+constexpr const char *kSkipBuffer = "gives a buffer size that leaves 32 bits";
+
+// The modules of Debian's tslib 1.22 (and the stand-in's raw module), each
+// parameter as its plugins/NAME.c reads it.
+constexpr TslibModule kTslibModules[] = {
+    {"linear",
+     false,
+     {{"xyswap", Read::Flag, {}, false},
+      {"pressure_offset", Read::UlongInt, {}, false},
+      {"pressure_mul", Read::UlongInt, {{0, 0, false, kPressureZero}}, false},
+      {"pressure_div", Read::UlongInt, {{0, 0, false, "would divide by 0"}, {kIntMin, -1, false, kPressureZero}}, false},
+      {"rot", Read::UlongUint, {{4, kUintMax, true, "is not a rotation 0 to 3, which tslib refuses"}}, false}},
+     nullptr,
+     nullptr},
+    {"dejitter",
+     false,
+     {{"delta", Read::UlongInt, {{kIntMin, -46341, false, kSquared}, {46341, kIntMax, false, kSquared}}, false}},
+     nullptr,
+     nullptr},
+    {"variance",
+     false,
+     {{"delta", Read::UlongInt, {{kIntMin, -46341, false, kSquared}, {46341, kIntMax, false, kSquared}}, false}},
+     nullptr,
+     nullptr},
+    {"evthres",
+     false,
+     {{"N",
+       Read::UlongUint,
+       {{0, 0, false, "keeps no sample and would crash"}, {500, kUintMax, true, "is above 499, which tslib refuses"}},
+       false}},
+     nullptr,
+     nullptr},
+    {"median",
+     false,
+     {{"depth",
+       Read::UlongUint,
+       {{0, 0, false, "a median of depth 0 cannot run"}, {128, kUintMax, true, "is above 127, which tslib refuses"}},
+       false}},
+     "depth",
+     "tslib's median has no buffers to sort without it and would crash"},
+    {"iir",
+     false,
+     {{"N", Read::UlongUint, {{65536, kUintMax, false, kIirProduct}}, false},
+      {"D", Read::UlongUint, {{65536, kUintMax, false, kIirProduct}}, true}},
+     "D",
+     "would divide by 0"},
+    {"pthres",
+     false,
+     {{"pmin", Read::UlongUint, {}, false}, {"pmax", Read::UlongUint, {}, false}},
+     nullptr,
+     nullptr},
+    {"skip",
+     false,
+     {{"nhead", Read::UlongInt, {}, false},
+      {"ntail", Read::UlongInt, {{kIntMin, -1, false, kSkipBuffer}, {67108864, kIntMax, false, kSkipBuffer}}, false}},
+     nullptr,
+     nullptr},
+    {"lowpass",
+     false,
+     {{"factor", Read::Fraction, {}, false}, {"threshold", Read::LongUchar, {}, false}},
+     nullptr,
+     nullptr},
+    {"debounce", false, {{"drop_threshold", Read::UlongUint, {}, false}}, nullptr, nullptr},
+    {"invert", false, {{"x0", Read::LongInt, {}, false}, {"y0", Read::LongInt, {}, false}}, nullptr, nullptr},
+    {"input", true, {{"grab_events", Read::UlongUint, {}, false}}, nullptr, nullptr},
+    {"touchkit", true, {}, nullptr, nullptr},
+    {"unit_raw", true, {}, nullptr, nullptr},
+};
+
+// tslib reads a line into 512 bytes: a longer one ends its reading there
+constexpr size_t kConfLineMax = 510;
+
+// A number as strtoul and strtol read it with base 0: blanks, a sign, 0x
+// or 0 for the base, then digits as far as they go (none: 0).
+struct ReadNumber {
+    U64 magnitude;  // capped just above 2^32
+    bool negative;
+};
+
+ReadNumber readNumber(const char *s)
 {
-    return length == strlen(name) && memcmp(word, name, length) == 0;
+    while (isspace(static_cast<unsigned char>(*s)))
+        ++s;
+    ReadNumber n = {0, false};
+    if (*s == '+' || *s == '-')
+        n.negative = *s++ == '-';
+    unsigned base = 10;
+    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && isxdigit(static_cast<unsigned char>(s[2]))) {
+        base = 16;
+        s += 2;
+    } else if (s[0] == '0') {
+        base = 8;
+    }
+    constexpr U64 kCap = U64{1} << 33;
+    for (;; ++s) {
+        const int c = tolower(static_cast<unsigned char>(*s));
+        const unsigned digit = isdigit(c) ? static_cast<unsigned>(c - '0')
+                               : (c >= 'a' && c <= 'z') ? static_cast<unsigned>(c - 'a' + 10)
+                                                        : 36u;
+        if (digit >= base)
+            break;
+        n.magnitude = std::min(n.magnitude * base + digit, kCap);
+    }
+    return n;
+}
+
+// One parameter's value as the module keeps it, read alike on the unit
+// (32-bit long) and on this machine; false with *pWhy when tslib cannot
+// read it, or the two would read it differently.
+bool keptValue(const ModuleParam &p, const char *value, S64 *pKept, double *pFraction, const char **pWhy)
+{
+    *pKept = 0;
+    if (p.read == Read::Flag)
+        return true;
+    if (value == nullptr) {
+        *pWhy = "takes a value and has none, which crashes tslib";
+        return false;
+    }
+    if (p.read == Read::Fraction) {
+        const double v = strtod(value, nullptr);
+        if (!(v >= 0.0 && v <= 1.0)) {
+            *pWhy = "is not a number from 0 to 1, which tslib refuses";
+            return false;
+        }
+        *pFraction = static_cast<double>(static_cast<float>(v));
+        return true;
+    }
+    const ReadNumber n = readNumber(value);
+    const bool unsignedRead = p.read == Read::UlongInt || p.read == Read::UlongUint;
+    const U64 limit = unsignedRead ? (U64{1} << 32) - 1 : (n.negative ? U64{1} << 31 : (U64{1} << 31) - 1);
+    if (n.magnitude > limit) {
+        *pWhy = "is beyond the unit's 32-bit long, which tslib refuses there";
+        return false;
+    }
+    if (unsignedRead) {
+        const U32 v = n.negative ? 0u - static_cast<U32>(n.magnitude) : static_cast<U32>(n.magnitude);
+        *pKept = p.read == Read::UlongInt ? S64{static_cast<S32>(v)} : S64{v};
+    } else {
+        const S64 v = n.negative ? -static_cast<S64>(n.magnitude) : static_cast<S64>(n.magnitude);
+        *pKept = p.read == Read::LongUchar ? (v & 0xFF) : v;
+    }
+    if (p.zeroIsOne && *pKept == 0)
+        *pKept = 1;
+    return true;
+}
+
+const char *badRange(const ModuleParam &p, S64 kept, bool each)
+{
+    for (const BadRange &b : p.bad)
+        if (b.why != nullptr && b.each == each && kept >= b.lo && kept <= b.hi)
+            return b.why;
+    return nullptr;
+}
+
+// The next word of [*pAt, end) as strsep with " \t" gives it, empty words
+// included; false when *pAt is null (nothing is left, not even a blank).
+bool nextWord(const char **pAt, const char *end, const char **pWord, size_t *pLength)
+{
+    const char *p = *pAt;
+    if (p == nullptr)
+        return false;
+    const char *q = p;
+    while (q < end && !isBlank(*q))
+        ++q;
+    *pWord = p;
+    *pLength = static_cast<size_t>(q - p);
+    *pAt = q < end ? q + 1 : nullptr;
+    return true;
+}
+
+// The next word as tslib's discard_null_tokens leaves it: the first that is
+// not empty, or the last (empty) one when the line ends in blanks.
+bool nextTslibWord(const char **pAt, const char *end, const char **pWord, size_t *pLength)
+{
+    if (!nextWord(pAt, end, pWord, pLength))
+        return false;
+    while (*pLength == 0 && *pAt != nullptr)
+        nextWord(pAt, end, pWord, pLength);
+    return true;
 }
 
 bool sameName(const char *word, size_t length, const char *name)
@@ -125,107 +331,131 @@ bool sameName(const char *word, size_t length, const char *name)
     return length == strlen(name) && strncasecmp(word, name, length) == 0;
 }
 
-// The ZeroFault of module `name` that parameter (KEY=VALUE) breaks, or null.
-const ZeroFault *zeroFault(const char *name, size_t nameLength, const char *parameter, size_t length)
+const TslibModule *findModule(const char *name, size_t length)
 {
-    const char *eq = static_cast<const char *>(memchr(parameter, '=', length));
-    for (const ZeroFault &f : kZeroFaults) {
-        if (!sameWord(name, nameLength, f.module) ||
-            !sameName(parameter, static_cast<size_t>(eq - parameter), f.parameter))
-            continue;
-        const std::string value(eq + 1, parameter + length);
-        const unsigned long v = strtoul(value.c_str(), nullptr, 0);
-        if (f.asInt ? static_cast<int>(v) == 0 : v == 0)
-            return &f;
-    }
+    for (const TslibModule &m : kTslibModules)
+        if (length == strlen(m.name) && memcmp(name, m.name, length) == 0)
+            return &m;
     return nullptr;
 }
 
-// tslib 1.22's parser crashes on a line whose first word is not one of its
-// keywords and has a word after it, and its modules crash on a parameter
-// that takes a value and is given none ("module linear rot"), or on the
-// numbers of kZeroFaults and kDivisorModule. A line is taken when it is
-// blank, a comment, or "module NAME [PARAMETERS]" / "module_raw NAME
-// [PARAMETERS]": words apart by blanks and tabs, keywords in any case, a
-// word that starts with '#' begins a comment, and each parameter
-// "KEY=VALUE" or the one flag tslib has, "xyswap". The first other line (one
-// with a NUL byte included), line 0 when every line is taken.
-ConfRefusal refusedConfLine(const char *text, size_t length)
+// The canonical configuration handed to tslib, written a module line at a time.
+int m_canonicalFd = -1;
+// where readConf writes it
+int m_canonicalOut = -1;
+
+bool canonicalWrite(const char *text, size_t length)
 {
-    const char *const end = text + length;
-    ConfRefusal r;
-    for (const char *p = text; p < end;) {
-        ++r.line;
-        const char *lineEnd = static_cast<const char *>(memchr(p, '\n', static_cast<size_t>(end - p)));
-        if (lineEnd == nullptr)
-            lineEnd = end;
-        r.fault = ConfFault::NotAModuleLine;
-        if (memchr(p, '\0', static_cast<size_t>(lineEnd - p)) != nullptr)
-            return r;
-        const char *first = nullptr, *name = nullptr;
-        size_t firstLength = 0, nameLength = 0;
-        bool divisorGiven = false;
-        int words = 0;
-        for (const char *q = p; q < lineEnd; ++words) {
-            while (q < lineEnd && isBlank(*q))
-                ++q;
-            if (q == lineEnd || *q == '#')
-                break;
-            const char *word = q;
-            while (q < lineEnd && !isBlank(*q))
-                ++q;
-            const size_t wordLength = static_cast<size_t>(q - word);
-            if (words == 0) {
-                first = word;
-                firstLength = wordLength;
-            } else if (words == 1) {
-                if (!sameName(first, firstLength, "module") && !sameName(first, firstLength, "module_raw"))
-                    return r;
-                name = word;
-                nameLength = wordLength;
-            } else if (const char *eq = static_cast<const char *>(memchr(word, '=', wordLength))) {
-                if (const ZeroFault *f = zeroFault(name, nameLength, word, wordLength)) {
-                    r.fault = ConfFault::Zero;
-                    r.module = f->module;
-                    r.parameter = f->parameter;
-                    return r;
-                }
-                if (sameName(word, static_cast<size_t>(eq - word), kDivisorParameter))
-                    divisorGiven = true;
-            } else if (!sameWord(word, wordLength, "xyswap")) {
-                r.fault = ConfFault::Bare;
-                return r;
-            }
-        }
-        if (words == 1)
-            return r;
-        if (words > 1 && sameWord(name, nameLength, kDivisorModule) && !divisorGiven) {
-            r.fault = ConfFault::NoDivisor;
-            r.module = kDivisorModule;
-            r.parameter = kDivisorParameter;
-            return r;
-        }
-        p = lineEnd + 1;
+    while (length > 0) {
+        const ssize_t n = write(m_canonicalOut, text, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        text += n;
+        length -= static_cast<size_t>(n);
     }
-    return ConfRefusal{};
+    return true;
 }
 
-void reportConfRefusal(const char *conf, const ConfRefusal &r)
+// One module line, [params, end) the words after the name (params null:
+// none, not even a blank): each known parameter checked and written to the
+// canonical configuration with the value the module keeps, once; words
+// tslib ignores are left out with a warning. False, with the reason on
+// stderr, when the line is refused.
+bool takeModuleLine(const char *conf, size_t lineNo, bool raw, const char *name, size_t nameLength,
+                    const char *params, const char *end)
 {
-    switch (r.fault) {
-    case ConfFault::Zero:
-        fprintf(stderr, "ts_config: %s: line %zu: tslib's %s reads this %s as 0 and would crash on it\n", conf,
-                r.line, r.module, r.parameter);
-        break;
-    case ConfFault::NoDivisor:
-        fprintf(stderr, "ts_config: %s: line %zu: tslib's %s would divide by 0 without a %s parameter\n", conf,
-                r.line, r.module, r.parameter);
-        break;
-    default:
-        fprintf(stderr, "ts_config: %s: line %zu is not blank, a comment or a module line%s\n", conf, r.line,
-                r.fault == ConfFault::Bare ? " (a parameter without a value)" : "");
-        break;
+    const int shownName = static_cast<int>(nameLength);
+    if (nameLength == 0) {
+        fprintf(stderr, "ts_config: %s: line %zu names no module\n", conf, lineNo);
+        return false;
     }
+    const char *why = nullptr;
+    const TslibModule *m = findModule(name, nameLength);
+    if (memchr(name, '/', nameLength) != nullptr)
+        why = "is a path, not a module name";
+    else if (m == nullptr)
+        why = "is no tslib module the unit knows";
+    else if (m->raw != raw)
+        why = m->raw ? "reads the panel: a module_raw line, not a module line"
+                     : "is a filter: a module line, not a module_raw line";
+    if (why != nullptr) {
+        fprintf(stderr, "ts_config: %s: line %zu: %.*s %s\n", conf, lineNo, shownName, name, why);
+        return false;
+    }
+    bool given[kModuleParams] = {};
+    S64 kept[kModuleParams] = {};
+    double fraction[kModuleParams] = {};
+    const char *lastWord[kModuleParams] = {};
+    size_t lastLength[kModuleParams] = {};
+    const char *word;
+    size_t length;
+    // words from one that starts with '#' on are a comment to the user, not
+    // to tslib: those it ignores go without a word, the others are said
+    bool afterHash = false;
+    for (const char *at = params; nextWord(&at, end, &word, &length);) {
+        if (length == 0)
+            continue;
+        afterHash = afterHash || word[0] == '#';
+        const char *eq = static_cast<const char *>(memchr(word, '=', length));
+        const size_t keyLength = eq != nullptr ? static_cast<size_t>(eq - word) : length;
+        U32 k = 0;
+        while (k < kModuleParams && !(m->params[k].name != nullptr && sameName(word, keyLength, m->params[k].name)))
+            ++k;
+        if (k == kModuleParams) {
+            if (!afterHash)
+                fprintf(stderr, "ts_config: %s: line %zu: tslib's %s ignores %.*s, left out\n", conf, lineNo,
+                        m->name, static_cast<int>(length), word);
+            continue;
+        }
+        if (afterHash)
+            fprintf(stderr, "ts_config: %s: line %zu: tslib's %s reads %.*s, though it follows a #\n", conf, lineNo,
+                    m->name, static_cast<int>(length), word);
+        const ModuleParam &p = m->params[k];
+        char value[kConfLineMax + 1] = "";
+        if (eq != nullptr)
+            snprintf(value, sizeof value, "%.*s", static_cast<int>(word + length - eq - 1), eq + 1);
+        if (!keptValue(p, eq != nullptr ? value : nullptr, &kept[k], &fraction[k], &why) ||
+            (why = badRange(p, kept[k], true)) != nullptr) {
+            fprintf(stderr, "ts_config: %s: line %zu: %s %.*s %s\n", conf, lineNo, m->name,
+                    static_cast<int>(length), word, why);
+            return false;
+        }
+        given[k] = true;
+        lastWord[k] = word;
+        lastLength[k] = length;
+    }
+    char out[kConfLineMax + 64 * kModuleParams];
+    size_t used = static_cast<size_t>(snprintf(out, sizeof out, "%s %s", raw ? "module_raw" : "module", m->name));
+    for (U32 k = 0; k < kModuleParams; ++k) {
+        const ModuleParam &p = m->params[k];
+        if (p.name != nullptr && !given[k] && m->required != nullptr && strcmp(p.name, m->required) == 0) {
+            fprintf(stderr, "ts_config: %s: line %zu: %s without %s %s\n", conf, lineNo, m->name, p.name,
+                    m->withoutIt);
+            return false;
+        }
+        if (!given[k])
+            continue;
+        if ((why = badRange(p, kept[k], false)) != nullptr) {
+            fprintf(stderr, "ts_config: %s: line %zu: %s %.*s, read as %lld, %s\n", conf, lineNo, m->name,
+                    static_cast<int>(lastLength[k]), lastWord[k], static_cast<long long>(kept[k]), why);
+            return false;
+        }
+        const size_t room = sizeof out - used;
+        if (p.read == Read::Flag)
+            used += static_cast<size_t>(snprintf(out + used, room, " %s", p.name));
+        else if (p.read == Read::Fraction)
+            used += static_cast<size_t>(snprintf(out + used, room, " %s=%.9g", p.name, fraction[k]));
+        else
+            used += static_cast<size_t>(snprintf(out + used, room, " %s=%lld", p.name, static_cast<long long>(kept[k])));
+    }
+    out[used++] = '\n';
+    if (!canonicalWrite(out, used)) {
+        fprintf(stderr, "ts_config: %s: %s\n", conf, strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 enum class Calibration { Applied, Misread, DivisorZero, QuotientOverflow };
@@ -270,26 +500,30 @@ Calibration checkCalibration(const char *text)
     return Calibration::Applied;
 }
 
+// The configuration file the user gave (TSLIB_CONFFILE as it was before
+// the driver named its canonical one for ts_config).
+char m_confPath[4096];
+
 // False, with a message, when tslib must not be handed its files: either
-// one there but refused by readTslibFile, or a configuration line
-// refusedConfLine refuses. Otherwise *pReadRaw tells whether the
-// calibration is not to be applied (checkCalibration), which is reported.
+// one refused by readTslibFile, a configuration that is not there, or one
+// that readConf refuses. Otherwise the canonical configuration is at
+// m_canonicalFd and *pReadRaw tells whether the calibration is not to be
+// applied (checkCalibration), which is reported.
 bool tslibFilesUsable(bool *pReadRaw)
 {
     *pReadRaw = false;
-    const char *conf = tslibFile("TSLIB_CONFFILE", kDefaultConfFile);
+    const char *conf = m_confPath;
     size_t length = 0;
     switch (readTslibFile(conf, &length)) {
     case TslibFile::Refused:
         return false;
-    case TslibFile::Read:
-        if (const ConfRefusal r = refusedConfLine(m_tslibText, length); r.line != 0) {
-            reportConfRefusal(conf, r);
-            return false;
-        }
-        break;
     case TslibFile::Missing:
-        break;  // tslib reports it
+        fprintf(stderr, "ts_config: %s: %s\n", conf, strerror(errno));
+        return false;
+    case TslibFile::Read:
+        if (!TouchReadConf(conf, m_tslibText, length, m_canonicalFd))
+            return false;
+        break;
     }
     const char *calib = tslibFile("TSLIB_CALIBFILE", kDefaultCalibFile);
     switch (readTslibFile(calib, &length)) {
@@ -329,12 +563,30 @@ void closeDevice(void)
     m_pTsDev = nullptr;
 }
 
+// ts_config on the canonical configuration: TSLIB_CONFFILE names the memory
+// file for the call and is then put back as it was.
+int configCanonical(bool confNamed)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/self/fd/%d", m_canonicalFd);
+    setenv("TSLIB_CONFFILE", path, 1);
+    errno = 0;  // tslib's modules test a stale ERANGE after strtoul
+    const int result = ts_config(m_pTsDev);
+    if (confNamed)
+        setenv("TSLIB_CONFFILE", m_confPath, 1);
+    else
+        unsetenv("TSLIB_CONFFILE");
+    return result;
+}
+
 // Opens the device (resolved under the unit root) and configures tslib.
-// Before ts_config the driver reads tslib's files itself (tslibFilesUsable)
-// and refuses any that would hold the start or crash tslib's parser, which
-// goes beyond only calling ts_config. When tslib cannot be configured the
-// device is closed again: tslib's read calls would then use a module chain
-// without a raw module.
+// The driver reads tslib's configuration itself (readConf), checks it
+// against the modules tslib ships, and hands tslib only the canonical
+// configuration it wrote from it, through ts_config; the calibration it
+// checks before tslib's linear filter reads it. This goes beyond only
+// calling ts_config: tslib's parser and modules crash on lines and numbers
+// they take. When tslib cannot be configured the device is closed again:
+// tslib's read calls would then use a module chain without a raw module.
 void openDevice(int nonblock)
 {
     m_isReadRaw = FALSE;
@@ -352,15 +604,30 @@ void openDevice(int nonblock)
         perror("ts_open");
         return;
     }
-    bool readRaw = false;
-    if (!tslibFilesUsable(&readRaw)) {
+    const char *conf = getenv("TSLIB_CONFFILE");
+    const bool confNamed = conf != nullptr;
+    if (snprintf(m_confPath, sizeof m_confPath, "%s", confNamed ? conf : kDefaultConfFile) >=
+        static_cast<int>(sizeof m_confPath)) {
+        fprintf(stderr, "ts_config: TSLIB_CONFFILE: %s\n", strerror(ENAMETOOLONG));
         closeDevice();
         return;
     }
+    m_canonicalFd = memfd_create("ts.conf", MFD_CLOEXEC);
+    if (m_canonicalFd < 0) {
+        perror("ts_config: memfd_create");
+        closeDevice();
+        return;
+    }
+    bool readRaw = false;
+    bool usable = tslibFilesUsable(&readRaw);
     // tslib says why on its own lines; errno it mostly leaves as it was
-    if (ts_config(m_pTsDev) != 0) {
-        fprintf(stderr, "ts_config: tslib could not load %s; its own lines above say why\n",
-                tslibFile("TSLIB_CONFFILE", kDefaultConfFile));
+    if (usable && configCanonical(confNamed) != 0) {
+        fprintf(stderr, "ts_config: tslib could not load %s; its own lines above say why\n", m_confPath);
+        usable = false;
+    }
+    close(m_canonicalFd);
+    m_canonicalFd = -1;
+    if (!usable) {
         closeDevice();
         return;
     }
@@ -439,6 +706,60 @@ bool writeInPlace(const char *path, const char *line, size_t length)
 }
 
 }  // namespace
+
+BOOL TouchReadConf(const char *conf, const char *text, size_t length, int fd)
+{
+    m_canonicalOut = fd;
+    const char *const end = text + length;
+    size_t lineNo = 0;
+    bool rawSeen = false;
+    for (const char *p = text; p < end;) {
+        ++lineNo;
+        const char *lineEnd = static_cast<const char *>(memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (lineEnd == nullptr)
+            lineEnd = end;
+        const char *const next = lineEnd + 1;
+        if (static_cast<size_t>(lineEnd - p) > kConfLineMax) {
+            fprintf(stderr, "ts_config: %s: line %zu is longer than %zu characters, where tslib stops reading\n",
+                    conf, lineNo, kConfLineMax);
+            return FALSE;
+        }
+        if (memchr(p, '\0', static_cast<size_t>(lineEnd - p)) != nullptr) {
+            fprintf(stderr, "ts_config: %s: line %zu is not blank, a comment or a module line\n", conf, lineNo);
+            return FALSE;
+        }
+        const char *at = p;
+        const char *first;
+        size_t firstLength;
+        nextTslibWord(&at, lineEnd, &first, &firstLength);
+        p = next;
+        if (at == nullptr) {  // blank, or one word
+            if (firstLength > 0 && first[0] != '#')
+                fprintf(stderr, "ts_config: %s: line %zu is one word, which tslib skips, left out\n", conf,
+                        lineNo);
+            continue;
+        }
+        if (first[0] == '#')
+            continue;
+        const bool raw = sameName(first, firstLength, "module_raw");
+        if (!raw && !sameName(first, firstLength, "module")) {
+            fprintf(stderr, "ts_config: %s: line %zu is not blank, a comment or a module line\n", conf, lineNo);
+            return FALSE;
+        }
+        const char *name;
+        size_t nameLength;
+        nextTslibWord(&at, lineEnd, &name, &nameLength);
+        if (!takeModuleLine(conf, lineNo, raw, name, nameLength, at, lineEnd))
+            return FALSE;
+        rawSeen = rawSeen || raw;
+    }
+    if (!rawSeen) {
+        fprintf(stderr, "ts_config: %s: no module_raw line, so tslib has no module to read the panel\n", conf);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 
 void touch_init(void)
 {

@@ -30,19 +30,19 @@ typedef struct _tagTOUCHCALIBRATION {
 } TOUCHCALIBRATION_T;
 
 // Opens the device non-blocking and configures tslib ("ts_open" and the
-// system error on stderr when the open fails; when tslib cannot be
-// configured, "ts_config: tslib could not load FILE" after tslib's own
-// lines); notes whether the calibration file is readable. tslib's
-// configuration or calibration file (TSLIB_CONFFILE, TSLIB_CALIBFILE, or
-// /etc/ts.conf and /etc/pointercal) that is there but not a regular file or
-// above 64 KiB, a configuration line that is not blank, a comment or
-// "module[_raw] NAME [PARAMETERS]" or that gives a module a number it
-// crashes on (the file and line are named), or a failed ts_config, leaves
-// the device closed: the unit then runs without touch. A calibration that
-// is not 7 whole numbers and none or 2 more as tslib reads them, or whose
-// divisor is 0, or -1 with a touch that would divide INT_MIN by it, is not
-// applied (the file and the reason are named): samples are read raw and
-// the panel counts as not calibrated.
+// system error on stderr when the open fails); notes whether the
+// calibration file is readable. tslib's configuration (TSLIB_CONFFILE, or
+// /etc/ts.conf) is read by TouchReadConf and tslib gets only the canonical
+// configuration written from it, through ts_config; when tslib cannot be
+// configured with it, "ts_config: tslib could not load FILE" follows
+// tslib's own lines. A configuration or calibration file (TSLIB_CALIBFILE,
+// or /etc/pointercal) that is there but not a regular file or above 64
+// KiB, a configuration that is not there or that TouchReadConf refuses, or
+// a failed ts_config, leaves the device closed: the unit then runs without
+// touch. A calibration that is not 7 whole numbers and none or 2 more as
+// tslib reads them, or whose divisor is 0, or -1 with a touch that would
+// divide INT_MIN by it, is not applied (the file and the reason are
+// named): samples are read raw and the panel counts as not calibrated.
 void touch_init(void);
 // Closes the device when open.
 void touch_deinit(void);
@@ -81,6 +81,17 @@ void TouchMedian(TOUCH_RAW_T *pSamples, S32 n, S32 *pX, S32 *pY);
 // The fit of touch_calibrate without the file: FALSE (with its messages)
 // when the determinant is too small or a coefficient leaves the S32 range.
 BOOL TouchCalibrationFit(TOUCHCALIBRATION_T *pCal);
+// tslib's configuration text (of the file `conf` names) read as tslib
+// reads it and checked against the modules it ships: the canonical
+// configuration, one line a module with each parameter it was given once,
+// at the value the module keeps, goes to fd. FALSE, with the file, line and
+// reason on stderr, at the first line refused: one tslib would crash on,
+// refuse, or read otherwise on the unit than on a 64-bit machine; a value
+// that would crash a module or read every press as pressure 0; a module
+// named by a path or unknown; or when no line names a raw module. A line of
+// one word, which tslib skips, and a word a module ignores are left out
+// with a warning ("..., left out").
+BOOL TouchReadConf(const char *conf, const char *text, size_t length, int fd);
 // Writes line to the file `path` names: a temporary file beside it, written
 // whole, synced and renamed onto it with the old file's mode (0644 for a new
 // one). A link, a file another user owns, or a file in a folder where no

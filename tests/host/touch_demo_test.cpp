@@ -142,12 +142,6 @@ const BrokenTouch kBrokenTouch[] = {
          return std::vector<std::string>{};
      },
      false, false, "/etc/ts.conf"},
-    {"KeywordAlone",
-     [](const UnitRootDir &r) {
-         r.Write("/etc/ts.conf", std::string(kTsConf) + "module\n");
-         return std::vector<std::string>{};
-     },
-     false, false, "/etc/ts.conf"},
     // tslib's modules crash on a parameter that takes a value and has none
     {"ParameterWithoutValue",
      [](const UnitRootDir &r) {
@@ -563,3 +557,165 @@ TEST_P(BrokenTouchDashboard, RunsOnWithoutTouch)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roots, BrokenTouchDashboard, ::testing::ValuesIn(kBrokenTouch), BrokenTouchName);
+
+namespace {
+
+// ts.conf lines after the raw module's line, each run by the unit against
+// the real tslib with every filter Debian's tslib ships in the plugin folder.
+enum class ConfRun {
+    Refused,  // runs on without touch and says why
+    Works,    // the panel is read: Count answers
+};
+struct ConfLine {
+    const char *name;
+    const char *lines;
+    ConfRun run;
+    const char *said;  // a phrase of the line that names the file (Works: a warning; null: none)
+    int tap[2] = {kCount[0], kCount[1]};  // raw position of a touch on Count
+};
+
+const ConfLine kConfLines[] = {
+    // a '#' inside a line hands the words after it to the module
+    {"HashBeforeABareRot", "module linear # rot\n", ConfRun::Refused, "takes a value and has none"},
+    {"HashBeforeABareN", "module iir D=2 # N\n", ConfRun::Refused, "takes a value and has none"},
+    {"HashBeforePressureDivZero", "module linear # pressure_div=0\n", ConfRun::Refused, "would divide by 0"},
+    {"HashBeforeEvthresZero", "module evthres # N=0\n", ConfRun::Refused, "keeps no sample"},
+    {"HashBeforeMedianZero", "module median # depth=0\n", ConfRun::Refused, "a median of depth 0 cannot run"},
+    // a module named by a path
+    {"DotSlashLinear", "module ./linear pressure_div=0\n", ConfRun::Refused, "is a path, not a module name"},
+    {"UpAndDownLinear", "module ../ts/linear pressure_div=0\n", ConfRun::Refused, "is a path, not a module name"},
+    {"DoubleSlashLinear", "module .//linear pressure_div=0\n", ConfRun::Refused, "is a path, not a module name"},
+    {"DotSlashEvthres", "module ./evthres N=0\n", ConfRun::Refused, "is a path, not a module name"},
+    {"DotSlashIir", "module ./iir N=1\n", ConfRun::Refused, "is a path, not a module name"},
+    // values tslib takes and crashes or writes outside a buffer on
+    {"MedianDepthZero", "module median depth=0\n", ConfRun::Refused, "a median of depth 0 cannot run"},
+    {"MedianDepthEmpty", "module median depth=\n", ConfRun::Refused, "a median of depth 0 cannot run"},
+    {"MedianDepthLetters", "module median depth=abc\n", ConfRun::Refused, "a median of depth 0 cannot run"},
+    // its sort buffers are made only for a depth given
+    {"MedianWithoutDepth", "module median\n", ConfRun::Refused, "median without depth"},
+    {"SkipNtailTwoToThe31", "module skip ntail=2147483648\n", ConfRun::Refused, "buffer size that leaves 32 bits"},
+    // settings that read every press as pressure 0: said, no touch
+    {"PressureDivMinusOne", "module linear pressure_div=-1\n", ConfRun::Refused, "reads every press as pressure 0"},
+    {"PressureDivTwoToThe32Less1", "module linear pressure_div=4294967295\n", ConfRun::Refused,
+     "reads every press as pressure 0"},
+    {"PressureMulZero", "module linear pressure_mul=0\n", ConfRun::Refused, "reads every press as pressure 0"},
+    {"PressureMulEmpty", "module linear pressure_mul=\n", ConfRun::Refused, "reads every press as pressure 0"},
+    {"PressureMulLetters", "module linear pressure_mul=abc\n", ConfRun::Refused, "reads every press as pressure 0"},
+    // lines tslib runs fine
+    {"RepeatedParameterLastWins", "module linear pressure_div=0 pressure_div=5\n", ConfRun::Works, nullptr},
+    {"FlagInCapitals", "module linear XYSWAP\n", ConfRun::Works, nullptr, {kCount[1], kCount[0]}},
+    {"WordTheModuleIgnores", "module linear foo\n", ConfRun::Works, "tslib's linear ignores foo, left out"},
+    {"OneWordLine", "abc\nmodule linear\n", ConfRun::Works, "line 2 is one word, which tslib skips, left out"},
+    {"KeywordAlone", "module linear\nmodule\n", ConfRun::Works, "line 3 is one word, which tslib skips, left out"},
+    {"DejitterBlankAfterEquals", "module dejitter delta= 5\n", ConfRun::Works, "tslib's dejitter ignores 5"},
+    {"VarianceBlankAfterEquals", "module variance delta= 5\n", ConfRun::Works, "tslib's variance ignores 5"},
+    {"IirBlankAfterEquals", "module iir D= 5\n", ConfRun::Works, "tslib's iir ignores 5"},
+    {"PthresBlankAfterEquals", "module pthres pmin= 5\n", ConfRun::Works, "tslib's pthres ignores 5"},
+    {"SkipBlankAfterEquals", "module skip nhead= 5\n", ConfRun::Works, "tslib's skip ignores 5"},
+    {"LowpassBlankAfterEquals", "module lowpass threshold= 5\n", ConfRun::Works, "tslib's lowpass ignores 5"},
+    {"DebounceBlankAfterEquals", "module debounce drop_threshold= 5\n", ConfRun::Works, "tslib's debounce ignores 5"},
+    // x0 read as 0 turns x to -x; a second invert turns it back
+    {"InvertBlankAfterEquals", "module invert x0= 5\nmodule invert x0=0\n", ConfRun::Works,
+     "tslib's invert ignores 5"},
+};
+
+void PrintTo(const ConfLine &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+std::string ConfLineName(const ::testing::TestParamInfo<ConfLine> &info)
+{
+    return info.param.name;
+}
+
+// The root's ts.conf of the line, every filter module Debian's tslib ships
+// beside linear in its plugin folder.
+void PutConfLine(const UnitRootDir &root, const ConfLine &c)
+{
+    char target[4096] = {};
+    const std::string plugins = root.File("/usr/lib/ts");
+    ASSERT_GT(readlink((plugins + "/linear.so").c_str(), target, sizeof target - 1), 0);
+    const std::string system = std::string(target).substr(0, std::string(target).rfind('/'));
+    for (const char *module :
+         {"debounce", "dejitter", "evthres", "iir", "invert", "lowpass", "median", "pthres", "skip", "variance"})
+        ASSERT_EQ(symlink((system + "/" + module + ".so").c_str(), (plugins + "/" + module + ".so").c_str()), 0)
+            << module;
+    root.Write("/etc/ts.conf", "module_raw unit_raw\n" + std::string(c.lines));
+}
+
+// Each ts_config line names the root's ts.conf; a refused configuration
+// ends in the line with the reason, a working one has warnings only.
+void ExpectSaid(const ConfLine &c, const UnitRootDir &root, const std::string &err)
+{
+    const std::string conf = root.File("/etc/ts.conf");
+    std::istringstream lines(err);
+    bool said = c.said == nullptr;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("ts_config: ", 0) != 0)
+            continue;
+        EXPECT_EQ(line.rfind("ts_config: " + conf + ": line ", 0), 0u) << line;
+        if (c.run == ConfRun::Works) {
+            EXPECT_NE(line.find(", left out"), std::string::npos) << "not a warning: " << line;
+        }
+        said = said || line.find(c.said) != std::string::npos;
+    }
+    EXPECT_TRUE(said) << "no ts_config line says \"" << c.said << "\":\n" << err;
+    EXPECT_EQ(err.find("Success"), std::string::npos) << err;
+}
+
+class ConfLineDemo : public TouchDemoTest, public ::testing::WithParamInterface<ConfLine> {};
+class ConfLineDashboard : public DashboardTouchTest, public ::testing::WithParamInterface<ConfLine> {};
+
+}  // namespace
+
+// The demonstration program on each line: a refused one crashes nothing,
+// the watchdog is fed through touches at the three buttons, the reason is
+// said and SIGTERM ends the program; a line tslib runs fine gives working
+// touch.
+TEST_P(ConfLineDemo, RunsAsTslibReadsTheLine)
+{
+    const ConfLine &c = GetParam();
+    PutConfLine(root, c);
+    UnitProcess demo = StartDemo();
+    ASSERT_TRUE(demo.WaitForOutput("touch_demo: ready", 5000)) << demo.Out() << demo.Err();
+    if (c.run == ConfRun::Works) {
+        Tap(c.tap[0], c.tap[1]);
+        EXPECT_TRUE(demo.WaitForOutput("touch_demo: Count clicked 1", 3000)) << demo.Out() << demo.Err();
+    } else {
+        TryTap(kCount[0], kCount[1]);
+        TryTap(kHold[0], kHold[1]);
+        TryTap(kCal[0], kCal[1]);
+    }
+    ExpectFedWatchdog(root, demo);
+    ExpectSaid(c, root, demo.Err());
+    if (c.run == ConfRun::Refused) {
+        EXPECT_EQ(demo.Out().find("clicked"), std::string::npos) << demo.Out();
+    }
+    demo.Signal(SIGTERM);
+    ASSERT_TRUE(demo.WaitExit(3000));
+    EXPECT_EQ(demo.ExitCode(), 0) << demo.Err();
+}
+
+// The dashboard on each line: it runs on and feeds its watchdog, says why
+// it has no touch or what it left out, reads the panel where tslib runs
+// the line, and stops in order.
+TEST_P(ConfLineDashboard, RunsAsTslibReadsTheLine)
+{
+    const ConfLine &c = GetParam();
+    PutConfLine(root, c);
+    UnitProcess unit = StartDashboard();
+    ASSERT_TRUE(WaitStarted(unit)) << unit.Out() << unit.Err();
+    for (int k = 0; k < 3; ++k) {
+        const int down = RunUnitsim({"touch", root.Path(), "400", "240", "down", "2"});
+        RunUnitsim({"touch", root.Path(), "400", "240", "up"});
+        // 1: no unit reads the panel
+        EXPECT_EQ(down, c.run == ConfRun::Works ? 0 : 1);
+    }
+    ExpectFedWatchdog(root, unit);
+    ExpectSaid(c, root, unit.Err());
+    Stop(unit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ConfLineDemo, ::testing::ValuesIn(kConfLines), ConfLineName);
+INSTANTIATE_TEST_SUITE_P(Lines, ConfLineDashboard, ::testing::ValuesIn(kConfLines), ConfLineName);

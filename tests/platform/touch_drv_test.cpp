@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -533,89 +534,205 @@ TEST_F(TouchDriverTest, DivisorOfZeroAndAConfigurationThatIsNoFile)
     testing::internal::GetCapturedStderr();
 }
 
-// The configuration is handed to tslib only when every line is blank, a
-// comment or a module line as tslib reads them, with no number its modules
-// crash on; otherwise the line is named and the panel stays closed (no
-// reader for the touch tool). A configuration that tslib refuses itself is
-// named as well, after tslib's own lines.
+// What readConfig made of a configuration: its result, what it printed and
+// the canonical configuration it wrote.
+struct ReadConfig {
+    bool taken;
+    std::string err;
+    std::string canonical;
+};
+
+ReadConfig ReadConfigText(const std::string &conf, const std::string &text)
+{
+    ReadConfig r;
+    const int fd = memfd_create("canonical", MFD_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    testing::internal::CaptureStderr();
+    r.taken = TouchReadConf(conf.c_str(), text.data(), text.size(), fd) == TRUE;
+    r.err = testing::internal::GetCapturedStderr();
+    char buf[4096];
+    ssize_t n;
+    lseek(fd, 0, SEEK_SET);
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        r.canonical.append(buf, static_cast<size_t>(n));
+    close(fd);
+    return r;
+}
+
+// The configuration is read as tslib reads it (words at blanks and tabs, a
+// comment only as a line's first word, keywords and parameter names in any
+// case, the last of a repeated parameter kept) and checked against its
+// modules; tslib gets only the canonical configuration written from it,
+// each parameter once at the value the module keeps. A refused line is
+// named with the reason and the panel stays closed (no reader for the
+// touch tool); a word tslib ignores is left out with a warning and the
+// panel is read. The same on the unit's 32-bit ARM as here.
 TEST_F(TouchDriverTest, ConfigurationLinesTakenAsTslibReadsThem)
 {
     const std::string conf = getenv("TSLIB_CONFFILE");
-    // iir and evthres beside linear in the root's plugin folder
+    // the modules Debian's tslib ships beside unit_raw and linear, but for touchkit
     char target[4096] = {};
     const std::string plugins = root.File("/usr/lib/ts");
     ASSERT_GT(readlink((plugins + "/linear.so").c_str(), target, sizeof target - 1), 0);
     const std::string system = std::string(target).substr(0, std::string(target).rfind('/'));
-    for (const char *module : {"iir.so", "evthres.so"})
-        ASSERT_EQ(symlink((system + "/" + module).c_str(), (plugins + "/" + module).c_str()), 0) << module;
+    for (const char *module : {"debounce", "dejitter", "evthres", "iir", "input", "invert", "lowpass", "median",
+                               "pthres", "skip", "variance"})
+        ASSERT_EQ(symlink((system + "/" + module + ".so").c_str(), (plugins + "/" + module + ".so").c_str()), 0)
+            << module;
 
+    const std::string raw = "module_raw unit_raw\n";
     const std::string notModule = " is not blank, a comment or a module line";
-    const std::string bare = notModule + " (a parameter without a value)";
-    const std::string pressureDiv = ": tslib's linear reads this pressure_div as 0 and would crash on it";
-    const std::string evthresN = ": tslib's evthres reads this N as 0 and would crash on it";
-    const std::string iirD = ": tslib's iir would divide by 0 without a D parameter";
+    const std::string bare = "takes a value and has none, which crashes tslib";
+    const std::string byZero = "would divide by 0";
+    const std::string pressureZero = "reads every press as pressure 0";
+    const std::string beyond = "is beyond the unit's 32-bit long, which tslib refuses there";
+    const std::string path = "is a path, not a module name";
+    const std::string skipped = " is one word, which tslib skips, left out";
     constexpr int kByTslib = -1;  // tslib itself refuses it
     const struct {
         std::string text;
-        int refusedLine;  // 0: the panel is read
-        std::string why = "";
+        int refusedLine;          // 0: the panel is read
+        std::string said = "";    // refused: the reason; read: a warning ("": none)
+        std::string canonical = "";  // read: what tslib gets
     } cases[] = {
-        {"module_raw unit_raw\nmodule linear", 0},
-        {"# panel\n\n \t \n\tMODULE_RAW\t unit_raw  # raw\n#\nModule linear rot=0\t#x\n", 0},
-        {"module_raw unit_raw\nmodul linear\n", 2, notModule},
-        {"abc def\nmodule_raw unit_raw\nmodule linear\n", 1, notModule},
+        {"module_raw unit_raw\nmodule linear", 0, "", raw + "module linear\n"},
+        {"# panel\n\n \t \n\tMODULE_RAW\t unit_raw  # raw\n#\nModule linear rot=0\t#x\n", 0, "",
+         raw + "module linear rot=0\n"},
+        {"module_raw unit_raw\nmodule linear xyswap rot=1 pressure_div=1\n", 0, "",
+         raw + "module linear xyswap pressure_div=1 rot=1\n"},
+        {raw + "module linear pressure_div=0x10 pressure_div=-1 pressure_div=010\n", 0, "",
+         raw + "module linear pressure_div=8\n"},
+        {raw + "module evthres N=3\nmodule linear pressure_div=7\n", 0, "",
+         raw + "module evthres N=3\nmodule linear pressure_div=7\n"},
+        // tslib keeps 1 for a D of 0
+        {raw + "module iir N=6 d=10\nmodule iir D=0 N=1\n", 0, "", raw + "module iir N=6 D=10\nmodule iir N=1 D=1\n"},
+        {raw + "module lowpass factor=0.5 threshold=-1\nmodule invert x0=-800 y0=0x1E0\n", 0, "",
+         raw + "module lowpass factor=0.5 threshold=255\nmodule invert x0=-800 y0=480\n"},
+        {raw + "module skip nhead=-1 ntail=0\nmodule median depth=5 DEPTH=0x3\nmodule pthres pmin=2 pmax=4294967295\n",
+         0, "", raw + "module skip nhead=-1 ntail=0\nmodule median depth=3\nmodule pthres pmin=2 pmax=4294967295\n"},
+        {raw + "module dejitter delta=-46340\nmodule variance delta=46340\nmodule debounce drop_threshold=20\n", 0,
+         "", raw + "module dejitter delta=-46340\nmodule variance delta=46340\nmodule debounce drop_threshold=20\n"},
+        // repeats, case, words tslib ignores, lines it skips
+        {raw + "module linear pressure_div=0 pressure_div=5\n", 0, "", raw + "module linear pressure_div=5\n"},
+        {raw + "module linear XYSWAP Pressure_Mul=2\n", 0, "", raw + "module linear xyswap pressure_mul=2\n"},
+        {raw + "module linear foo\n", 0, ": line 2: tslib's linear ignores foo, left out", raw + "module linear\n"},
+        {"module_raw unit_raw delta\nmodule linear\n", 0, ": line 1: tslib's unit_raw ignores delta, left out",
+         raw + "module linear\n"},
+        {raw + "module dejitter delta= 5\n", 0, ": line 2: tslib's dejitter ignores 5, left out",
+         raw + "module dejitter delta=0\n"},
+        {raw + "module linear\nmodule\n", 0, ": line 3" + skipped, raw + "module linear\n"},
+        {raw + "abc\nmodule linear\n", 0, ": line 2" + skipped, raw + "module linear\n"},
+        {raw + " module iir N=6 # D=10\n", 0, ": line 2: tslib's iir reads D=10, though it follows a #",
+         raw + "module iir N=6 D=10\n"},
+        // not a module line
+        {raw + "modul linear\n", 2, notModule},
+        {"abc def\n" + raw + "module linear\n", 1, notModule},
         {"moduleraw unit_raw\nmodule linear\n", 1, notModule},
-        {"module_raw unit_raw\nmodule linear\nmodule\n", 3, notModule},
-        {"module_raw unit_raw\nmodule #linear\n", 2, notModule},
-        {"module_raw unit_raw\nlinear\n", 2, notModule},
-        {"module_raw unit_raw\nmodule#c linear\n", 2, notModule},
-        {"module_raw unit_raw\nmodule linear\0abc def\n"s, 2, notModule},
-        {"module_raw unit_raw\nmodule linear xyswap rot=1 pressure_div=1\n", 0},
-        {"module_raw unit_raw\nmodule linear rot\n", 2, bare},
-        {"module_raw unit_raw\nmodule pthres pmin=1 pmax\n", 2, bare},
-        {"module_raw unit_raw delta\nmodule linear\n", 1, bare},
-        {"abc def ghi\nmodule_raw unit_raw\nmodule linear\n", 1, notModule},
-        // numbers as the modules read them (strtoul, any base)
-        {"module_raw unit_raw\nmodule linear pressure_div=0\n", 2, pressureDiv},
-        {"module_raw unit_raw\nmodule linear xyswap pressure_div=\n", 2, pressureDiv},
-        {"module_raw unit_raw\nmodule linear pressure_div=abc\n", 2, pressureDiv},
-        {"module_raw unit_raw\nmodule linear pressure_div=1 PRESSURE_DIV=0x0\n", 2, pressureDiv},
-        {"module_raw unit_raw\nmodule linear pressure_div=-0\n", 2, pressureDiv},
-        {"module_raw unit_raw\nmodule linear pressure_div=0x10 pressure_div=-1 pressure_div=010\n", 0},
-        {"module_raw unit_raw\nmodule linear pressure_div=-1\nmodule linear pressure_div==1\n", 3, pressureDiv},
-        // an int holds its low 32 bits where a long has 64; with 32 tslib refuses it
-        {"module_raw unit_raw\nmodule linear pressure_div=4294967296\n", sizeof(long) > 4 ? 2 : kByTslib,
-         pressureDiv},
-        {"module_raw unit_raw\nmodule evthres N=0\n", 2, evthresN},
-        {"module_raw unit_raw\nmodule evthres n=abc\n", 2, evthresN},
-        {"module_raw unit_raw\nmodule evthres N=3\nmodule linear pressure_div=7\n", 0},
-        {"module_raw unit_raw\nmodule evthres N=4294967296\n", kByTslib},
-        {"module_raw unit_raw\nmodule iir\n", 2, iirD},
-        {"module_raw unit_raw\n module iir N=6 # D=10\n", 2, iirD},
-        {"module_raw unit_raw\nmodule iir N=6 d=10\nmodule iir D=0 N=1\n", 0},
-        // what tslib refuses itself, errno left as it was
-        {"", kByTslib},
-        {"# nothing\n", kByTslib},
-        {"module_raw unit_raw\nmodule nosuchfilter\n", kByTslib},
-        {"module_raw unit_raw\nmodule linear rot=5\n", kByTslib},
+        {raw + "module#c linear\n", 2, notModule},
+        {raw + "module linear\0abc def\n"s, 2, notModule},
+        {"abc def ghi\n" + raw + "module linear\n", 1, notModule},
+        {raw + "abc \nmodule linear\n", 2, notModule},
+        {raw + "module linear " + std::string(500, ' ') + "\n", 2,
+         " is longer than 510 characters, where tslib stops reading"},
+        // a # inside a line hands the words after it to the module
+        {raw + "module linear # rot\n", 2, ": line 2: linear rot " + bare},
+        {raw + "module linear # pressure_div=0\n", 2, byZero},
+        {raw + "module iir D=2 # N\n", 2, ": line 2: iir N " + bare},
+        {raw + "module evthres # N=0\n", 2, "keeps no sample and would crash"},
+        {raw + "module median # depth=0\n", 2, "a median of depth 0 cannot run"},
+        {raw + "module pthres pmin=1 pmax\n", 2, bare},
+        // modules by a path, unknown ones, the wrong kind
+        {raw + "module ./linear pressure_div=0\n", 2, ": line 2: ./linear " + path},
+        {raw + "module ../ts/linear pressure_div=0\n", 2, path},
+        {raw + "module .//linear\n", 2, path},
+        {raw + "module ./evthres N=0\n", 2, path},
+        {raw + "module ./iir N=1\n", 2, path},
+        {raw + "module #linear\n", 2, ": line 2: #linear is no tslib module the unit knows"},
+        {raw + "module nosuchfilter\n", 2, "is no tslib module the unit knows"},
+        {raw + "module LINEAR\n", 2, "is no tslib module the unit knows"},
+        {"module_raw nosuch\nmodule linear\n", 1, "is no tslib module the unit knows"},
+        {raw + "module_raw linear\n", 2, "is a filter"},
+        {raw + "module unit_raw\n", 2, "reads the panel"},
+        {raw + "module \n", 2, " names no module"},
+        {"", kByTslib - 1, "no module_raw line"},
+        {"# nothing\nmodule linear\n", kByTslib - 1, "no module_raw line"},
+        // numbers as the modules read them
+        {raw + "module linear pressure_div=0\n", 2, ": line 2: linear pressure_div=0, read as 0, " + byZero},
+        {raw + "module linear xyswap pressure_div=\n", 2, byZero},
+        {raw + "module linear pressure_div=abc\n", 2, ": line 2: linear pressure_div=abc, read as 0, " + byZero},
+        {raw + "module linear pressure_div=1 PRESSURE_DIV=0x0\n", 2, byZero},
+        {raw + "module linear pressure_div=-0\n", 2, byZero},
+        {raw + "module linear pressure_div=5 pressure_div=0\n", 2, byZero},
+        {raw + "module linear pressure_div=-1\nmodule linear pressure_div==1\n", 2, pressureZero},
+        {raw + "module linear pressure_div=4294967295\n", 2, pressureZero},
+        {raw + "module linear pressure_mul=0\n", 2, pressureZero},
+        {raw + "module linear pressure_mul=\n", 2, pressureZero},
+        {raw + "module linear pressure_mul=abc\n", 2, pressureZero},
+        // a long of 32 bits cannot hold it: read otherwise on the unit
+        {raw + "module linear pressure_div=4294967296\n", 2, beyond},
+        {raw + "module evthres N=4294967296\n", 2, beyond},
+        {raw + "module invert x0=2147483648\n", 2, beyond},
+        {raw + "module invert y0=-2147483649\n", 2, beyond},
+        {raw + "module evthres N=0\n", 2, "keeps no sample and would crash"},
+        {raw + "module evthres n=abc\n", 2, "keeps no sample and would crash"},
+        {raw + "module evthres N=500 N=5\n", 2, "is above 499, which tslib refuses"},
+        {raw + "module iir\n", 2, ": line 2: iir without D " + byZero},
+        {raw + "module iir N=1\n", 2, byZero},
+        {raw + "module iir N=65536 D=65536\n", 2, "leaves the filter's products beyond a 32-bit int"},
+        {raw + "module median depth=0\n", 2, "a median of depth 0 cannot run"},
+        {raw + "module median depth=\n", 2, "a median of depth 0 cannot run"},
+        {raw + "module median depth=abc\n", 2, "a median of depth 0 cannot run"},
+        {raw + "module median depth=128\n", 2, "is above 127, which tslib refuses"},
+        {raw + "module median\n", 2, "median without depth"},
+        {raw + "module skip ntail=2147483648\n", 2,
+         ": line 2: skip ntail=2147483648, read as -2147483648, gives a buffer size that leaves 32 bits"},
+        {raw + "module skip ntail=-1\n", 2, "gives a buffer size that leaves 32 bits"},
+        {raw + "module skip ntail=67108864\n", 2, "gives a buffer size that leaves 32 bits"},
+        {raw + "module dejitter delta=46341\n", 2, "is squared, which leaves a 32-bit int"},
+        {raw + "module variance delta=4294967295 delta=-46341\n", 2, "is squared, which leaves a 32-bit int"},
+        {raw + "module lowpass factor=2\n", 2, "is not a number from 0 to 1, which tslib refuses"},
+        {raw + "module lowpass factor=nan\n", 2, "is not a number from 0 to 1, which tslib refuses"},
+        {raw + "module linear rot=5 rot=1\n", 2, "is not a rotation 0 to 3, which tslib refuses"},
+        // what tslib refuses itself: a module not in the plugin folder
+        {"module_raw touchkit\nmodule linear\n", kByTslib},
     };
     for (const auto &c : cases) {
+        const ReadConfig r = ReadConfigText(conf, c.text);
         WriteFile(conf, c.text);
         bool read = false;
         errno = 0;
         const std::string err = Reopen(&read);
+        EXPECT_EQ(err.find("Success"), std::string::npos) << err;
         if (c.refusedLine == 0) {
+            EXPECT_TRUE(r.taken) << c.text;
+            EXPECT_EQ(r.canonical, c.canonical) << c.text;
+            // the canonical configuration reads as itself, without a word
+            const ReadConfig again = ReadConfigText(conf, r.canonical);
+            EXPECT_TRUE(again.taken) << r.canonical;
+            EXPECT_EQ(again.err, "") << r.canonical;
+            EXPECT_EQ(again.canonical, r.canonical);
             EXPECT_TRUE(read) << c.text;
-            EXPECT_EQ(err, "") << c.text;
+            if (c.said.empty())
+                EXPECT_EQ(err, "") << c.text;
+            else
+                EXPECT_EQ(err, "ts_config: " + conf + c.said + "\n") << c.text;
         } else if (c.refusedLine == kByTslib) {
+            EXPECT_TRUE(r.taken) << c.text;
             EXPECT_FALSE(read) << c.text;
             const std::string line = "ts_config: tslib could not load " + conf + "; its own lines above say why\n";
             EXPECT_GT(err.size(), line.size()) << "no line of tslib's: " << c.text;
             EXPECT_EQ(err.substr(err.size() - std::min(err.size(), line.size())), line) << c.text;
-            EXPECT_EQ(err.find("Success"), std::string::npos) << err;
         } else {
+            EXPECT_FALSE(r.taken) << c.text;
             EXPECT_FALSE(read) << c.text;
-            EXPECT_EQ(err, "ts_config: " + conf + ": line " + std::to_string(c.refusedLine) + c.why + "\n") << c.text;
+            // the last line names the file, the line (but for the file as a
+            // whole) and the reason; warnings may come before it
+            const std::string start =
+                "ts_config: " + conf + (c.refusedLine > 0 ? ": line " + std::to_string(c.refusedLine) : ": ");
+            const size_t last = err.rfind('\n', err.size() - 2) + 1;
+            EXPECT_EQ(err.find(start, last), last) << err << c.text;
+            EXPECT_NE(err.find(c.said, last), std::string::npos) << err << c.text;
+            EXPECT_EQ(r.err, err) << c.text;
         }
     }
 }

@@ -21,9 +21,15 @@
 
 namespace {
 
-// Frames per batch: about 49 kB of messages, within the port's 64 kB
-// receive buffer.
-constexpr int kBatch = 1000;
+// Frames per batch: about 20 kB of messages, within the port's 64 kB
+// receive buffer, and 44 ms of bus time at 1 Mbit/s, within the 50 ms a
+// port that waited takes at once (the stand-in takes no more than its bus
+// carries).
+constexpr int kBatch = 400;
+// Paused before each batch, so that the port may take it whole; a fixed
+// count of batches, as each pause is long beside the drain.
+constexpr useconds_t kBusTimeUs = 50000;
+constexpr int kBatches = 100;
 
 int m_server = -1;
 long m_count = 0;
@@ -87,6 +93,7 @@ void drainBatches(benchmark::State &state, CAN_CALLBACK_T callback)
         state.PauseTiming();
         SocketcandWriteAll(m_server, frames.data(), frames.size());
         m_count = 0;
+        usleep(kBusTimeUs);
         state.ResumeTiming();
         while (m_count < kBatch)
             CANProcessRx();
@@ -95,14 +102,14 @@ void drainBatches(benchmark::State &state, CAN_CALLBACK_T callback)
 }
 
 void BM_CANProcessRx_Callback(benchmark::State &state) { drainBatches(state, count); }
-BENCHMARK(BM_CANProcessRx_Callback)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CANProcessRx_Callback)->Unit(benchmark::kMicrosecond)->Iterations(kBatches);
 
 void BM_CANProcessRx_BusTable(benchmark::State &state)
 {
     started_38652__0002 = 1;  // the slots, on the port opened here
     drainBatches(state, tableAndCount);
 }
-BENCHMARK(BM_CANProcessRx_BusTable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CANProcessRx_BusTable)->Unit(benchmark::kMicrosecond)->Iterations(kBatches);
 
 // The parser alone, per message.
 void BM_SocketcandParse(benchmark::State &state)

@@ -55,6 +55,7 @@ bool setUp(void)
     setenv(SOCKETCAND_SERVER_ENV, where, 1);
     std::thread greeter([listenFd] { m_server = SocketcandServeGreeting(listenFd, FALSE, 5000); });
     can_set_receive_callback(CAN_PORT1, onFrame);
+    can_bitrate_set(CAN_PORT1, 1000000);  // the program's rate: the port takes frames as fast as that bus
     int opened = can_open(CAN_PORT1);
     fflush(stdout);  // its bit-timing line before the fuzzer's report
     greeter.join();

@@ -6,6 +6,7 @@
 #include <linux/can/raw.h>
 #include <linux/sockios.h>
 #include <net/if.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -40,6 +41,15 @@ constexpr U32 kGreetTimeoutMs = 2000;
 // restarts after bus-off; an attempt not greeted within kGreetTimeoutMs is
 // dropped.
 constexpr U64 kRedialMs = 500;
+// A port takes frames no faster than its bus carries them: each frame
+// costs its bus time at the port's bit rate, and the time the port did not
+// read counts up to kBusBacklogNs: 50 ms, three passes of a 60 Hz main
+// loop, about 450 frames of 8 bytes at 1 Mbit/s. What a faster server sends
+// waits in the connection (TCP holds the server back), as a real bus never
+// brings more.
+constexpr S64 kBusBacklogNs = 50000000;
+// A port whose controller has no bit rate counts as the fastest bus.
+constexpr U32 kFastestBitrate = 1000000;
 
 // Made-up controller clock: 24 MHz, 8 time quanta a bit (sync 1, propagation
 // 3, phase 1 2, phase 2 2: sample point 75.0 %), SJW 1.
@@ -57,12 +67,17 @@ struct CONNECTION_T {
     std::atomic<int> fd{-1};  // -1: free
     std::mutex lock;          // transmits come from two threads
     SOCKETCAND_ADDRESS_T server;
+    struct sockaddr_in serverAt;  // its address, resolved when the socket opened
     int ifindex;              // bound interface, 0 before bind
     char bus[IFNAMSIZ];       // its name
     int rcvbuf;               // SO_RCVBUF as set, 0 when not
     can_err_mask_t errMask;   // CAN_RAW_ERR_FILTER
     BOOL stamped;
     struct timeval stamp;  // of the last frame read
+    U32 bitrate;           // the controller's at bind
+    S64 busCreditNs;       // bus time the port may still take
+    U64 busStampNs;        // when it was counted
+    BOOL floodTold;        // a server faster than the bus said once
     SOCKETCAND_RX_T rx;
     size_t txPending;
     char tx[kTxPendingBytes];
@@ -121,6 +136,51 @@ const char *nameOf(int ifindex)
     return m_controllers[ifindex - 1].name;
 }
 
+U64 nowNs(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (U64)ts.tv_sec * 1000000000ULL + (U64)ts.tv_nsec;
+}
+
+// Bus time of a frame: its bits without stuffing (44 and 8 a data byte with
+// an 11-bit identifier, 64 and 8 with a 29-bit one) and the 3 of the pause
+// after it.
+S64 frameNs(const struct can_frame &f, U32 bitrate)
+{
+    U32 bits = (f.can_id & CAN_EFF_FLAG) ? 67 : 47;
+    if (!(f.can_id & CAN_RTR_FLAG))
+        bits += 8u * (f.can_dlc > CAN_MAX_DLEN ? CAN_MAX_DLEN : f.can_dlc);
+    return (S64)((U64)bits * 1000000000ULL / bitrate);
+}
+
+// The bus time since the last count added to what the port may take.
+void countBusTime(CONNECTION_T *c)
+{
+    const U64 now = nowNs();
+    const S64 credit = c->busCreditNs + (S64)(now - c->busStampNs);
+    c->busCreditNs = credit < kBusBacklogNs ? credit : kBusBacklogNs;
+    c->busStampNs = now;
+}
+
+// The port took all its bus carried: when more waits, says once that the
+// server sends faster than the bus. The caller holds c->lock.
+void tellFlood(CONNECTION_T *c, int fd)
+{
+    if (c->floodTold)
+        return;
+    struct pollfd p = {fd, POLLIN, 0};
+    if (c->rx.start == c->rx.end && poll(&p, 1, 0) != 1)
+        return;
+    c->floodTold = TRUE;
+    char where[80];
+    SocketcandFormatAddress(where, sizeof where, &c->server);
+    fprintf(stderr,
+            "CAN stand-in: the socketcand server at %s sends %s frames faster than the bus carries them at %u bit/s;"
+            " the rest wait in the connection\n",
+            where, c->bus, (unsigned)c->bitrate);
+}
+
 CONNECTION_T *connection(int fd)
 {
     if (fd < 0)
@@ -168,7 +228,7 @@ bool redial(CONNECTION_T *c)
         if (now < c->nextDialMs)
             return false;
         c->nextDialMs = now + kRedialMs;
-        c->redial = SocketcandDialStart(&c->server);
+        c->redial = SocketcandDialStart(&c->serverAt);
         if (c->redial < 0)
             return false;
         c->dialled = FALSE;
@@ -200,9 +260,9 @@ bool redial(CONNECTION_T *c)
     if (greeted == 0)
         return false;
 
-    // the new socket as the port's was set up: its flags and receive buffer
+    // the new socket's receive buffer as the port set it (it is non-blocking
+    // as the port's, and every call here is besides)
     int fd = c->fd.load();
-    fcntl(c->redial, F_SETFL, fcntl(fd, F_GETFL));
     if (c->rcvbuf > 0)
         setsockopt(c->redial, SOL_SOCKET, SO_RCVBUF, &c->rcvbuf, sizeof c->rcvbuf);
     if (dup3(c->redial, fd, O_CLOEXEC) < 0) {
@@ -344,7 +404,10 @@ int standinSocket(int domain, int type, int protocol)
         errno = EINVAL;
         return -1;
     }
-    int fd = SocketcandDial(&server, kDialTimeoutMs);
+    // the name looked up here only: a lost port dials this address again
+    // from its reads, which must not wait for a resolver
+    struct sockaddr_in serverAt;
+    int fd = SocketcandResolve(&server, &serverAt) ? SocketcandDialAt(&serverAt, kDialTimeoutMs) : -1;
     if (fd < 0) {
         int e = errno;
         char where[80];
@@ -359,6 +422,7 @@ int standinSocket(int domain, int type, int protocol)
             continue;
         std::lock_guard<std::mutex> own(c.lock);
         c.server = server;
+        c.serverAt = serverAt;
         c.ifindex = 0;
         c.bus[0] = '\0';
         c.rcvbuf = 0;
@@ -367,6 +431,10 @@ int standinSocket(int domain, int type, int protocol)
         c.errMask = 0;
         c.stamped = FALSE;
         c.stamp = {};
+        c.bitrate = kFastestBitrate;
+        c.busCreditNs = kBusBacklogNs;
+        c.busStampNs = nowNs();
+        c.floodTold = FALSE;
         SocketcandRxReset(&c.rx);
         c.txPending = 0;
         c.fd.store(fd);
@@ -451,9 +519,17 @@ int standinBind(int fd, const struct sockaddr *address, socklen_t length)
         errno = ENODEV;
         return -1;
     }
+    U32 bitrate;
+    {
+        std::lock_guard<std::mutex> table(m_tableLock);
+        bitrate = m_controllers[can->can_ifindex - 1].timing.bitrate;
+    }
     std::lock_guard<std::mutex> guard(c->lock);
     if (!SocketcandGreet(fd, &c->rx, name, TRUE, kGreetTimeoutMs))
         return -1;
+    c->bitrate = bitrate != 0 ? bitrate : kFastestBitrate;
+    c->busCreditNs = kBusBacklogNs;
+    c->busStampNs = nowNs();
     c->ifindex = can->can_ifindex;
     snprintf(c->bus, sizeof c->bus, "%s", name);
     return 0;
@@ -486,11 +562,13 @@ ssize_t standinRead(int fd, void *buf, size_t count)
     }
     if (!flushPending(c))
         lose(c, errno);
+    countBusTime(c);
     for (int fills = 0;; fills++) {
         SOCKETCAND_MSG_T msg;
-        while (SocketcandRxNext(&c->rx, &msg)) {
+        while (c->busCreditNs > 0 && SocketcandRxNext(&c->rx, &msg)) {
             if (msg.kind != SOCKETCAND_FRAME)
                 continue;  // "< ok >", "< error ... >", bad messages: not frames
+            c->busCreditNs -= frameNs(msg.frame, c->bitrate);
             if ((msg.frame.can_id & CAN_ERR_FLAG) && !(msg.frame.can_id & c->errMask & CAN_ERR_MASK))
                 continue;  // an error class the filter does not take
             memcpy(buf, &msg.frame, sizeof msg.frame);
@@ -498,6 +576,11 @@ ssize_t standinRead(int fd, void *buf, size_t count)
             c->stamp.tv_usec = (suseconds_t)msg.time.usecs;
             c->stamped = TRUE;
             return sizeof msg.frame;
+        }
+        if (c->busCreditNs <= 0) {
+            tellFlood(c, fd);
+            errno = EAGAIN;  // the rest comes as the bus would bring it
+            return -1;
         }
         if (fills == kMaxFillsPerRead) {
             errno = EAGAIN;

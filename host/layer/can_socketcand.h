@@ -5,13 +5,16 @@
 // server: socket() connects, the interface index is made up per name,
 // bind() opens the bus ("< open can0 >", "< rawmode >"), read() returns the
 // next "< frame ... >" as a struct can_frame and SIOCGSTAMP its server time
-// stamp, write() sends "< send ... >". When the server goes away, the port
-// says so on stderr and dials it again every half second from read(),
-// never waiting, until a new connection greeted as bind() greets takes the
-// old descriptor's number; meanwhile read() finds nothing and write() loses
-// the frame, as on a bus that is off. The libsocketcan calls act on a
-// controller kept here per interface name: bit rate stored, state
-// error-active while started.
+// stamp, write() sends "< send ... >". read() takes frames no faster than
+// a bus of the controller's bit rate carries them and leaves the rest in
+// the connection, saying once that the server sends faster. The server's
+// name is resolved by socket() alone. When the server goes away, the port
+// says so on stderr and dials that address again every half second from
+// read(), never waiting, until a new connection greeted as bind() greets
+// takes the old descriptor's number; meanwhile read() finds nothing and
+// write() loses the frame, as on a bus that is off. The libsocketcan
+// calls act on a controller kept here per interface name: bit rate stored,
+// state error-active while started.
 #pragma once
 
 #include "can_device.h"

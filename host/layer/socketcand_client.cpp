@@ -90,28 +90,31 @@ void SocketcandFormatAddress(char *out, size_t size, const SOCKETCAND_ADDRESS_T 
     snprintf(out, size, "%s:%u", address->host, (unsigned)address->port);
 }
 
-int SocketcandDialStart(const SOCKETCAND_ADDRESS_T *address)
+BOOL SocketcandResolve(const SOCKETCAND_ADDRESS_T *address, struct sockaddr_in *resolved)
 {
-    char service[8];
-    snprintf(service, sizeof service, "%u", (unsigned)address->port);
     struct addrinfo hints = {};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     struct addrinfo *found = nullptr;
-    if (getaddrinfo(address->host, service, &hints, &found) != 0 || found == nullptr) {
+    if (getaddrinfo(address->host, nullptr, &hints, &found) != 0 || found == nullptr ||
+        found->ai_addrlen != sizeof *resolved) {
+        if (found != nullptr)
+            freeaddrinfo(found);
         errno = EHOSTUNREACH;
-        return -1;
+        return FALSE;
     }
-    int fd = socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, found->ai_protocol);
-    if (fd < 0) {
-        int e = errno;
-        freeaddrinfo(found);
-        errno = e;
-        return -1;
-    }
-    int rc = connect(fd, found->ai_addr, found->ai_addrlen);
+    memcpy(resolved, found->ai_addr, sizeof *resolved);
+    resolved->sin_port = htons(address->port);
     freeaddrinfo(found);
-    if (rc < 0 && errno != EINPROGRESS) {
+    return TRUE;
+}
+
+int SocketcandDialStart(const struct sockaddr_in *resolved)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    if (connect(fd, (const struct sockaddr *)resolved, sizeof *resolved) < 0 && errno != EINPROGRESS) {
         int e = errno;
         close(fd);
         errno = e;
@@ -152,7 +155,15 @@ int SocketcandDialDone(int fd)
 
 int SocketcandDial(const SOCKETCAND_ADDRESS_T *address, U32 timeoutMs)
 {
-    int fd = SocketcandDialStart(address);
+    struct sockaddr_in resolved;
+    if (!SocketcandResolve(address, &resolved))
+        return -1;
+    return SocketcandDialAt(&resolved, timeoutMs);
+}
+
+int SocketcandDialAt(const struct sockaddr_in *resolved, U32 timeoutMs)
+{
+    int fd = SocketcandDialStart(resolved);
     if (fd < 0)
         return -1;
     U64 deadline = SocketcandNowMs() + timeoutMs;

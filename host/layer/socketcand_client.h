@@ -3,6 +3,7 @@
 // by the CAN stand-in and by the CAN tools.
 #pragma once
 
+#include <netinet/in.h>
 #include <sys/types.h>
 
 #include "can_text.h"
@@ -33,18 +34,26 @@ void SocketcandFormatAddress(char *out, size_t size, const SOCKETCAND_ADDRESS_T 
 // CLOCK_MONOTONIC in milliseconds, as the time limits here count.
 U64 SocketcandNowMs(void);
 
+// The IPv4 address of the server's name (or dotted address). FALSE with
+// errno EHOSTUNREACH when it does not resolve. A name is looked up as the
+// system does (hosts file, name servers), which may take as long as the
+// resolver's time-outs.
+BOOL SocketcandResolve(const SOCKETCAND_ADDRESS_T *address, struct sockaddr_in *resolved);
+
 // Connects to the server, waiting at most timeoutMs, and turns TCP_NODELAY
 // on. The blocking descriptor, or -1 with errno (ECONNREFUSED, ETIMEDOUT,
-// EHOSTUNREACH for a host that does not resolve ...).
+// EHOSTUNREACH for a host that does not resolve ...). SocketcandDialAt
+// connects to an address resolved before.
 int SocketcandDial(const SOCKETCAND_ADDRESS_T *address, U32 timeoutMs);
+int SocketcandDialAt(const struct sockaddr_in *resolved, U32 timeoutMs);
 
 // The same in two halves, for a caller that must not wait: the start gives
-// a non-blocking descriptor whose connect is under way (or -1 with errno,
-// ECONNREFUSED when refused at once); done asks it without waiting: 1
-// connected (TCP_NODELAY on), 0 not yet, -1 with errno when it failed (a
-// connection to itself counts as refused). The descriptor stays
-// non-blocking; the caller closes it on failure.
-int SocketcandDialStart(const SOCKETCAND_ADDRESS_T *address);
+// a non-blocking descriptor whose connect to the resolved address is under
+// way (or -1 with errno, ECONNREFUSED when refused at once); done asks it
+// without waiting: 1 connected (TCP_NODELAY on), 0 not yet, -1 with errno
+// when it failed (a connection to itself counts as refused). The descriptor
+// stays non-blocking; the caller closes it on failure.
+int SocketcandDialStart(const struct sockaddr_in *resolved);
 int SocketcandDialDone(int fd);
 
 // Bytes received and not yet taken as messages. Larger than the longest

@@ -1,12 +1,24 @@
 // The running unit and its CAN server: a hub that goes away and comes back
 // at the same address has the unit on it again, as a controller restarts
-// after bus-off.
+// after bus-off; a server that floods frames, or one whose name stops
+// resolving, leaves the main loop feeding the watchdog.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <thread>
 
+#include "host/layer/watchdog_record.h"
 #include "host/layer/xcp_master.h"
 #include "running_unit_fixture.h"
 
@@ -45,7 +57,170 @@ bool receives0x131(CanTestClient *c, int timeoutMs)
     return false;
 }
 
+WatchdogRecord watchdog(const UnitRootDir &root)
+{
+    WatchdogRecord r = {};
+    WatchdogRecordRead(root.File("/dev/watchdog").c_str(), &r);
+    return r;
+}
+
+// Keep-alives a second over the next 5 s, as the watchdog record counts them.
+double keepalivesPerSecond(const UnitRootDir &root)
+{
+    const WatchdogRecord first = watchdog(root);
+    const U64 start = CanTestNowMs();
+    usleep(5000000);
+    const WatchdogRecord last = watchdog(root);
+    return (double)(last.keepalives - first.keepalives) * 1000.0 / (double)(CanTestNowMs() - start);
+}
+
+// A socketcand server that greets each client and then sends it valid
+// frames as fast as TCP takes them, until stopped.
+struct FloodServer {
+    int listenFd = -1;
+    std::string address;
+    std::atomic<bool> stop{false};
+    std::atomic<U64> sent{0};  // bytes
+    std::thread threads[2];
+    int clients[2] = {-1, -1};
+
+    bool Start()
+    {
+        SOCKETCAND_ADDRESS_T bound;
+        listenFd = SocketcandListenLoopback(&bound);
+        char where[80];
+        SocketcandFormatAddress(where, sizeof where, &bound);
+        address = where;
+        return listenFd >= 0;
+    }
+    // Greets the next client and floods it from a thread of its own.
+    bool Serve(int i)
+    {
+        clients[i] = SocketcandServeGreeting(listenFd, FALSE, 5000);
+        if (clients[i] < 0)
+            return false;
+        threads[i] = std::thread([this, fd = clients[i]] {
+            std::string burst;
+            while (burst.size() < 60000)
+                burst += "< frame 7A0 1700000000.000000 1122334455667788 >";
+            while (!stop.load() && SocketcandWriteAll(fd, burst.data(), burst.size()))
+                sent += burst.size();
+        });
+        return true;
+    }
+    void Stop()
+    {
+        stop.store(true);
+        for (int i = 0; i < 2; i++) {
+            if (clients[i] >= 0)
+                shutdown(clients[i], SHUT_RDWR);  // a send waiting for room ends
+            if (threads[i].joinable())
+                threads[i].join();
+            if (clients[i] >= 0)
+                close(clients[i]);
+            clients[i] = -1;
+        }
+        if (listenFd >= 0)
+            close(listenFd);
+        listenFd = -1;
+    }
+    ~FloodServer() { Stop(); }
+};
+
 }  // namespace
+
+// A server that sends valid frames faster than any bus carries them: the
+// unit takes no more than its buses would and goes on feeding its watchdog
+// (60 keep-alives a second), and each port says once that its server sends
+// faster than the bus.
+TEST_F(CanServerUnit, AServerFloodingFramesLeavesTheWatchdogFed)
+{
+    FloodServer server;
+    ASSERT_TRUE(server.Start());
+    UnitProcess unit = StartDashboard({std::string(SOCKETCAND_SERVER_ENV) + "=" + server.address});
+    ASSERT_TRUE(server.Serve(0)) << unit.Out() << unit.Err();
+    ASSERT_TRUE(server.Serve(1)) << unit.Out() << unit.Err();
+    ASSERT_TRUE(WaitStarted(unit)) << unit.Out() << unit.Err();
+    while (server.sent.load() < 1000000 && unit.Running())
+        usleep(10000);  // the flood under way
+
+    EXPECT_GE(keepalivesPerSecond(root), 50.0);
+    EXPECT_TRUE(unit.Running());
+    for (const char *bus : {"can0", "can1"}) {
+        const std::string said =
+            "the socketcand server at " + server.address + " sends " + bus + " frames faster than the bus";
+        EXPECT_EQ(count(unit.Err(), said), 1u) << unit.Err();
+    }
+    Stop(unit);
+    server.Stop();
+}
+
+// The name of UNIT_CAN_SERVER no longer resolves (gone from a private
+// hosts file, and the name server in a private resolv.conf never answers)
+// while the server is away: the ports dial again the address the name had
+// when they opened, without waiting for the resolver, so the main loop goes
+// on feeding the watchdog; the server back at that address has them again.
+TEST_F(CanServerUnit, AServerNameThatNoLongerResolvesLeavesTheWatchdogFed)
+{
+    // the name server: a socket on port 53 that never reads
+    int dns = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(dns, 0);
+    struct sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(53);
+    at.sin_addr.s_addr = inet_addr("127.0.0.39");
+    if (bind(dns, (struct sockaddr *)&at, sizeof at) != 0) {
+        const int e = errno;
+        close(dns);
+        GTEST_SKIP() << "no name server can be played here (" << strerror(e) << ")";
+    }
+    root.Write("/hosts", "127.0.0.1 canserver.test\n");
+    root.Write("/resolv.conf", "nameserver 127.0.0.39\noptions timeout:3 attempts:1\n");
+    root.Write("/nsswitch.conf", "hosts: files dns\n");
+    // this thread in a mount namespace of its own, gone back to at the end
+    const int ownNs = open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(ownNs, 0);
+    struct Back {
+        int ns, dns;
+        ~Back()
+        {
+            setns(ns, CLONE_NEWNS);
+            close(ns);
+            close(dns);
+        }
+    } back{ownNs, dns};
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace here (" << strerror(errno) << ")";
+    for (const char *file : {"/hosts", "/resolv.conf", "/nsswitch.conf"}) {
+        const std::string etc = std::string("/etc") + file;
+        if (mount(root.File(file).c_str(), etc.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            GTEST_SKIP() << etc << " cannot be mounted over here (" << strerror(errno) << ")";
+    }
+
+    const std::string address = m_hub.address;
+    const std::string named = "canserver.test" + address.substr(address.rfind(':'));
+    UnitProcess unit = StartDashboard({std::string(SOCKETCAND_SERVER_ENV) + "=" + named});
+    ASSERT_TRUE(WaitStarted(unit)) << unit.Out() << unit.Err();
+    {
+        CanTestClient c;
+        ASSERT_TRUE(CanClientOpen(&c, "can0"));
+        EXPECT_TRUE(receives0x131(&c, 2000)) << unit.Err();
+        CanClientClose(&c);
+    }
+    ASSERT_EQ(truncate(root.File("/hosts").c_str(), 0), 0);  // in place: the mount shows it
+    CanHubStop(&m_hub);
+    const std::string lost = " lost its socketcand server at " + named;
+    ASSERT_TRUE(waitErr(unit, "can0" + lost, 1, 3000)) << unit.Err();
+    ASSERT_TRUE(waitErr(unit, "can1" + lost, 1, 3000)) << unit.Err();
+
+    EXPECT_GE(keepalivesPerSecond(root), 50.0);
+
+    ASSERT_TRUE(CanHubStart(&m_hub, address));
+    const std::string again = " is connected again to the socketcand server at " + named;
+    EXPECT_TRUE(waitErr(unit, "can0" + again, 1, 3000)) << unit.Err();
+    EXPECT_TRUE(waitErr(unit, "can1" + again, 1, 3000)) << unit.Err();
+    Stop(unit);
+}
 
 // The hub stopped: each port says once that it lost its server and
 // connects again, and goes on trying quietly while the hub is away; the hub

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <linux/can.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,6 +28,7 @@
 
 #include "can_drv.h"
 #include "can_hub_fixture.h"
+#include "host/layer/can_socketcand.h"
 
 namespace {
 
@@ -513,6 +519,117 @@ TEST_F(CanDrv, APortWhoseServerWentAwayDialsItAgainFromItsReadsWithoutWaiting)
     EXPECT_EQ(countOf(err, "can0 lost its socketcand server at "), 1u) << err;
     EXPECT_EQ(countOf(err, "refuses can0"), 1u) << err;
     EXPECT_EQ(countOf(err, "can0 is connected again to the socketcand server at "), 1u) << err;
+}
+
+// Bytes a server can send on its end of a connection whose client does
+// not read, before its sends would wait: what the client's receive buffer
+// and the server's own small send buffer hold.
+size_t aheadOf(int fd)
+{
+    int sendBuffer = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    std::string frames;
+    while (frames.size() < 4096)
+        frames += "< frame 123 1.000000 11 >";
+    size_t total = 0;
+    for (int idle = 0; idle < 5;) {
+        ssize_t n = send(fd, frames.data(), frames.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            total += (size_t)n;
+            idle = 0;
+        } else {
+            idle++;
+            usleep(20000);
+        }
+    }
+    return total;
+}
+
+// The receive buffer a port set is its new connection's too after a
+// reconnect: a server runs as far ahead of a port that does not read on the
+// second connection as on the first (a new socket's own buffer lets it run
+// many times as far).
+TEST_F(CanDrv, AReconnectedPortKeepsTheReceiveBufferItSet)
+{
+    ASSERT_TRUE(server.start());
+    const CAN_DEVICE_T &dev = g_canDeviceSocketcand;
+    const int fd = dev.socket(PF_CAN, SOCK_RAW, CAN_RAW);
+    ASSERT_GE(fd, 0);
+    const int small = 4096;
+    ASSERT_EQ(dev.setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+    struct ifreq ifr = {};
+    snprintf(ifr.ifr_name, sizeof ifr.ifr_name, "can0");
+    ASSERT_EQ(dev.ioctl(fd, SIOCGIFINDEX, &ifr), 0);
+    struct sockaddr_can addr = {};
+    addr.can_family = AF_CAN;
+    addr.can_ifindex = ifr.ifr_ifindex;
+    std::thread greeter([this] { server.serveGreeting(); });
+    const int bound = dev.bind(fd, (struct sockaddr *)&addr, sizeof addr);
+    greeter.join();
+    ASSERT_EQ(bound, 0);
+    ASSERT_GE(server.client, 0);
+    const size_t first = aheadOf(server.client);
+
+    testing::internal::CaptureStderr();
+    close(server.client);
+    std::atomic<bool> greeted{false};
+    std::thread again([&] {
+        server.serveGreeting();
+        greeted.store(true);
+    });
+    struct can_frame cf;
+    const U64 end = CanTestNowMs() + 5000;
+    while (!greeted.load() && CanTestNowMs() < end) {
+        while (dev.read(fd, &cf, sizeof cf) > 0) {
+        }  // frames of the old connection, then the way back
+        usleep(5000);
+    }
+    again.join();
+    for (int i = 0; i < 20; i++) {  // the last "< ok >" taken: the new connection in place
+        dev.read(fd, &cf, sizeof cf);
+        usleep(5000);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_GE(server.client, 0);
+    ASSERT_EQ(countOf(err, "can0 is connected again"), 1u) << err;
+    const size_t second = aheadOf(server.client);
+    EXPECT_LE(second, first * 3 / 2) << "first connection " << first << " bytes ahead";
+    dev.close(fd);
+}
+
+// Nobody listening on a loopback port of the ephemeral range, and the kernel
+// picks that very port for the dialling end (here it has no other: the
+// range is that one port, in a network namespace of a child process of its
+// own): the connection to itself is refused, as a port with nobody there.
+TEST(SocketcandDial, AConnectionToItselfIsRefused)
+{
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (unshare(CLONE_NEWNET) != 0)
+            _exit(2);
+        const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        struct ifreq lo = {};
+        snprintf(lo.ifr_name, sizeof lo.ifr_name, "lo");
+        if (s < 0 || ioctl(s, SIOCGIFFLAGS, &lo) != 0)
+            _exit(2);
+        lo.ifr_flags |= IFF_UP;
+        const int range = open("/proc/sys/net/ipv4/ip_local_port_range", O_WRONLY | O_CLOEXEC);
+        if (ioctl(s, SIOCSIFFLAGS, &lo) != 0 || range < 0 || write(range, "40000 40000", 11) != 11)
+            _exit(2);
+        close(range);
+        SOCKETCAND_ADDRESS_T nobody;
+        snprintf(nobody.host, sizeof nobody.host, "127.0.0.1");
+        nobody.port = 40000;
+        const int fd = SocketcandDial(&nobody, 2000);
+        _exit(fd < 0 && errno == ECONNREFUSED ? 0 : fd >= 0 ? 1 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "no network namespace of its own here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << (WEXITSTATUS(status) == 1 ? "connected to itself" : "another error");
 }
 
 TEST_F(CanDrv, StatisticsComeFromTheInterfaceCounters)

@@ -135,6 +135,7 @@ TEST_F(CanDrain, LoadTwoFullBusesLoseNoFrame)
     for (CAN_PORTS_T p : {CAN_PORT1, CAN_PORT2}) {
         g_count[p] = PortCount{};
         can_set_receive_callback(p, countFrame);
+        can_bitrate_set(p, 1000000);  // the program's rate, whose bus carries 8000 frames/s
         ASSERT_EQ(can_open(p), 0);
     }
     std::atomic<U32> sent0{0}, sent1{0};

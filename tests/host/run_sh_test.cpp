@@ -5,8 +5,8 @@
 // what holds them; `unitsim ecu` warns of run.sh's own simulator; the hints
 // act on the root and hub of the run as pasted; a stick stays in over a
 // restart; stopped with Ctrl-C pressed again and again it ends after all it
-// started and starts again at once; a firmware file of the root stays; --help is the script's head comment; run.sh builds what the
-// README uses.
+// started and starts again at once; a firmware file of the root stays;
+// --help is the script's head comment; run.sh builds what the README uses.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>

@@ -252,13 +252,18 @@ struct Capture {
         reader.join();
         close(fd);
     }
+    // Until stopped, and then on until what was captured before is read.
     void loop()
     {
         static char buf[70000];
-        while (run) {
+        for (;;) {
+            const bool stopped = !run;
             struct pollfd p = {fd, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0)
+            if (poll(&p, 1, stopped ? 0 : 50) <= 0) {
+                if (stopped)
+                    break;
                 continue;
+            }
             struct sockaddr_ll from;
             socklen_t len = sizeof from;
             ssize_t n = recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT, (struct sockaddr *)&from, &len);
@@ -305,8 +310,7 @@ TEST_F(CanHubTest, AnOkTravelsInASegmentOfItsOwn)
     }
     run = false;
     blast.join();
-    usleep(100000);
-    cap.stop();
+    cap.stop();  // each client had its answers: the capture holds them
     int oks = 0, frames = 0;
     for (const std::string &p : cap.payloads) {
         frames += p.find("< frame") != std::string::npos;

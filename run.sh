@@ -77,9 +77,17 @@ VIEW_PID=""
 ECU_PID=""
 IOBOARD=""
 STARTED=""
+# Each helper is waited for until it has ended: a signal (Ctrl-C pressed
+# again) breaks off a wait, not the stop. 127: not a child of ours (its pid
+# taken by another process since).
 stop_helpers() {
   kill -TERM $ECU_PID $VIEW_PID $IOBOARD $HUB $STARTED 2>/dev/null
-  wait $ECU_PID $VIEW_PID $IOBOARD $HUB $STARTED 2>/dev/null
+  for HELPER in $ECU_PID $VIEW_PID $IOBOARD $HUB $STARTED; do
+    while kill -0 "$HELPER" 2>/dev/null; do
+      wait "$HELPER" 2>/dev/null
+      [ $? != 127 ] || break
+    done
+  done
 }
 trap 'stop_helpers; exit 130' INT TERM
 

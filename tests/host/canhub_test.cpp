@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <linux/if_packet.h>
+#include <linux/sockios.h>
 #include <net/ethernet.h>
 #include <net/if.h>
 #include <netinet/ip.h>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <cerrno>
 #include <cstring>
@@ -250,13 +252,18 @@ struct Capture {
         reader.join();
         close(fd);
     }
+    // Until stopped, and then on until what was captured before is read.
     void loop()
     {
         static char buf[70000];
-        while (run) {
+        for (;;) {
+            const bool stopped = !run;
             struct pollfd p = {fd, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0)
+            if (poll(&p, 1, stopped ? 0 : 50) <= 0) {
+                if (stopped)
+                    break;
                 continue;
+            }
             struct sockaddr_ll from;
             socklen_t len = sizeof from;
             ssize_t n = recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT, (struct sockaddr *)&from, &len);
@@ -303,8 +310,7 @@ TEST_F(CanHubTest, AnOkTravelsInASegmentOfItsOwn)
     }
     run = false;
     blast.join();
-    usleep(100000);
-    cap.stop();
+    cap.stop();  // each client had its answers: the capture holds them
     int oks = 0, frames = 0;
     for (const std::string &p : cap.payloads) {
         frames += p.find("< frame") != std::string::npos;
@@ -677,16 +683,21 @@ struct OneRecvClient {
     }
     bool Send(const std::string &text) { return send(fd, text.data(), text.size(), MSG_NOSIGNAL) == (ssize_t)text.size(); }
     // The greeting, open and rawmode; the answer to rawmode as received.
-    std::string RawMode(const char *bus)
+    // asked: the monotonic time just before rawmode was sent.
+    std::string RawMode(const char *bus, std::chrono::steady_clock::time_point *asked = nullptr)
     {
-        if (Receive() != "< hi >" || !Send(std::string("< open ") + bus + " >") || Receive() != "< ok >" ||
-            !Send("< rawmode >"))
+        if (Receive() != "< hi >" || !Send(std::string("< open ") + bus + " >") || Receive() != "< ok >")
+            return "(no rawmode)";
+        if (asked != nullptr)
+            *asked = std::chrono::steady_clock::now();
+        if (!Send("< rawmode >"))
             return "(no rawmode)";
         return Receive();
     }
 };
 
-// Senders that keep a bus full (the hub paces them to its 8000 frames/s).
+// Senders that keep a bus full (the hub paces them to its 8000 frames/s),
+// each frame numbered in its first four bytes.
 struct FullBus {
     CanTestClient sender;
     std::thread thread;
@@ -696,10 +707,23 @@ struct FullBus {
         if (!CanClientOpen(&sender, bus, false))
             return false;
         thread = std::thread([this] {
-            while (!stop)
-                CanClientSend(&sender, CanFrame(0x7A0, {1, 2, 3, 4, 5, 6, 7, 8}));
+            for (U32 seq = 0; !stop; seq++) {
+                struct can_frame cf = CanFrame(0x7A0, {0, 0, 0, 0, 5, 6, 7, 8});
+                memcpy(cf.data, &seq, 4);
+                CanClientSend(&sender, cf);
+            }
         });
         return true;
+    }
+    // True once the hub leaves the sender's messages waiting in its socket:
+    // the bus carries no more, it is full.
+    bool SeenFull(int timeoutMs)
+    {
+        const U64 deadline = CanTestNowMs() + (U64)timeoutMs;
+        int unsent = 0;
+        while ((ioctl(sender.fd, SIOCOUTQ, &unsent) != 0 || unsent < kFullBytes) && CanTestNowMs() < deadline)
+            usleep(10 * 1000);
+        return unsent >= kFullBytes;
     }
     ~FullBus()
     {
@@ -708,7 +732,18 @@ struct FullBus {
             thread.join();
         CanClientClose(&sender);
     }
+    // far more than the hub takes at once while it keeps up
+    static constexpr int kFullBytes = 8192;
 };
+
+U32 frameSeq(const SOCKETCAND_MSG_T &msg)
+{
+    U32 seq;
+    memcpy(&seq, msg.frame.data, 4);
+    return seq;
+}
+
+double stampSeconds(const SOCKETCAND_MSG_T &msg) { return (double)msg.time.secs + msg.time.usecs / 1e6; }
 
 }  // namespace
 
@@ -723,16 +758,9 @@ TEST_F(CanHubTest, TheRawModeOkComesAloneToAOneReceiveClientWhileTheBusesAreFull
     FullBus can0, can1;
     ASSERT_TRUE(can0.Start("can0"));
     ASSERT_TRUE(can1.Start("can1"));
-    // both buses at their rate before the clients come
-    CanTestClient watch;
-    ASSERT_TRUE(CanClientOpen(&watch, "can1"));
-    SOCKETCAND_MSG_T msg;
-    U32 frames = 0;
-    const U64 watchEnd = CanTestNowMs() + 200;
-    while (CanTestNowMs() < watchEnd && CanClientReceive(&watch, &msg, 500))
-        frames++;
-    CanClientClose(&watch);
-    EXPECT_GT(frames, 1000u) << "can1 carries about 8000 frames/s";
+    // both buses full before the clients come
+    ASSERT_TRUE(can0.SeenFull(30000));
+    ASSERT_TRUE(can1.SeenFull(30000));
 
     int failures = 0;
     std::string firstFailure;
@@ -748,21 +776,42 @@ TEST_F(CanHubTest, TheRawModeOkComesAloneToAOneReceiveClientWhileTheBusesAreFull
     }
     EXPECT_EQ(failures, 0) << "first answer: " << firstFailure;
 
-    // the held frames come after the hold, the first of them stamped before it ended
+    // The held frames come 50 ms after the hub took rawmode at the earliest:
+    // timed from before rawmode was sent to after the first frame came, a
+    // late wake-up of this process only lengthens it. None is lost: the
+    // client gets every frame from the one after the last that went on the
+    // bus before its ok (a frame all clients of can0 see, with the same stamp).
+    CanTestClient watch;
+    ASSERT_TRUE(CanClientOpen(&watch, "can0"));
+    SOCKETCAND_MSG_T seen;
+    ASSERT_TRUE(CanClientReceive(&watch, &seen, 2000));  // it sees can0 from here on
     OneRecvClient late;
     ASSERT_TRUE(late.Connect(where));
-    ASSERT_EQ(late.RawMode("can0"), "< ok >");
+    std::chrono::steady_clock::time_point asked;
+    ASSERT_EQ(late.RawMode("can0", &asked), "< ok >");
     struct timeval ok;
     gettimeofday(&ok, nullptr);
-    const U64 okMs = CanTestNowMs();
     SOCKETCAND_RX_T rx;
     SocketcandRxReset(&rx);
+    SOCKETCAND_MSG_T msg;
     while (!SocketcandRxNext(&rx, &msg) || msg.kind != SOCKETCAND_FRAME)
-        ASSERT_GT(SocketcandRxFill(late.fd, &rx, 1000), 0);
-    EXPECT_GE(CanTestNowMs() - okMs, 45u) << "frames held 50 ms";
-    const double stampedAfterOk =
-        (double)msg.time.secs + msg.time.usecs / 1e6 - ((double)ok.tv_sec + ok.tv_usec / 1e6);
-    EXPECT_LT(stampedAfterOk, 0.030) << "the first frame waited in the queue";
+        ASSERT_GT(SocketcandRxFill(late.fd, &rx, 2000), 0);
+    const std::chrono::duration<double, std::milli> held = std::chrono::steady_clock::now() - asked;
+    EXPECT_GE(held.count(), 49.999) << "frames held 50 ms";
+    const U32 first = frameSeq(msg);
+    U32 gaps = 0;
+    for (U32 k = 1; k < 1000; k++) {  // the 400 frames of the hold and more
+        while (!SocketcandRxNext(&rx, &msg) || msg.kind != SOCKETCAND_FRAME)
+            ASSERT_GT(SocketcandRxFill(late.fd, &rx, 2000), 0);
+        gaps += frameSeq(msg) != first + k;
+    }
+    EXPECT_EQ(gaps, 0u) << "frames lost after the ok";
+    while ((S32)(frameSeq(seen) - (first - 1)) < 0)
+        ASSERT_TRUE(CanClientReceive(&watch, &seen, 2000));
+    ASSERT_EQ(frameSeq(seen), first - 1);
+    EXPECT_LT(stampSeconds(seen), (double)ok.tv_sec + ok.tv_usec / 1e6)
+        << "frames that went on the bus after the ok are missing";
+    CanClientClose(&watch);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,8 +4,9 @@
 // unit's root, or on its view port or the default hub port, is refused with
 // what holds them; `unitsim ecu` warns of run.sh's own simulator; the hints
 // act on the root and hub of the run as pasted; a stick stays in over a
-// restart; a firmware file of the root stays; --help is the script's head comment; run.sh builds what the
-// README uses.
+// restart; stopped with Ctrl-C pressed again and again it ends after all it
+// started and starts again at once; a firmware file of the root stays;
+// --help is the script's head comment; run.sh builds what the README uses.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -13,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -311,6 +313,31 @@ TEST_F(RunSh, AStickThatIsInStaysInOverARestart)
     ASSERT_TRUE(next.WaitExit(10000));
     EXPECT_EQ(lastLine(next.Out()), "unit stopped (exit status 0)");
     EXPECT_TRUE(NothingLeft());
+}
+
+// Stopped with Ctrl-C pressed again and again while it stops, run.sh ends
+// only after every process it started, and is started again at once.
+TEST_F(RunSh, StoppedAndStartedAgainAtOnceItIsNeverRefused)
+{
+    for (int round = 0; round < 5; round++) {
+        SCOPED_TRACE("run " + std::to_string(round + 1));
+        UnitProcess run;
+        ASSERT_TRUE(StartRunSh(&run, {"--seconds", "120"}));
+        ASSERT_GT(UnitPid(run), 0) << run.Out() << run.Err();
+        ASSERT_NE(run.Out().find("Live view: http://" + m_viewAddress + "/"), std::string::npos) << run.Out();
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!run.WaitExit(2) && std::chrono::steady_clock::now() < deadline)
+            run.Signal(SIGINT);
+        ASSERT_TRUE(run.WaitExit(0)) << "still running 20 s after the first Ctrl-C";
+        EXPECT_NE(run.Out().find("unit stopped (exit status "), std::string::npos) << run.Out() << run.Err();
+        std::string left;  // at once, not a moment later
+        for (pid_t pid : Leftovers()) {
+            std::string cmd = RunShReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+            std::replace(cmd.begin(), cmd.end(), '\0', ' ');
+            left += "\n  " + std::to_string(pid) + ": " + cmd;
+        }
+        EXPECT_EQ(left, "") << "run.sh ended before these";
+    }
 }
 
 // The stick's name is read from the service's record whole, blanks at its

@@ -286,15 +286,16 @@ TEST_F(XcpRunningUnit, ThreeDaqListsOfEightOdtsAtOnce)
             EXPECT_EQ(run.samples[i].entries[3], "0x118=11223344") << "sample " << i;
         }
         // eight frames a sample, within a sample's frames at either end
-        EXPECT_NEAR(run.summary.framesPerSecond, kOdts * run.summary.samples / (double)seconds,
-                    2.0 * kOdts / seconds + 0.1);
+        EXPECT_TRUE(DaqRateWithin(run.summary.framesPerSecond, (double)kOdts * run.summary.samples, seconds,
+                                  seconds + kDaqLateSeconds, 2.0 * kOdts / seconds + 0.1));
         framesPerSecond += run.summary.framesPerSecond;
         const int nominal = (int)seconds * 1000 / kPeriodMs[l];
         printf("[ daq      ] list %d on event %d: %u samples in %u s (nominal %d), %.1f frames/s\n", l, l,
                run.summary.samples, seconds, nominal, run.summary.framesPerSecond);
     }
     EXPECT_NEAR(daq.total.framesPerSecond, framesPerSecond, 0.5);
-    EXPECT_NEAR(daq.seconds, seconds, 0.15);
+    EXPECT_GE(daq.seconds, seconds);
+    EXPECT_LE(daq.seconds, seconds + kDaqLateSeconds + 0.05);
     printf("[ daq      ] all lists: %u samples, %.1f frames/s\n", daq.total.samples, daq.total.framesPerSecond);
 
     // list 2: one sample every 100 ms, the margin of the test of one list
@@ -351,5 +352,6 @@ TEST_F(XcpRunningUnit, ADaqListWhoseOdtZeroHoldsTheTimeStampAlone)
         EXPECT_EQ(run.samples[i].entries[0], "0x118=11223344") << "sample " << i;
     }
     // two frames a sample: the time stamp's and the values'
-    EXPECT_NEAR(run.summary.framesPerSecond, 2.0 * run.summary.samples / kSeconds, 2.0 / kSeconds + 0.1);
+    EXPECT_TRUE(DaqRateWithin(run.summary.framesPerSecond, 2.0 * run.summary.samples, kSeconds,
+                              kSeconds + kDaqLateSeconds, 2.0 / kSeconds + 0.1));
 }

@@ -337,7 +337,9 @@ TEST_F(XcpUnit, TheToolSamplesThreeListsAtOnce)
     const DaqOutput daq = ParseDaqOutput(out);
     ASSERT_TRUE(daq.total.seen) << out.substr(out.size() > 1000 ? out.size() - 1000 : 0);
     EXPECT_EQ(daq.listCount, 3u);
-    EXPECT_NEAR(daq.seconds, 2.0, 0.15);
+    // its longest list's seconds ("%.1f"), later by the tool's wake-up at most
+    EXPECT_GE(daq.seconds, 2.0);
+    EXPECT_LE(daq.seconds, 2.0 + kDaqLateSeconds + 0.05);
     const unsigned low[3] = {60, 60, 12}, high[3] = {110, 110, 21};
     for (int l = 0; l < 3; l++) {
         const DaqList &run = daq.lists[l];
@@ -355,13 +357,16 @@ TEST_F(XcpUnit, TheToolSamplesThreeListsAtOnce)
         }
         // frames a second over the list's own time: 8 a sample
         const double seconds = l == 2 ? 2.0 : 1.0;
-        EXPECT_NEAR(run.summary.framesPerSecond, 8 * run.summary.samples / seconds, 8 / seconds + 0.1);
+        EXPECT_TRUE(DaqRateWithin(run.summary.framesPerSecond, 8.0 * run.summary.samples, seconds,
+                                  seconds + kDaqLateSeconds, 8 / seconds + 0.1));
     }
     // lists 0 and 1 stopped after their second: nothing of theirs counted after it
     EXPECT_LT(daq.lists[0].samples.back().ts, daq.lists[2].samples.back().ts - 500);
     EXPECT_EQ(daq.total.samples,
               daq.lists[0].summary.samples + daq.lists[1].summary.samples + daq.lists[2].summary.samples);
-    EXPECT_NEAR(daq.total.framesPerSecond, 8.0 * daq.total.samples / daq.seconds, 3 * 8 / daq.seconds + 1);
+    // over the longest list's time, which the total line rounds to 0.1 s
+    EXPECT_TRUE(DaqRateWithin(daq.total.framesPerSecond, 8.0 * daq.total.samples, daq.seconds - 0.05,
+                              daq.seconds + 0.05, 3 * 8 / daq.seconds + 1));
     EXPECT_NE(out.find(" list 2 t="), std::string::npos) << out.substr(0, 400);
     Xcp_Lock();  // what the stack's thread wrote
     const unsigned listsAfter = Xcp_Sessions[0].numDynDaqLists;

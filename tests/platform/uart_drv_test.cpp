@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
@@ -133,12 +134,15 @@ TEST_F(UartTest, ReadsWithoutWaitingAndWithATimeOut)
     EXPECT_FALSE(uart_read_buffer(kPort, buf, sizeof buf, &count));
     EXPECT_EQ(count, 0u);
 
-    auto t0 = Clock::now();
+    // a time-out of 0 does not wait: the thread is never put to sleep
+    struct rusage before, after;
     count = 99;
+    getrusage(RUSAGE_THREAD, &before);
     EXPECT_FALSE(uart_read_buffer_wait(kPort, buf, sizeof buf, 0, &count));
+    getrusage(RUSAGE_THREAD, &after);
     EXPECT_EQ(count, 0u);
-    EXPECT_LT(msSince(t0), 20);
-    t0 = Clock::now();
+    EXPECT_EQ(after.ru_nvcsw, before.ru_nvcsw) << "it waited";
+    auto t0 = Clock::now();
     EXPECT_FALSE(uart_read_buffer_wait(kPort, buf, sizeof buf, 120, &count));
     EXPECT_GE(msSince(t0), 110);
 

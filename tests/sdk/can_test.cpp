@@ -99,28 +99,23 @@ void countFrame(CAN_PORTS_T port, CAN_MSG_T *msg)
     c.received++;
 }
 
-void sendAtBusRate(const char *bus, U32 id, int seconds, std::atomic<U32> *sent, std::atomic<bool> *failed)
+// Sends the frames as fast as the hub takes them: it paces the sender to
+// the bus rate, so the bus is full until the last is on it.
+void sendFullBus(const char *bus, U32 id, U32 frames, std::atomic<U32> *sent, std::atomic<bool> *failed)
 {
     CanTestClient client;
     if (!CanClientOpen(&client, bus, false)) {
         *failed = true;
         return;
     }
-    U64 start = CanTestNowMs();
-    U64 end = start + (U64)seconds * 1000;
-    U32 n = 0;
-    for (U64 now = start; now < end; now = CanTestNowMs()) {
-        U32 due = (U32)((now - start) * kFramesPerSecond / 1000);
-        for (; n < due; n++) {
-            struct can_frame cf = CanFrame(id, {0, 0, 0, 0, 0x55, 0xAA, 0x55, 0xAA});
-            memcpy(cf.data, &n, sizeof n);
-            if (!CanClientSend(&client, cf)) {  // blocks while the hub paces us
-                *failed = true;
-                return;
-            }
-            sent->store(n + 1);
+    for (U32 n = 0; n < frames; n++) {
+        struct can_frame cf = CanFrame(id, {0, 0, 0, 0, 0x55, 0xAA, 0x55, 0xAA});
+        memcpy(cf.data, &n, sizeof n);
+        if (!CanClientSend(&client, cf)) {  // blocks while the hub paces us
+            *failed = true;
+            return;
         }
-        usleep(500);
+        sent->store(n + 1);
     }
     SocketcandFinish(client.fd, 5000);  // every frame is on the bus
 }
@@ -128,9 +123,11 @@ void sendAtBusRate(const char *bus, U32 id, int seconds, std::atomic<U32> *sent,
 TEST_F(CanDrain, LoadTwoFullBusesLoseNoFrame)
 {
     // UNIT_CAN_LOAD_SECONDS=60 for the full run; the normal run is short.
+    // Frames of that many seconds of a full bus; slower on a busy machine.
     const char *setting = getenv("UNIT_CAN_LOAD_SECONDS");
     int seconds = setting ? atoi(setting) : 2;
     ASSERT_GT(seconds, 0);
+    const U32 frames = (U32)seconds * kFramesPerSecond;
     ASSERT_TRUE(CanHubStart(&hub));
     for (CAN_PORTS_T p : {CAN_PORT1, CAN_PORT2}) {
         g_count[p] = PortCount{};
@@ -143,11 +140,11 @@ TEST_F(CanDrain, LoadTwoFullBusesLoseNoFrame)
     std::atomic<int> running{2};
     U64 start = CanTestNowMs();
     std::thread s0([&] {
-        sendAtBusRate("can0", 0x101, seconds, &sent0, &failed);
+        sendFullBus("can0", 0x101, frames, &sent0, &failed);
         running--;
     });
     std::thread s1([&] {
-        sendAtBusRate("can1", 0x130, seconds, &sent1, &failed);
+        sendFullBus("can1", 0x130, frames, &sent1, &failed);
         running--;
     });
     // the main loop: drain, then a frame time of the display (60 Hz)
@@ -164,7 +161,9 @@ TEST_F(CanDrain, LoadTwoFullBusesLoseNoFrame)
         usleep(16667);
     }
     ASSERT_FALSE(failed);
-    printf("load over %d s (%.1f s with pacing): can0 sent %u received %u, can1 sent %u received %u\n", seconds,
+    EXPECT_EQ(sent0.load(), frames);
+    EXPECT_EQ(sent1.load(), frames);
+    printf("load of %d s (%.1f s with pacing): can0 sent %u received %u, can1 sent %u received %u\n", seconds,
            elapsed / 1000.0, sent0.load(), g_count[0].received, sent1.load(), g_count[1].received);
     RecordProperty("can0_sent", (int)sent0.load());
     RecordProperty("can0_received", (int)g_count[0].received);
@@ -174,9 +173,6 @@ TEST_F(CanDrain, LoadTwoFullBusesLoseNoFrame)
     EXPECT_EQ(g_count[1].received, sent1.load());
     EXPECT_EQ(g_count[0].outOfOrder, 0u);
     EXPECT_EQ(g_count[1].outOfOrder, 0u);
-    // the senders asked for the full rate and got close to it
-    EXPECT_GE(sent0.load(), (U32)(seconds * kFramesPerSecond * 9 / 10));
-    EXPECT_GE(sent1.load(), (U32)(seconds * kFramesPerSecond * 9 / 10));
 }
 
 }  // namespace

@@ -35,20 +35,22 @@ std::string describe(const std::vector<pid_t> &pids)
 
 }  // namespace
 
-int RunShFreePort(void)
+int RunShReservePort(int *fd)
 {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    *fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
     struct sockaddr_in addr = {};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
-    if (fd < 0 || bind(fd, (struct sockaddr *)&addr, sizeof addr) != 0 ||
-        getsockname(fd, (struct sockaddr *)&addr, &len) != 0) {
-        if (fd >= 0)
-            close(fd);
+    if (*fd < 0 || setsockopt(*fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
+        bind(*fd, (struct sockaddr *)&addr, sizeof addr) != 0 ||
+        getsockname(*fd, (struct sockaddr *)&addr, &len) != 0) {
+        if (*fd >= 0)
+            close(*fd);
+        *fd = -1;
         return -1;
     }
-    close(fd);
     return ntohs(addr.sin_port);
 }
 
@@ -69,13 +71,10 @@ void RunShTest::SetUp()
         FAIL() << "run.sh builds in " SOURCE_DIR "/build, which holds no build yet: build it there first "
                   "(./run.sh does), or set UNIT_SKIP_SOURCE_TREE_TESTS=1 to skip the run.sh and README tests";
     }
-    const int port = RunShFreePort();
-    int viewPort = RunShFreePort();
-    for (int i = 0; i < 10 && viewPort == port; i++)
-        viewPort = RunShFreePort();
+    const int port = RunShReservePort(&m_reserved[0]);
+    const int viewPort = RunShReservePort(&m_reserved[1]);
     ASSERT_GT(port, 0);
     ASSERT_GT(viewPort, 0);
-    ASSERT_NE(viewPort, port);
     m_tag = "RUN_SH_TEST_TAG=" + std::to_string(getpid()) + "-" + std::to_string(port);
     m_hubAddress = "127.0.0.1:" + std::to_string(port);
     m_viewAddress = "127.0.0.1:" + std::to_string(viewPort);
@@ -85,10 +84,14 @@ void RunShTest::SetUp()
 
 void RunShTest::TearDown()
 {
-    if (m_tag.empty())
-        return;
-    for (pid_t pid : Leftovers())
-        kill(pid, SIGKILL);
+    if (!m_tag.empty())
+        for (pid_t pid : Leftovers())
+            kill(pid, SIGKILL);
+    for (int &fd : m_reserved)
+        if (fd >= 0) {
+            close(fd);
+            fd = -1;
+        }
 }
 
 bool RunShTest::StartRunSh(UnitProcess *p, const std::vector<std::string> &args)

@@ -45,10 +45,14 @@ class RunShTest : public ::testing::Test {
     UnitRootDir m_dir;  // the unit root is unit-root in it
     std::string m_tag;  // "RUN_SH_TEST_TAG=..."
     std::string m_hubAddress, m_viewAddress;  // "127.0.0.1:PORT"
+    int m_reserved[2] = {-1, -1};  // both ports kept for the test (RunShReservePort)
     std::vector<std::string> m_env;
 };
 
-// A port nothing listens on now.
-int RunShFreePort(void);
+// A port of 127.0.0.1 kept for the caller while *fd, a socket bound to it
+// but not listening, stays open: the program under test can listen on it
+// (with SO_REUSEADDR, as the hub and the view do), and no other process's
+// bind to port 0 or outgoing connection is given it meanwhile. -1 on error.
+int RunShReservePort(int *fd);
 // The whole content of a file, "" when it cannot be read.
 std::string RunShReadFile(const std::string &path);

@@ -49,3 +49,12 @@ DaqOutput ParseDaqOutput(const std::string &out)
     }
     return run;
 }
+
+::testing::AssertionResult DaqRateWithin(double fps, double frames, double shortest, double longest, double slack)
+{
+    const double low = frames / longest - slack, high = frames / shortest + slack;
+    if (fps >= low && fps <= high)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << fps << " frames/s, not " << frames << " frames over " << shortest << " to "
+                                         << longest << " s (" << low << " to " << high << ")";
+}

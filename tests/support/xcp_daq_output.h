@@ -6,6 +6,8 @@
 //   daq: 2100 samples, 0 lost, 0 out of order, 1680.0 frames/s, 3 lists in 10.0 s
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -34,3 +36,12 @@ struct DaqOutput {
 };
 
 DaqOutput ParseDaqOutput(const std::string &out);
+
+// The tool counts a list until it sees the list's seconds passed: on a busy
+// machine later than that, by as long as it waits to be run. The tests
+// allow this much.
+constexpr double kDaqLateSeconds = 0.5;
+
+// fps is `frames` over a time from shortest to longest seconds, within
+// `slack` frames a second (a sample's frames cut off at either end).
+::testing::AssertionResult DaqRateWithin(double fps, double frames, double shortest, double longest, double slack);

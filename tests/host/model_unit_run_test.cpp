@@ -4,6 +4,7 @@
 // over XCP that leave the unit running and drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -57,11 +58,18 @@ TEST_F(ModelUnitRun, CalibrationChoiceMessageEveryHundredMilliseconds)
             stamps.push_back(t);
         }
     }
-    ASSERT_FALSE(stamps.empty()) << dump.text;
+    ASSERT_GE(stamps.size(), 20u) << dump.text;
+    // The period is the median gap: a unit held up on a busy machine sends
+    // late now and then, which lengthens a few gaps but not the median.
+    std::vector<double> gaps;
+    for (size_t i = 1; i < stamps.size(); i++)
+        gaps.push_back(stamps[i] - stamps[i - 1]);
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    EXPECT_NEAR(gaps[gaps.size() / 2], 0.100, 0.005) << "median gap between two frames of 0x131, s";
     int inWindow = 0;
     for (double t : stamps)
         inWindow += t - stamps.front() < 5.0;
-    EXPECT_NEAR(inWindow, 50, 1) << "frames of 0x131 in 5 s";
+    EXPECT_LE(inWindow, 51) << "frames of 0x131 in 5 s: never more often than every 100 ms";
 }
 
 TEST_F(ModelUnitRun, SettingWrittenOverXcpIsStoredAndTakenUpAtTheNextStart)

@@ -1089,15 +1089,22 @@ TEST_F(View, APageSendingCommandsNonstopLeavesTheOtherPagesTheirPicturesAndAKeyI
     ASSERT_TRUE(WsSendText(&page, "key 68 up"));
 
     // 80 commands in one write: those past a turn's few are taken at once,
-    // not when the socket is next readable (nothing more comes)
+    // not when the socket is next readable (nothing more comes). A picture
+    // that comes meanwhile is shown, as the page does: one left in flight
+    // would get the page no other (on a slow machine the first one comes
+    // this late)
+    Show(1, 0x07E0);
     std::string batch;
     for (int i = 0; i < 80; ++i)
         batch += WsFrame(WS_TEXT, "key 12 down");
     const U64 sent = CanTestNowMs();
     ASSERT_EQ(send(page.fd, batch.data(), batch.size(), MSG_NOSIGNAL), (ssize_t)batch.size());
     int answers = 0;
-    while (answers < 80 && WsRead(&page, &m, 3000))
+    while (answers < 80 && WsRead(&page, &m, 3000)) {
         answers += m.data.find("no key '12'") != std::string::npos;
+        if (WsPicture(m, &seq, &pans, &png))
+            WsSendText(&page, "shown " + std::to_string(seq));
+    }
     EXPECT_EQ(answers, 80);
     EXPECT_LT(CanTestNowMs() - sent, 1000u) << "80 commands in one write";
 
@@ -1111,6 +1118,7 @@ TEST_F(View, APageSendingCommandsNonstopLeavesTheOtherPagesTheirPicturesAndAKeyI
     ShowWhileReading(&page, 4000, &shown, &got, [] {});
     stop = true;
     flooder.join();
+    printf("while a page sent commands nonstop: %d of %d pictures\n", got, shown);
     EXPECT_GE(got, shown / 2) << "pictures shown " << shown;
     // its key goes up with it: its last frames are taken at once, not all
     // it sent (the key would go on changing for seconds)

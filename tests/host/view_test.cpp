@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <netinet/in.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -1366,6 +1367,32 @@ TEST_F(View, WhatAPageSentJustBeforeItStoppedSendingIsTakenAndItsCloseAnswered)
     sendThenEnd(&key, WsFrame(WS_TEXT, "key 68 down"));
     EXPECT_EQ(WaitFor(value, "1\n"), "1\n") << "the command before the end was not taken";
     EXPECT_TRUE(ReadsToTheEnd(key.fd, 5000)) << "the page is not finished";
+
+    // a flood of presses and releases, then the end: a few dozen of them
+    // are played, not all (the key would go on changing after the page)
+    const std::string gpio = root.File("/sys/class/gpio/gpio69");
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, gpio.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    std::string flood;
+    for (int i = 0; i < 600; ++i)
+        flood += WsFrame(WS_TEXT, i % 2 == 0 ? "key 69 down" : "key 69 up");
+    WsClient flooding;
+    ASSERT_EQ(WsOpen(view, &flooding), 101);
+    sendThenEnd(&flooding, flood);
+    EXPECT_TRUE(ReadsToTheEnd(flooding.fd, 5000)) << "the page is not finished";
+    int writes = 0;
+    alignas(struct inotify_event) char events[64 * 1024];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+        for (char *at = events; at < events + n;) {
+            const auto *e = reinterpret_cast<const struct inotify_event *>(at);
+            writes += (e->mask & IN_MOVED_TO) != 0 && strcmp(e->name, "value") == 0;
+            at += sizeof *e + e->len;
+        }
+    close(watch);
+    EXPECT_GE(writes, 2) << "the presses before the end were not played";
+    EXPECT_LE(writes, 100) << "of 600 presses and releases sent before the end";
+    EXPECT_EQ(root.Read("/sys/class/gpio/gpio69/value"), "1\n");
 
     // its close, then the end: the close is answered
     WsClient ws;

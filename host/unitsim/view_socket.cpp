@@ -17,8 +17,8 @@
 // MHD_upgrade_action(CLOSE). Beyond kMaxPages pages a socket is accepted
 // and closed at once with 1013 and the reason, which the page shows. The
 // keys a page pressed are let go when its socket ends, unless another page
-// still holds them; a key's value file is written only when its state
-// changes.
+// (of this view or another of the root: view_keys.cpp) still holds them; a
+// key's value file is written only when its state changes.
 //
 // Each turn takes at most kFramesPerTurn frames from each page, in turn, so
 // no page waits for another's input; a page with frames left is taken again
@@ -73,6 +73,7 @@ constexpr U64 kPingNs = 1000000000ull;
 constexpr U64 kSilentNs = 3000000000ull;  // after a ping went out
 constexpr U64 kMuteNs = 3000000000ull;    // no message from the page's script
 constexpr U64 kOverNs = 3000000000ull;    // above VIEW_MAX_QUEUED
+constexpr U64 kSweepNs = 1000000000ull;  // the records of views gone
 constexpr int kPollMs = 250;
 constexpr size_t kMaxToolOutput = 4096;
 constexpr size_t kKeyCount = sizeof UNIT_KEY_GPIOS / sizeof UNIT_KEY_GPIOS[0];
@@ -266,13 +267,14 @@ bool IsKeyHeld(size_t k)
 }
 
 // Page p holds key k down or not; its value file is written when that
-// changes whether the key is down. FALSE when it could not be written.
+// changes whether the key is down in any view. FALSE when it could not be
+// written.
 bool HoldKey(PAGE_T &p, size_t k, bool isDown)
 {
-    const bool wasDown = IsKeyHeld(k);
+    const bool wasHeld = IsKeyHeld(k);
     p.keys[k] = isDown;
-    const bool nowDown = IsKeyHeld(k);
-    return wasDown == nowDown || UnitRootSetKey(m_root.c_str(), UNIT_KEY_GPIOS[k], nowDown ? TRUE : FALSE);
+    const bool isHeld = IsKeyHeld(k);
+    return wasHeld == isHeld || ViewKeysHold(k, isHeld);
 }
 
 // The page's keys go up (unless another page holds them); whether it held
@@ -627,6 +629,7 @@ void Turn(PAGE_T &p, short revents, U64 now)
 void SocketLoop(void)
 {
     bool isBusy = false;  // a page has frames left: no wait
+    U64 sweepDueNs = 0;
     while (!m_isStopping) {
         struct pollfd pfd[kMaxSockets + 1];
         size_t index[kMaxSockets + 1];
@@ -652,6 +655,10 @@ void SocketLoop(void)
         }
         const U64 now = NowNs();
         std::lock_guard<std::mutex> hold(m_lock);
+        if (now >= sweepDueNs) {
+            ViewKeysSweep();  // the keys of views gone
+            sweepDueNs = now + kSweepNs;
+        }
         DeliverUsb();
         for (nfds_t k = 1; k < n; ++k) {
             PAGE_T &p = m_pages[index[k]];
@@ -722,6 +729,7 @@ BOOL ViewSocketStart(const std::string &root, std::string *err)
         *err = std::string("eventfd: ") + strerror(errno);
         return FALSE;
     }
+    ViewKeysStart(root);
     m_isStopping = false;
     m_thread = std::thread(SocketLoop);
     return TRUE;
@@ -752,6 +760,7 @@ void ViewSocketStop(void)
             Send(p, NowNs());
             Finish(p);
         }
+    ViewKeysStop();
 }
 
 MHD_Response *ViewSocketHandshake(MHD_Connection *conn, unsigned *pStatus, std::string *pError)

@@ -3,7 +3,8 @@
 // socket sends, the PNG it serves, the status, the keys and the stick, the
 // requests and frames it refuses, the headers every answer carries, its
 // icon, clients slow to send their first or their next request or a body,
-// pages silent, mute or on a slow link, and many clients at once.
+// pages silent, mute or on a slow link, many clients at once, and two views
+// of one root.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -997,6 +998,110 @@ TEST_F(View, TheKeysAPagePressedGoUpWhenItsSocketEndsUnlessAnotherPageHoldsThem)
     EXPECT_EQ(waitValue("0\n"), "0\n");
     ViewStop(&view);
     EXPECT_EQ(root.Read(value), "1\n");
+}
+
+// Two views of one root, as ./run.sh's and a second one beside it: a key
+// held by a page of each stays down until both let go, a page of one that
+// goes or goes mute leaves it down for the other, and a view killed
+// mid-press has its keys let go by the other, but for those the other holds.
+TEST_F(View, AKeyHeldInTwoViewsOfOneRootGoesUpOnlyWhenNoPageOfEitherHoldsIt)
+{
+    ViewServer second;
+    ASSERT_TRUE(ViewStart(root.Path(), &second)) << second.child.text;
+    auto value = [](const char *gpio) { return std::string("/sys/class/gpio/gpio") + gpio + "/value"; };
+    WsClient a, b;
+    WsMessage m;
+    // the first view's page says it runs, as the page's script does, and
+    // answers pings
+    U64 nextAlive = 0;
+    bool isAnswered = false;  // it got the answer to "key 12 down"
+    auto keepAlive = [&] {
+        if (CanTestNowMs() >= nextAlive) {
+            WsSendText(&a, "alive");
+            nextAlive = CanTestNowMs() + 500;
+        }
+        WsMessage got;
+        if (WsRead(&a, &got, 10) && got.data.find("no key '12'") != std::string::npos)
+            isAnswered = true;
+    };
+    // a page's commands before this are taken once its answer comes
+    auto taken = [&](WsClient *ws) {
+        isAnswered = false;
+        WsSendText(ws, "key 12 down");
+        for (const U64 until = CanTestNowMs() + 5000; CanTestNowMs() < until;) {
+            keepAlive();
+            if (ws == &a ? isAnswered : WsRead(ws, &m, 10) && m.data.find("no key '12'") != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    auto waitFor = [&](const std::string &path, const std::string &want, int ms) {
+        std::string seen;
+        for (const U64 until = CanTestNowMs() + (U64)ms; (seen = root.Read(path)) != want && CanTestNowMs() < until;)
+            keepAlive();
+        return seen;
+    };
+    auto stays = [&](const std::string &path, const std::string &want, int ms) {
+        bool isSame = true;
+        for (const U64 until = CanTestNowMs() + (U64)ms; isSame && CanTestNowMs() < until;) {
+            keepAlive();
+            isSame = root.Read(path) == want;
+        }
+        return isSame;
+    };
+
+    // both press; either lets go (or its page goes) first: down until the other does
+    for (const bool isSecondFirst : {true, false}) {
+        SCOPED_TRACE(isSecondFirst ? "the second view's page first" : "the first view's page first");
+        ASSERT_EQ(WsOpen(view, &a), 101);
+        ASSERT_EQ(WsOpen(second, &b), 101);
+        ASSERT_TRUE(WsSendText(&a, "key 99 down"));
+        ASSERT_TRUE(WsSendText(&b, "key 99 down"));
+        ASSERT_TRUE(taken(&a) && taken(&b));
+        EXPECT_EQ(root.Read(value("99")), "0\n");
+        WsClient &first = isSecondFirst ? b : a, &last = isSecondFirst ? a : b;
+        ASSERT_TRUE(WsSendText(&first, "key 99 up"));
+        ASSERT_TRUE(taken(&first));
+        EXPECT_TRUE(stays(value("99"), "0\n", 300)) << "a page of the other view holds it";
+        WsDrop(&first);
+        EXPECT_TRUE(stays(value("99"), "0\n", 300)) << "a page of the other view holds it";
+        ASSERT_TRUE(WsSendText(&last, "key 99 up"));
+        EXPECT_EQ(waitFor(value("99"), "1\n", 3000), "1\n");
+        WsDrop(&a);
+        WsDrop(&b);
+    }
+
+    // the second view's page goes mute mid-press: its view lets go, the
+    // key stays down for the first view's page
+    ASSERT_EQ(WsOpen(view, &a), 101);
+    ASSERT_EQ(WsOpen(second, &b), 101);
+    ASSERT_TRUE(WsSendText(&a, "key 70 down"));
+    ASSERT_TRUE(WsSendText(&b, "key 70 down"));
+    ASSERT_TRUE(taken(&a) && taken(&b));
+    std::string mutesAnswer;
+    for (const U64 until = CanTestNowMs() + 6000; mutesAnswer.empty() && CanTestNowMs() < until;) {
+        keepAlive();
+        if (WsRead(&b, &m, 10) && m.data.find("its keys were let go") != std::string::npos)
+            mutesAnswer = m.data;
+    }
+    EXPECT_NE(mutesAnswer, "") << "the mute page's keys were not let go";
+    EXPECT_TRUE(stays(value("70"), "0\n", 300)) << "the live page of the other view holds it";
+    ASSERT_TRUE(WsSendText(&a, "key 70 up"));
+    EXPECT_EQ(waitFor(value("70"), "1\n", 3000), "1\n");
+
+    // the second view killed while its page holds two keys, one of them
+    // held in the first view too: that one stays down, the other goes up
+    ASSERT_TRUE(WsSendText(&a, "key 71 down"));
+    ASSERT_TRUE(WsSendText(&b, "key 71 down"));
+    ASSERT_TRUE(WsSendText(&b, "key 68 down"));
+    ASSERT_TRUE(taken(&a) && taken(&b));
+    EXPECT_EQ(root.Read(value("68")), "0\n");
+    ASSERT_EQ(kill(second.child.pid, SIGKILL), 0);
+    EXPECT_EQ(waitFor(value("68"), "1\n", 5000), "1\n") << "the killed view's key";
+    EXPECT_TRUE(stays(value("71"), "0\n", 300)) << "the live page of the other view holds it";
+    ASSERT_TRUE(WsSendText(&a, "key 71 up"));
+    EXPECT_EQ(waitFor(value("71"), "1\n", 3000), "1\n");
+    ViewStop(&second);
 }
 
 TEST_F(View, APageThatFloodsPingsAndNeverReadsHoldsLittleMemoryIsClosedAndHoldsNoOtherPageBack)

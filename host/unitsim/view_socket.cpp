@@ -5,7 +5,8 @@
 //                   text:   {"kind":"status","status":STATUS} (the status
 //                           JSON of the watch), {"kind":"answer","ok":B,
 //                           "text":"..."} (a change that went wrong, the
-//                           stick's outcome)
+//                           stick's outcome, the keys of a mute page let
+//                           go; ok and "" once it speaks again)
 //   page -> server  text:   "key GPIO down|up", "usb insert|remove",
 //                           "shown SEQ" (the picture is on the screen),
 //                           "alive" (the page's script runs)
@@ -31,7 +32,7 @@
 // page that reads. A browser answers pings without the page, so the page's
 // script says "alive" every half second: a page whose script sends no
 // message for kMuteNs has its keys let go, its socket left open (and told
-// so).
+// so, until it speaks again).
 #include <fcntl.h>
 #include <linux/sockios.h>
 #include <microhttpd.h>
@@ -104,6 +105,7 @@ struct PAGE_T {
     U64 pingSentEnd = 0;    // of sent, the end of the last ping in the send queue (0: none)
     U64 acked = 0;          // of sent, what had left the send queue at the last look
     U64 saidNs = 0;         // the page's script last sent a message
+    bool isMuteSaid = false;  // told its keys were let go for its silence
     U64 overSinceNs = 0;    // above VIEW_MAX_QUEUED since (0: not)
 };
 
@@ -449,6 +451,10 @@ void OnMessage(void *page, const std::string &text)
 {
     PAGE_T &p = *static_cast<PAGE_T *>(page);
     p.saidNs = NowNs();
+    if (p.isMuteSaid) {
+        p.isMuteSaid = false;
+        AppendAnswer(p, true, "");  // it speaks again: the note goes
+    }
     Command(p, text);
 }
 
@@ -563,9 +569,11 @@ void WatchPing(PAGE_T &p, U64 now)
 void Watch(PAGE_T &p, U64 now)
 {
     WatchPing(p, now);
-    if (now >= p.saidNs + kMuteNs && !p.link.isClosing && ReleaseKeys(p))
+    if (now >= p.saidNs + kMuteNs && !p.link.isClosing && ReleaseKeys(p)) {
         AppendAnswer(p, false, "the page sent nothing for " + std::to_string(kMuteNs / 1000000000ull) +
                                    " s: its keys were let go");
+        p.isMuteSaid = true;
+    }
     const size_t queued = ViewLinkQueued(p.link);
     if (queued <= VIEW_MAX_QUEUED) {
         p.overSinceNs = 0;

@@ -1303,6 +1303,10 @@ TEST_F(View, APageWhoseScriptOrSocketGoesSilentMidPressHasItsKeyLetGoWhileALiveP
         SCOPED_TRACE(std::string("the page holding GPIO ") + c.gpio);
         if (c.kind == kMute) {
             ASSERT_TRUE(WsSendText(&c.ws, std::string("key ") + c.gpio + " down"));
+            // it speaks again: its note is taken back
+            while (WsRead(&c.ws, &m, 3000) && m.data.find("\"kind\":\"answer\"") == std::string::npos) {
+            }
+            EXPECT_NE(m.data.find("\"ok\":true,\"text\":\"\""), std::string::npos) << m.data;
             EXPECT_EQ(WaitFor(value(c), "0\n"), "0\n") << "pressed again";
             ASSERT_TRUE(WsSendText(&c.ws, std::string("key ") + c.gpio + " up"));
             EXPECT_EQ(WaitFor(value(c), "1\n"), "1\n");

@@ -120,12 +120,13 @@ void WriteRecord(void)
 {
     if (m_recordFd < 0)
         return;
-    std::string text;
+    char text[64];
+    size_t n = 0;
     for (size_t k = 0; k < kKeyCount; ++k)
         if (m_held[k])
-            text += (text.empty() ? "" : " ") + std::to_string(UNIT_KEY_GPIOS[k]);
-    text += "\n";
-    if (ftruncate(m_recordFd, 0) != 0 || pwrite(m_recordFd, text.data(), text.size(), 0) != (ssize_t)text.size()) {
+            n += (size_t)snprintf(text + n, sizeof text - n, "%s%d", n == 0 ? "" : " ", UNIT_KEY_GPIOS[k]);
+    n += (size_t)snprintf(text + n, sizeof text - n, "\n");
+    if (ftruncate(m_recordFd, 0) != 0 || pwrite(m_recordFd, text, n, 0) != (ssize_t)n) {
         // read as holding less: the key goes up with the last other view
     }
 }

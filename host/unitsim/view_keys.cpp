@@ -28,9 +28,9 @@ namespace {
 
 constexpr const char *kFolder = "run/view-keys";
 constexpr const char *kLockFile = "run/view-keys.lock";
-// A view stopped inside the lock (Ctrl-Z) holds the others up this long at
-// most; they then go on without it.
-constexpr int kLockWaitMs = 500;
+// A view stopped inside the lock (Ctrl-Z) holds another's change of a key
+// up this long at most; it then goes on without the lock.
+constexpr int kLockWaitMs = 100;
 constexpr size_t kKeyCount = sizeof UNIT_KEY_GPIOS / sizeof UNIT_KEY_GPIOS[0];
 
 using KEYS_T = std::array<bool, kKeyCount>;
@@ -45,16 +45,16 @@ KEYS_T m_held{};  // the keys this view's pages hold
 
 // ---- helpers ----------------------------------------------------------------------
 
-// The root's lock of the records, waited for kLockWaitMs at most; whether
-// it was taken.
-bool Lock(void)
+// The root's lock of the records, waited for waitMs at most; whether it
+// was taken.
+bool Lock(int waitMs = kLockWaitMs)
 {
     if (m_lockFd < 0)
         return false;
     for (int waited = 0;; ++waited) {
         if (flock(m_lockFd, LOCK_EX | LOCK_NB) == 0)
             return true;
-        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kLockWaitMs)
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= waitMs)
             return false;
         usleep(1000);
     }
@@ -205,8 +205,11 @@ bool ViewKeysHold(size_t k, bool isHeld)
 
 void ViewKeysSweep(void)
 {
-    if (m_lockFd >= 0)
-        SettleLocked(kKeyCount, false);
+    // only under the lock, and not waited for: the next sweep comes soon
+    if (Lock(0)) {
+        Settle(kKeyCount, false, true);
+        Unlock(true);
+    }
 }
 
 void ViewKeysStop(void)

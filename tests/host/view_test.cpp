@@ -1003,7 +1003,8 @@ TEST_F(View, TheKeysAPagePressedGoUpWhenItsSocketEndsUnlessAnotherPageHoldsThem)
 // Two views of one root, as ./run.sh's and a second one beside it: a key
 // held by a page of each stays down until both let go, a page of one that
 // goes or goes mute leaves it down for the other, and a view killed
-// mid-press has its keys let go by the other, but for those the other holds.
+// mid-press has its keys let go by the other, but for those the other
+// holds, or by the next view started on the root.
 TEST_F(View, AKeyHeldInTwoViewsOfOneRootGoesUpOnlyWhenNoPageOfEitherHoldsIt)
 {
     ViewServer second;
@@ -1102,6 +1103,15 @@ TEST_F(View, AKeyHeldInTwoViewsOfOneRootGoesUpOnlyWhenNoPageOfEitherHoldsIt)
     ASSERT_TRUE(WsSendText(&a, "key 71 up"));
     EXPECT_EQ(waitFor(value("71"), "1\n", 3000), "1\n");
     ViewStop(&second);
+
+    // the last view killed mid-press: the next one started on the root lets go
+    ASSERT_TRUE(WsSendText(&a, "key 69 down"));
+    ASSERT_TRUE(taken(&a));
+    ASSERT_EQ(kill(view.child.pid, SIGKILL), 0);
+    ViewStop(&view);
+    EXPECT_EQ(root.Read(value("69")), "0\n");
+    ASSERT_TRUE(ViewStart(root.Path(), &view)) << view.child.text;
+    EXPECT_EQ(WaitFor(value("69"), "1\n"), "1\n") << "the killed view's key";
 }
 
 TEST_F(View, APageThatFloodsPingsAndNeverReadsHoldsLittleMemoryIsClosedAndHoldsNoOtherPageBack)

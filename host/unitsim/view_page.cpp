@@ -162,9 +162,9 @@ function send(text) {
 const ALIVE_MS = 500;
 const aliveId = Math.random().toString(36);
 function sayAlive() { if (socket !== null && connected) socket.send("alive"); }
-let aliveOut = null;
+let aliveOut = null, aliveIn = null;
 try {
-  const aliveIn = new BroadcastChannel("alive");
+  aliveIn = new BroadcastChannel("alive");
   aliveIn.onmessage = e => { if (e.data === aliveId) sayAlive(); };
   aliveOut = new BroadcastChannel("alive");
 } catch (e) {

@@ -1224,7 +1224,11 @@ TEST_F(View, APageSendingCommandsNonstopLeavesTheOtherPagesTheirPicturesAndAKeyI
     EXPECT_EQ(answers, 80);
     EXPECT_LT(CanTestNowMs() - sent, 1000u) << "80 commands in one write";
 
-    // the busy page presses and lets go nonstop for 4 s, never reading
+    // the pictures the page gets on this machine while the busy page is
+    // quiet (an emulated view encodes fewer than the test shows), then while
+    // it presses and lets go nonstop for 4 s, never reading: half of them
+    int shownQuiet = 0, gotQuiet = 0;
+    ShowWhileReading(&page, 2000, &shownQuiet, &gotQuiet, [] {});
     std::string keys;
     for (int i = 0; i < 500; ++i)
         keys += WsFrame(WS_TEXT, i % 2 == 0 ? "key 69 down" : "key 69 up");
@@ -1234,8 +1238,11 @@ TEST_F(View, APageSendingCommandsNonstopLeavesTheOtherPagesTheirPicturesAndAKeyI
     ShowWhileReading(&page, 4000, &shown, &got, [] {});
     stop = true;
     flooder.join();
-    printf("while a page sent commands nonstop: %d of %d pictures\n", got, shown);
-    EXPECT_GE(got, shown / 2) << "pictures shown " << shown;
+    printf("pictures the page got: %d of %d with the other page quiet, %d of %d while it sent commands nonstop\n",
+           gotQuiet, shownQuiet, got, shown);
+    EXPECT_GE(gotQuiet, 1) << "pictures shown " << shownQuiet;
+    EXPECT_GE(2 * got * shownQuiet, gotQuiet * shown) << got << " of " << shown << " pictures, against " << gotQuiet
+                                                      << " of " << shownQuiet << " with the other page quiet";
     // its key goes up with it: its last frames are taken at once, not all
     // it sent (the key would go on changing for seconds)
     WsDrop(&busy);

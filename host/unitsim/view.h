@@ -9,6 +9,7 @@
 //   view_socket.cpp  the pages' WebSockets: pictures, status, keys, stick
 //   view_frames.cpp  a page's socket without the socket: the frames it
 //                    sent, the frames waiting for it
+//   view_keys.cpp    the keys held across every view of one root
 //   view_page.cpp    the page
 //   view_icon.cpp    the page's icon, drawn here
 //   view_sweep.cpp   the sweeper of connections whose request head is slow
@@ -147,6 +148,24 @@ bool ViewLinkTake(VIEW_LINK_T *link, size_t budget, void (*onMessage)(void *ctx,
 // Once out is written: the queue becomes out (no picture in it). FALSE while
 // out is still being written.
 bool ViewLinkRefill(VIEW_LINK_T *link);
+
+// ---- keys -------------------------------------------------------------------------
+
+// The keys held across every view of the root (view_keys.cpp): this view's
+// record of its keys, made beside those of the other views, and the records
+// of views gone without a word dropped (their keys let go unless a live view
+// holds them). Without a record (said on stderr) the view counts its own
+// pages alone. The calls below come from one thread at a time.
+void ViewKeysStart(const std::string &root);
+// Some page of this view holds key k (an index of UNIT_KEY_GPIOS) or none
+// does: its value file is written when that changes whether any view holds
+// it. FALSE when it could not be written.
+bool ViewKeysHold(size_t k, bool isHeld);
+// The records of views gone are dropped and their keys let go (the view
+// calls this every second or so).
+void ViewKeysSweep(void);
+// This view lets go of its keys and its record goes.
+void ViewKeysStop(void);
 
 // ---- sockets ----------------------------------------------------------------------
 

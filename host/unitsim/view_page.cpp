@@ -157,12 +157,20 @@ function send(text) {
 // server's pings by itself, so the server lets go of the keys of a page
 // that says nothing for a while. The word goes round the browser's main
 // process (a message to a second channel of this page's own), so a page
-// whose browser is stopped says nothing either.
+// whose browser is stopped says nothing either; a browser without
+// BroadcastChannel says it from a plain timer.
 const ALIVE_MS = 500;
-const aliveId = Math.random().toString(36), aliveOut = new BroadcastChannel("alive"),
-      aliveIn = new BroadcastChannel("alive");
-aliveIn.onmessage = e => { if (e.data === aliveId && socket !== null && connected) socket.send("alive"); };
-setInterval(() => aliveOut.postMessage(aliveId), ALIVE_MS);
+const aliveId = Math.random().toString(36);
+function sayAlive() { if (socket !== null && connected) socket.send("alive"); }
+let aliveOut = null, aliveIn = null;
+try {
+  aliveIn = new BroadcastChannel("alive");
+  aliveIn.onmessage = e => { if (e.data === aliveId) sayAlive(); };
+  aliveOut = new BroadcastChannel("alive");
+} catch (e) {
+  aliveOut = null;
+}
+setInterval(() => { if (aliveOut !== null) aliveOut.postMessage(aliveId); else sayAlive(); }, ALIVE_MS);
 
 function onAnswer(a) {
   message.textContent = a.ok ? "" : a.text;

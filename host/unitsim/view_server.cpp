@@ -48,9 +48,6 @@ MHD_Daemon *m_daemon = nullptr;
 // What the raw URI told of a request, as its first request context: its
 // path has a %00 or not.
 char m_rawPathNul, m_rawPathFine;
-// The request context of one answered at its head: libmicrohttpd closes
-// its connection after the answer.
-char m_answeredAtHead;
 
 // ---- helpers ----------------------------------------------------------------------
 
@@ -169,7 +166,6 @@ MHD_Result OnRequest(void *, MHD_Connection *conn, const char *url, const char *
     // then; the others are answered on the call after the head.
     if (*reqCls != conn) {
         const bool isRawPathNul = *reqCls == &m_rawPathNul;
-        *reqCls = &m_answeredAtHead;
         ViewSweepHeadIn(conn);
         if (isRawPathNul)
             return Text(conn, MHD_HTTP_BAD_REQUEST, "no %00 in a path");
@@ -242,11 +238,11 @@ MHD_Result OnRequest(void *, MHD_Connection *conn, const char *url, const char *
     return Text(conn, MHD_HTTP_NOT_FOUND, "nothing at " + path + " (the page is at /)");
 }
 
-// A request's answer went out: its connection waits for the next head,
-// unless the answer came at the head and so ends it.
-void OnCompleted(void *, MHD_Connection *conn, void **reqCls, MHD_RequestTerminationCode code)
+// A request's answer went out: its connection waits for the next head (one
+// answered at its head is closed right after).
+void OnCompleted(void *, MHD_Connection *conn, void **, MHD_RequestTerminationCode code)
 {
-    if (code == MHD_REQUEST_TERMINATED_COMPLETED_OK && *reqCls != &m_answeredAtHead)
+    if (code == MHD_REQUEST_TERMINATED_COMPLETED_OK)
         ViewSweepAnswered(conn);
 }
 

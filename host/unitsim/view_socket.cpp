@@ -5,7 +5,8 @@
 //                   text:   {"kind":"status","status":STATUS} (the status
 //                           JSON of the watch), {"kind":"answer","ok":B,
 //                           "text":"..."} (a change that went wrong, the
-//                           stick's outcome)
+//                           stick's outcome, the keys of a mute page let
+//                           go; ok and "" once it speaks again)
 //   page -> server  text:   "key GPIO down|up", "usb insert|remove",
 //                           "shown SEQ" (the picture is on the screen),
 //                           "alive" (the page's script runs)
@@ -17,8 +18,8 @@
 // MHD_upgrade_action(CLOSE). Beyond kMaxPages pages a socket is accepted
 // and closed at once with 1013 and the reason, which the page shows. The
 // keys a page pressed are let go when its socket ends, unless another page
-// still holds them; a key's value file is written only when its state
-// changes.
+// (of this view or another of the root: view_keys.cpp) still holds them; a
+// key's value file is written only when its state changes.
 //
 // Each turn takes at most kFramesPerTurn frames from each page, in turn, so
 // no page waits for another's input; a page with frames left is taken again
@@ -31,7 +32,7 @@
 // page that reads. A browser answers pings without the page, so the page's
 // script says "alive" every half second: a page whose script sends no
 // message for kMuteNs has its keys let go, its socket left open (and told
-// so).
+// so, until it speaks again).
 #include <fcntl.h>
 #include <linux/sockios.h>
 #include <microhttpd.h>
@@ -73,6 +74,7 @@ constexpr U64 kPingNs = 1000000000ull;
 constexpr U64 kSilentNs = 3000000000ull;  // after a ping went out
 constexpr U64 kMuteNs = 3000000000ull;    // no message from the page's script
 constexpr U64 kOverNs = 3000000000ull;    // above VIEW_MAX_QUEUED
+constexpr U64 kSweepNs = 1000000000ull;  // the records of views gone
 constexpr int kPollMs = 250;
 constexpr size_t kMaxToolOutput = 4096;
 constexpr size_t kKeyCount = sizeof UNIT_KEY_GPIOS / sizeof UNIT_KEY_GPIOS[0];
@@ -103,6 +105,7 @@ struct PAGE_T {
     U64 pingSentEnd = 0;    // of sent, the end of the last ping in the send queue (0: none)
     U64 acked = 0;          // of sent, what had left the send queue at the last look
     U64 saidNs = 0;         // the page's script last sent a message
+    bool isMuteSaid = false;  // told its keys were let go for its silence
     U64 overSinceNs = 0;    // above VIEW_MAX_QUEUED since (0: not)
 };
 
@@ -266,13 +269,14 @@ bool IsKeyHeld(size_t k)
 }
 
 // Page p holds key k down or not; its value file is written when that
-// changes whether the key is down. FALSE when it could not be written.
+// changes whether the key is down in any view. FALSE when it could not be
+// written.
 bool HoldKey(PAGE_T &p, size_t k, bool isDown)
 {
-    const bool wasDown = IsKeyHeld(k);
+    const bool wasHeld = IsKeyHeld(k);
     p.keys[k] = isDown;
-    const bool nowDown = IsKeyHeld(k);
-    return wasDown == nowDown || UnitRootSetKey(m_root.c_str(), UNIT_KEY_GPIOS[k], nowDown ? TRUE : FALSE);
+    const bool isHeld = IsKeyHeld(k);
+    return wasHeld == isHeld || ViewKeysHold(k, isHeld);
 }
 
 // The page's keys go up (unless another page holds them); whether it held
@@ -447,6 +451,10 @@ void OnMessage(void *page, const std::string &text)
 {
     PAGE_T &p = *static_cast<PAGE_T *>(page);
     p.saidNs = NowNs();
+    if (p.isMuteSaid) {
+        p.isMuteSaid = false;
+        AppendAnswer(p, true, "");  // it speaks again: the note goes
+    }
     Command(p, text);
 }
 
@@ -561,9 +569,11 @@ void WatchPing(PAGE_T &p, U64 now)
 void Watch(PAGE_T &p, U64 now)
 {
     WatchPing(p, now);
-    if (now >= p.saidNs + kMuteNs && !p.link.isClosing && ReleaseKeys(p))
+    if (now >= p.saidNs + kMuteNs && !p.link.isClosing && ReleaseKeys(p)) {
         AppendAnswer(p, false, "the page sent nothing for " + std::to_string(kMuteNs / 1000000000ull) +
                                    " s: its keys were let go");
+        p.isMuteSaid = true;
+    }
     const size_t queued = ViewLinkQueued(p.link);
     if (queued <= VIEW_MAX_QUEUED) {
         p.overSinceNs = 0;
@@ -627,6 +637,7 @@ void Turn(PAGE_T &p, short revents, U64 now)
 void SocketLoop(void)
 {
     bool isBusy = false;  // a page has frames left: no wait
+    U64 sweepDueNs = 0;
     while (!m_isStopping) {
         struct pollfd pfd[kMaxSockets + 1];
         size_t index[kMaxSockets + 1];
@@ -652,6 +663,10 @@ void SocketLoop(void)
         }
         const U64 now = NowNs();
         std::lock_guard<std::mutex> hold(m_lock);
+        if (now >= sweepDueNs) {
+            ViewKeysSweep();  // the keys of views gone
+            sweepDueNs = now + kSweepNs;
+        }
         DeliverUsb();
         for (nfds_t k = 1; k < n; ++k) {
             PAGE_T &p = m_pages[index[k]];
@@ -722,6 +737,7 @@ BOOL ViewSocketStart(const std::string &root, std::string *err)
         *err = std::string("eventfd: ") + strerror(errno);
         return FALSE;
     }
+    ViewKeysStart(root);
     m_isStopping = false;
     m_thread = std::thread(SocketLoop);
     return TRUE;
@@ -752,6 +768,7 @@ void ViewSocketStop(void)
             Send(p, NowNs());
             Finish(p);
         }
+    ViewKeysStop();
 }
 
 MHD_Response *ViewSocketHandshake(MHD_Connection *conn, unsigned *pStatus, std::string *pError)

@@ -6,7 +6,8 @@
 // framebuffer, on twenty pages at once too; a page refused or cut off says
 // so and comes back; texts that are not UTF-8 do not cut it off; a page
 // closed mid-press, or whose browser or renderer is stopped, leaves no key
-// down; it loads and keeps updating beside another local site's frames and
+// down (and its note of it goes once the page runs again); without
+// BroadcastChannel the page still works; it loads and keeps updating beside another local site's frames and
 // sockets of it and beside 600 slow clients; a still unit's page says how
 // old its picture is. Pan-to-page latency and the idle server's CPU use are
 // measured and printed.
@@ -519,16 +520,23 @@ TEST_F(ViewBrowser, AKeyHeldFiveSecondsOnALivePageStaysDown)
 
 // The browser answers the server's pings by itself (its network process):
 // a page whose browser or renderer is stopped mid-press has its key let go,
-// and presses again once it runs again.
+// shows why once it runs again, until it has spoken again, and presses again.
 TEST_F(ViewBrowser, AKeyHeldOnAPageWhoseBrowserOrRendererIsStoppedGoesUp)
 {
     UnitProcess unit = StartAll({"--at", "25"});
     const std::string value = "/sys/class/gpio/gpio99/value";
+    // every text the page's message line shows
+    std::string err;
+    m_browser.Eval("window.shown = []; new MutationObserver(() => shown.push(message.textContent))"
+                   ".observe(message, {childList: true, characterData: true, subtree: true}); true",
+                   &err);
+    ASSERT_EQ(err, "");
     for (const std::string stopped : {"main", "renderer"}) {
         SCOPED_TRACE("stopped: the " + stopped + " process");
         const std::vector<pid_t> pids =
             stopped == "main" ? std::vector<pid_t>{m_browser.Pid()} : m_browser.Processes("renderer");
         ASSERT_FALSE(pids.empty()) << "no renderer";
+        m_browser.Eval("shown = []; true");
         Box b;
         ASSERT_TRUE(HoldKeyButton(3, value, &b)) << "the key is not down";
         for (pid_t pid : pids)
@@ -542,10 +550,44 @@ TEST_F(ViewBrowser, AKeyHeldOnAPageWhoseBrowserOrRendererIsStoppedGoesUp)
         EXPECT_LE(letGo - stop, 5000u);
         m_browser.MouseUp(b.x + b.w / 2, b.y + b.h / 2);
         EXPECT_TRUE(WaitNote(true)) << "the page's socket went: " << Note();
+        // the note came, and went as the page spoke again
+        const std::string wasLetGo = "shown.some(t => t.includes('its keys were let go'))";
+        const std::string isCleared = wasLetGo + " && message.textContent === ''";
+        for (const U64 until = CanTestNowMs() + kPageMs; m_browser.Eval(isCleared) != true && CanTestNowMs() < until;)
+            std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(m_browser.Eval(wasLetGo), true) << m_browser.Eval("shown").dump();
+        EXPECT_EQ(m_browser.Eval("message.textContent"), json("")) << "the note stays";
         ASSERT_TRUE(HoldKeyButton(3, value, &b)) << "the woken page presses no key";
         m_browser.MouseUp(b.x + b.w / 2, b.y + b.h / 2);
         EXPECT_EQ(WaitValue(value, "1\n"), "1\n") << "the key stays pressed";
     }
+    Stop(unit);
+}
+
+// A browser without BroadcastChannel (older ones, some embedded web views):
+// the page connects, its keys work, and it says it runs from a plain timer,
+// so a key held five seconds stays down.
+TEST_F(ViewBrowser, APageInABrowserWithoutBroadcastChannelConnectsAndKeepsItsHeldKey)
+{
+    UnitProcess unit = StartUnitAndView({"--at", "25"});
+    std::string err;
+    ASSERT_TRUE(m_browser.Start(&err)) << err;
+    const json added =
+        m_browser.Call("Page.addScriptToEvaluateOnNewDocument", {{"source", "delete window.BroadcastChannel;"}});
+    ASSERT_TRUE(added.contains("identifier")) << added.dump();
+    ASSERT_TRUE(OpenPage());
+    EXPECT_EQ(m_browser.Eval("typeof BroadcastChannel"), "undefined");
+    const std::string value = "/sys/class/gpio/gpio99/value";
+    Box b;
+    ASSERT_TRUE(HoldKeyButton(3, value, &b)) << "the key is not down";
+    bool isHeld = true;
+    for (const U64 until = CanTestNowMs() + 5000; isHeld && CanTestNowMs() < until;) {
+        std::this_thread::sleep_for(50ms);
+        isHeld = root.Read(value) == "0\n";
+    }
+    EXPECT_TRUE(isHeld) << "the key went up while held";
+    m_browser.MouseUp(b.x + b.w / 2, b.y + b.h / 2);
+    EXPECT_EQ(WaitValue(value, "1\n"), "1\n") << "the key stays pressed";
     Stop(unit);
 }
 

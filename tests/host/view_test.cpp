@@ -3,7 +3,8 @@
 // socket sends, the PNG it serves, the status, the keys and the stick, the
 // requests and frames it refuses, the headers every answer carries, its
 // icon, clients slow to send their first or their next request or a body,
-// pages silent, mute or on a slow link, and many clients at once.
+// pages silent, mute or on a slow link, many clients at once, and two views
+// of one root.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <netinet/in.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -998,6 +1000,120 @@ TEST_F(View, TheKeysAPagePressedGoUpWhenItsSocketEndsUnlessAnotherPageHoldsThem)
     EXPECT_EQ(root.Read(value), "1\n");
 }
 
+// Two views of one root, as ./run.sh's and a second one beside it: a key
+// held by a page of each stays down until both let go, a page of one that
+// goes or goes mute leaves it down for the other, and a view killed
+// mid-press has its keys let go by the other, but for those the other
+// holds, or by the next view started on the root.
+TEST_F(View, AKeyHeldInTwoViewsOfOneRootGoesUpOnlyWhenNoPageOfEitherHoldsIt)
+{
+    ViewServer second;
+    ASSERT_TRUE(ViewStart(root.Path(), &second)) << second.child.text;
+    auto value = [](const char *gpio) { return std::string("/sys/class/gpio/gpio") + gpio + "/value"; };
+    WsClient a, b;
+    WsMessage m;
+    // the first view's page says it runs, as the page's script does, and
+    // answers pings
+    U64 nextAlive = 0;
+    bool isAnswered = false;  // it got the answer to "key 12 down"
+    auto keepAlive = [&] {
+        if (CanTestNowMs() >= nextAlive) {
+            WsSendText(&a, "alive");
+            nextAlive = CanTestNowMs() + 500;
+        }
+        WsMessage got;
+        if (WsRead(&a, &got, 10) && got.data.find("no key '12'") != std::string::npos)
+            isAnswered = true;
+    };
+    // a page's commands before this are taken once its answer comes
+    auto taken = [&](WsClient *ws) {
+        isAnswered = false;
+        WsSendText(ws, "key 12 down");
+        for (const U64 until = CanTestNowMs() + 5000; CanTestNowMs() < until;) {
+            keepAlive();
+            if (ws == &a ? isAnswered : WsRead(ws, &m, 10) && m.data.find("no key '12'") != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    auto waitFor = [&](const std::string &path, const std::string &want, int ms) {
+        std::string seen;
+        for (const U64 until = CanTestNowMs() + (U64)ms; (seen = root.Read(path)) != want && CanTestNowMs() < until;)
+            keepAlive();
+        return seen;
+    };
+    auto stays = [&](const std::string &path, const std::string &want, int ms) {
+        bool isSame = true;
+        for (const U64 until = CanTestNowMs() + (U64)ms; isSame && CanTestNowMs() < until;) {
+            keepAlive();
+            isSame = root.Read(path) == want;
+        }
+        return isSame;
+    };
+
+    // both press; either lets go (or its page goes) first: down until the other does
+    for (const bool isSecondFirst : {true, false}) {
+        SCOPED_TRACE(isSecondFirst ? "the second view's page first" : "the first view's page first");
+        ASSERT_EQ(WsOpen(view, &a), 101);
+        ASSERT_EQ(WsOpen(second, &b), 101);
+        ASSERT_TRUE(WsSendText(&a, "key 99 down"));
+        ASSERT_TRUE(WsSendText(&b, "key 99 down"));
+        ASSERT_TRUE(taken(&a) && taken(&b));
+        EXPECT_EQ(root.Read(value("99")), "0\n");
+        WsClient &first = isSecondFirst ? b : a, &last = isSecondFirst ? a : b;
+        ASSERT_TRUE(WsSendText(&first, "key 99 up"));
+        ASSERT_TRUE(taken(&first));
+        EXPECT_TRUE(stays(value("99"), "0\n", 300)) << "a page of the other view holds it";
+        WsDrop(&first);
+        EXPECT_TRUE(stays(value("99"), "0\n", 300)) << "a page of the other view holds it";
+        ASSERT_TRUE(WsSendText(&last, "key 99 up"));
+        EXPECT_EQ(waitFor(value("99"), "1\n", 3000), "1\n");
+        WsDrop(&a);
+        WsDrop(&b);
+    }
+
+    // the second view's page goes mute mid-press: its view lets go, the
+    // key stays down for the first view's page
+    ASSERT_EQ(WsOpen(view, &a), 101);
+    ASSERT_EQ(WsOpen(second, &b), 101);
+    ASSERT_TRUE(WsSendText(&a, "key 70 down"));
+    ASSERT_TRUE(WsSendText(&b, "key 70 down"));
+    ASSERT_TRUE(taken(&a) && taken(&b));
+    std::string mutesAnswer;
+    for (const U64 until = CanTestNowMs() + 6000; mutesAnswer.empty() && CanTestNowMs() < until;) {
+        keepAlive();
+        if (WsRead(&b, &m, 10) && m.data.find("its keys were let go") != std::string::npos)
+            mutesAnswer = m.data;
+    }
+    EXPECT_NE(mutesAnswer, "") << "the mute page's keys were not let go";
+    EXPECT_TRUE(stays(value("70"), "0\n", 300)) << "the live page of the other view holds it";
+    ASSERT_TRUE(WsSendText(&a, "key 70 up"));
+    EXPECT_EQ(waitFor(value("70"), "1\n", 3000), "1\n");
+
+    // the second view killed while its page holds two keys, one of them
+    // held in the first view too: that one stays down, the other goes up
+    ASSERT_TRUE(WsSendText(&a, "key 71 down"));
+    ASSERT_TRUE(WsSendText(&b, "key 71 down"));
+    ASSERT_TRUE(WsSendText(&b, "key 68 down"));
+    ASSERT_TRUE(taken(&a) && taken(&b));
+    EXPECT_EQ(root.Read(value("68")), "0\n");
+    ASSERT_EQ(kill(second.child.pid, SIGKILL), 0);
+    EXPECT_EQ(waitFor(value("68"), "1\n", 5000), "1\n") << "the killed view's key";
+    EXPECT_TRUE(stays(value("71"), "0\n", 300)) << "the live page of the other view holds it";
+    ASSERT_TRUE(WsSendText(&a, "key 71 up"));
+    EXPECT_EQ(waitFor(value("71"), "1\n", 3000), "1\n");
+    ViewStop(&second);
+
+    // the last view killed mid-press: the next one started on the root lets go
+    ASSERT_TRUE(WsSendText(&a, "key 69 down"));
+    ASSERT_TRUE(taken(&a));
+    ASSERT_EQ(kill(view.child.pid, SIGKILL), 0);
+    ViewStop(&view);
+    EXPECT_EQ(root.Read(value("69")), "0\n");
+    ASSERT_TRUE(ViewStart(root.Path(), &view)) << view.child.text;
+    EXPECT_EQ(WaitFor(value("69"), "1\n"), "1\n") << "the killed view's key";
+}
+
 TEST_F(View, APageThatFloodsPingsAndNeverReadsHoldsLittleMemoryIsClosedAndHoldsNoOtherPageBack)
 {
     Show(0, 0x001F);
@@ -1089,19 +1205,30 @@ TEST_F(View, APageSendingCommandsNonstopLeavesTheOtherPagesTheirPicturesAndAKeyI
     ASSERT_TRUE(WsSendText(&page, "key 68 up"));
 
     // 80 commands in one write: those past a turn's few are taken at once,
-    // not when the socket is next readable (nothing more comes)
+    // not when the socket is next readable (nothing more comes). A picture
+    // that comes meanwhile is shown, as the page does: one left in flight
+    // would get the page no other (on a slow machine the first one comes
+    // this late)
+    Show(1, 0x07E0);
     std::string batch;
     for (int i = 0; i < 80; ++i)
         batch += WsFrame(WS_TEXT, "key 12 down");
     const U64 sent = CanTestNowMs();
     ASSERT_EQ(send(page.fd, batch.data(), batch.size(), MSG_NOSIGNAL), (ssize_t)batch.size());
     int answers = 0;
-    while (answers < 80 && WsRead(&page, &m, 3000))
+    while (answers < 80 && WsRead(&page, &m, 3000)) {
         answers += m.data.find("no key '12'") != std::string::npos;
+        if (WsPicture(m, &seq, &pans, &png))
+            WsSendText(&page, "shown " + std::to_string(seq));
+    }
     EXPECT_EQ(answers, 80);
     EXPECT_LT(CanTestNowMs() - sent, 1000u) << "80 commands in one write";
 
-    // the busy page presses and lets go nonstop for 4 s, never reading
+    // the pictures the page gets on this machine while the busy page is
+    // quiet (an emulated view encodes fewer than the test shows), then while
+    // it presses and lets go nonstop for 4 s, never reading: half of them
+    int shownQuiet = 0, gotQuiet = 0;
+    ShowWhileReading(&page, 2000, &shownQuiet, &gotQuiet, [] {});
     std::string keys;
     for (int i = 0; i < 500; ++i)
         keys += WsFrame(WS_TEXT, i % 2 == 0 ? "key 69 down" : "key 69 up");
@@ -1111,7 +1238,11 @@ TEST_F(View, APageSendingCommandsNonstopLeavesTheOtherPagesTheirPicturesAndAKeyI
     ShowWhileReading(&page, 4000, &shown, &got, [] {});
     stop = true;
     flooder.join();
-    EXPECT_GE(got, shown / 2) << "pictures shown " << shown;
+    printf("pictures the page got: %d of %d with the other page quiet, %d of %d while it sent commands nonstop\n",
+           gotQuiet, shownQuiet, got, shown);
+    EXPECT_GE(gotQuiet, 1) << "pictures shown " << shownQuiet;
+    EXPECT_GE(2 * got * shownQuiet, gotQuiet * shown) << got << " of " << shown << " pictures, against " << gotQuiet
+                                                      << " of " << shownQuiet << " with the other page quiet";
     // its key goes up with it: its last frames are taken at once, not all
     // it sent (the key would go on changing for seconds)
     WsDrop(&busy);
@@ -1189,6 +1320,10 @@ TEST_F(View, APageWhoseScriptOrSocketGoesSilentMidPressHasItsKeyLetGoWhileALiveP
         SCOPED_TRACE(std::string("the page holding GPIO ") + c.gpio);
         if (c.kind == kMute) {
             ASSERT_TRUE(WsSendText(&c.ws, std::string("key ") + c.gpio + " down"));
+            // it speaks again: its note is taken back
+            while (WsRead(&c.ws, &m, 3000) && m.data.find("\"kind\":\"answer\"") == std::string::npos) {
+            }
+            EXPECT_NE(m.data.find("\"ok\":true,\"text\":\"\""), std::string::npos) << m.data;
             EXPECT_EQ(WaitFor(value(c), "0\n"), "0\n") << "pressed again";
             ASSERT_TRUE(WsSendText(&c.ws, std::string("key ") + c.gpio + " up"));
             EXPECT_EQ(WaitFor(value(c), "1\n"), "1\n");
@@ -1358,6 +1493,32 @@ TEST_F(View, WhatAPageSentJustBeforeItStoppedSendingIsTakenAndItsCloseAnswered)
     sendThenEnd(&key, WsFrame(WS_TEXT, "key 68 down"));
     EXPECT_EQ(WaitFor(value, "1\n"), "1\n") << "the command before the end was not taken";
     EXPECT_TRUE(ReadsToTheEnd(key.fd, 5000)) << "the page is not finished";
+
+    // a flood of presses and releases, then the end: a few dozen of them
+    // are played, not all (the key would go on changing after the page)
+    const std::string gpio = root.File("/sys/class/gpio/gpio69");
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, gpio.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    std::string flood;
+    for (int i = 0; i < 600; ++i)
+        flood += WsFrame(WS_TEXT, i % 2 == 0 ? "key 69 down" : "key 69 up");
+    WsClient flooding;
+    ASSERT_EQ(WsOpen(view, &flooding), 101);
+    sendThenEnd(&flooding, flood);
+    EXPECT_TRUE(ReadsToTheEnd(flooding.fd, 5000)) << "the page is not finished";
+    int writes = 0;
+    alignas(struct inotify_event) char events[64 * 1024];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+        for (char *at = events; at < events + n;) {
+            const auto *e = reinterpret_cast<const struct inotify_event *>(at);
+            writes += (e->mask & IN_MOVED_TO) != 0 && strcmp(e->name, "value") == 0;
+            at += sizeof *e + e->len;
+        }
+    close(watch);
+    EXPECT_GE(writes, 2) << "the presses before the end were not played";
+    EXPECT_LE(writes, 100) << "of 600 presses and releases sent before the end";
+    EXPECT_EQ(root.Read("/sys/class/gpio/gpio69/value"), "1\n");
 
     // its close, then the end: the close is answered
     WsClient ws;

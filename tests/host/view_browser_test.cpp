@@ -193,6 +193,16 @@ class ViewBrowser : public LiveUnitTest {
         m_browser.MouseDown(pBox->x + pBox->w / 2, pBox->y + pBox->h / 2);
         return WaitValue(value, "0\n") == "0\n";
     }
+    // The key's value file reads down all of five seconds.
+    bool KeyStaysDownFiveSeconds(const std::string &value)
+    {
+        for (const U64 until = CanTestNowMs() + 5000; CanTestNowMs() < until;) {
+            std::this_thread::sleep_for(50ms);
+            if (root.Read(value) != "0\n")
+                return false;
+        }
+        return true;
+    }
     void Type(char key)
     {
         m_browser.KeyDown(key);
@@ -506,12 +516,7 @@ TEST_F(ViewBrowser, AKeyHeldFiveSecondsOnALivePageStaysDown)
     const std::string value = "/sys/class/gpio/gpio99/value";
     Box b;
     ASSERT_TRUE(HoldKeyButton(3, value, &b)) << "the key is not down";
-    bool isHeld = true;
-    for (const U64 until = CanTestNowMs() + 5000; isHeld && CanTestNowMs() < until;) {
-        std::this_thread::sleep_for(50ms);
-        isHeld = root.Read(value) == "0\n";
-    }
-    EXPECT_TRUE(isHeld) << "the key went up while held";
+    EXPECT_TRUE(KeyStaysDownFiveSeconds(value)) << "the key went up while held";
     EXPECT_TRUE(WaitNote(true)) << "the page's socket went: " << Note();
     m_browser.MouseUp(b.x + b.w / 2, b.y + b.h / 2);
     EXPECT_EQ(WaitValue(value, "1\n"), "1\n") << "the key stays pressed";
@@ -580,12 +585,7 @@ TEST_F(ViewBrowser, APageInABrowserWithoutBroadcastChannelConnectsAndKeepsItsHel
     const std::string value = "/sys/class/gpio/gpio99/value";
     Box b;
     ASSERT_TRUE(HoldKeyButton(3, value, &b)) << "the key is not down";
-    bool isHeld = true;
-    for (const U64 until = CanTestNowMs() + 5000; isHeld && CanTestNowMs() < until;) {
-        std::this_thread::sleep_for(50ms);
-        isHeld = root.Read(value) == "0\n";
-    }
-    EXPECT_TRUE(isHeld) << "the key went up while held";
+    EXPECT_TRUE(KeyStaysDownFiveSeconds(value)) << "the key went up while held";
     m_browser.MouseUp(b.x + b.w / 2, b.y + b.h / 2);
     EXPECT_EQ(WaitValue(value, "1\n"), "1\n") << "the key stays pressed";
     Stop(unit);

@@ -308,6 +308,18 @@ class TouchDemoTest : public UnitRootTest {
         }
         return false;
     }
+    // The screen comes to match the reference picture within timeoutMs (a
+    // slow machine may show the blank screen before the first frame); the
+    // last comparison's result.
+    ::testing::AssertionResult ScreenComesToMatch(const std::string &name, int timeoutMs = 5000)
+    {
+        ::testing::AssertionResult r = ScreenshotMatchesReference(root.Path(), name);
+        for (int waited = 0; !r && waited < timeoutMs; waited += 50) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            r = ScreenshotMatchesReference(root.Path(), name);
+        }
+        return r;
+    }
     static bool CrossCentreLit(const std::vector<U16> &px, int k)
     {
         return px[static_cast<size_t>(kCentres[k][1]) * 800 + kCentres[k][0]] != 0x0000;
@@ -346,8 +358,7 @@ TEST_F(TouchDemoTest, ButtonsAndCalibration)
 {
     UnitProcess demo = StartDemo();
     ASSERT_TRUE(demo.WaitForOutput("touch_demo: ready", 5000)) << demo.Out() << demo.Err();
-    ASSERT_TRUE(WaitScreen([](const std::vector<U16> &) { return true; }));
-    EXPECT_TRUE(ScreenshotMatchesReference(root.Path(), "touchdemo_buttons"));
+    EXPECT_TRUE(ScreenComesToMatch("touchdemo_buttons"));
 
     Tap(kCount[0], kCount[1]);
     ASSERT_TRUE(demo.WaitForOutput("touch_demo: Count clicked 1", 3000)) << demo.Out();

@@ -3,10 +3,26 @@
 // 20 ms on the signal thread: "of_20ms" is the mean time as a fraction of
 // that period.
 //
-//   Row/format        formatting a row of typical values only
-//   Row/format_write  the 25 ms task's whole row: format, write, flush
-//   Row/widest        the same with every real at -DBL_MAX (38,994 characters)
-//   Sync              the 5 ms task's sync of the open log after a row
+// The task hands its rows and syncs to the log's writer thread; the file
+// work is the writer's. What the task pays now, beside what it paid when it
+// wrote the file itself (the "_on_task" ones, the writer's file calls made
+// on the task's thread as before):
+//   Row/format                formatting a row of typical values only
+//   Row/format_write          the 25 ms task's whole row now: format, hand to the writer
+//   Row/format_write_on_task  before: format, write, flush on the task
+//   Row/hand                  a formatted row handed to the writer (now)
+//   Row/write_on_task         the same row written and flushed on the task (before)
+//   Row/widest                now, every real at -DBL_MAX (38,994 characters)
+//   Row/widest_on_task        before, the same row
+//   Sync                      the 5 ms task's sync request after a row, now
+//   Sync_on_task              before: the sync itself (fflush, fdatasync) on the task
+// The writer is waited for between iterations (not timed), so that every
+// row finds room in its queue. On this PC (RelWithDebInfo, the stick a
+// folder on the build disk, medians of 3) a row handed over costs 3.0 us
+// where its write and flush into the page cache cost 3.0 us, the whole row
+// 38 us against 39 us, and the sync request 2.2 us where the sync itself
+// took 203 us. The "_on_task" costs are as long as the stick takes (4.07 s
+// for a row on a stick held 4 s, DataLogUnit tests); the hand-off's are not.
 //
 // Instructions per row:
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='Timer_aUXrF()'
@@ -24,6 +40,7 @@
 
 #include "Timer_7Je7r.h"
 #include "Timer_7Je7r_log.h"
+#include "Timer_7Je7r_logfile.h"
 #include "Timer_aUXrF.h"
 #include "data.h"
 #include "bench_root.h"
@@ -82,12 +99,23 @@ bool startLogging(void)
     Timer_7Je7r_LogControl();
     Torvyn_Kolvar_V5z_B.Start_Log = 1;
     Timer_7Je7r_LogControl();
+    Timer_7Je7r_LogSettle(10000);
     m_started = Torvyn_Kolvar_V5z_B.Merge != nullptr;
     return m_started;
 }
 
+// The writer idle again (its file is then the caller's to touch); asked
+// without a pause, so that the timed call does not start on a core that
+// went to sleep meanwhile.
+void settle(void)
+{
+    while (!Timer_7Je7r_LogSettle(0)) {
+    }
+}
+
 void restartFile(void)
 {
+    settle();
     fflush(Torvyn_Kolvar_V5z_B.Merge);
     if (ftruncate(fileno(Torvyn_Kolvar_V5z_B.Merge), 0) != 0)
         return;
@@ -149,6 +177,7 @@ void timedLoop(benchmark::State &state, void (*values)(void), void (*before)(voi
 
 void nextRowTime(void)
 {
+    settle();
     m_clock += 20;
 }
 
@@ -158,10 +187,39 @@ void writeRow(void)
     m_rows++;
 }
 
+// The row as the task wrote it before: formatted, then written and flushed.
+void writeRowOnTask(void)
+{
+    static char row[TIMER_AUXRF_ROW_CHARS + 1];
+    const size_t length = Timer_aUXrF_FormatRow(m_clock, row, sizeof row);
+    LogFileWrite(Torvyn_Kolvar_V5z_B.Merge, row, (U32)length);
+}
+
+// A row of typical values formatted once, for the hand-off and the write alone.
+char m_row[TIMER_AUXRF_ROW_CHARS + 1];
+U32 m_rowLength = 0;
+
+void formatOnce(void)
+{
+    typicalValues();
+    m_rowLength = (U32)Timer_aUXrF_FormatRow(m_clock, m_row, sizeof m_row);
+}
+
+void handRow(void)
+{
+    Timer_7Je7r_LogRow(m_row, m_rowLength);
+}
+
+void writeFormattedOnTask(void)
+{
+    LogFileWrite(Torvyn_Kolvar_V5z_B.Merge, m_row, m_rowLength);
+}
+
 // A row, and the clock past the sync's 500 ms.
 void rowThenLater(void)
 {
     writeRow();
+    settle();
     m_clock += 501;
 }
 
@@ -170,14 +228,40 @@ void syncLog(void)
     Timer_7Je7r_LogSync(m_clock, m_clock - 10);
 }
 
+void syncLogOnTask(void)
+{
+    FileSync(Torvyn_Kolvar_V5z_B.Merge);
+}
+
 void BM_Row_format_write(benchmark::State &state)
 {
     timedLoop(state, typicalValues, nextRowTime, writeRow);
 }
 
+void BM_Row_format_write_on_task(benchmark::State &state)
+{
+    timedLoop(state, typicalValues, nextRowTime, writeRowOnTask);
+}
+
+// What the task pays for a row beyond its formatting: now, and before.
+void BM_Row_hand(benchmark::State &state)
+{
+    timedLoop(state, formatOnce, settle, handRow);
+}
+
+void BM_Row_write_on_task(benchmark::State &state)
+{
+    timedLoop(state, formatOnce, settle, writeFormattedOnTask);
+}
+
 void BM_Row_widest(benchmark::State &state)
 {
     timedLoop(state, widestValues, nextRowTime, writeRow);
+}
+
+void BM_Row_widest_on_task(benchmark::State &state)
+{
+    timedLoop(state, widestValues, nextRowTime, writeRowOnTask);
 }
 
 // The sync that the 5 ms task makes every 500 ms, after a row (not timed).
@@ -186,9 +270,19 @@ void BM_Sync(benchmark::State &state)
     timedLoop(state, typicalValues, rowThenLater, syncLog);
 }
 
+void BM_Sync_on_task(benchmark::State &state)
+{
+    timedLoop(state, typicalValues, rowThenLater, syncLogOnTask);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Row_format)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Row_format_write)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Row_format_write_on_task)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Row_hand)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Row_write_on_task)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Row_widest)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Row_widest_on_task)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sync)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sync_on_task)->UseManualTime()->Unit(benchmark::kMicrosecond);

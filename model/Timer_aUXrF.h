@@ -32,10 +32,10 @@ inline constexpr size_t TIMER_AUXRF_ROW_CHARS = 38994;
 // characters).
 inline constexpr size_t TIMER_AUXRF_STAMP_SIZE = 51;
 
-// Writes one row to the open log file (Torvyn_Kolvar_V5z_B.Merge) and
-// flushes it, RAM FrameCnt + 1, when RAM LoggingActive, B.LogicalOperator
-// and B.Start_Log are set and a log is open (its file held and its header
-// whole); otherwise nothing.
+// Hands one row to the log's writer for the open log file
+// (Torvyn_Kolvar_V5z_B.Merge), which writes and flushes it, RAM FrameCnt + 1,
+// when RAM LoggingActive, B.LogicalOperator and B.Start_Log are set and a
+// log is open (its file held and its header whole); otherwise nothing.
 void Timer_aUXrF(void);
 
 // The time stamp of an uptime into text (at least TIMER_AUXRF_STAMP_SIZE bytes).

@@ -10,6 +10,16 @@
 
 namespace {
 
+// Answers of earlier commands one wait drops at most: an UPLOAD of 255
+// bytes cut off is 37 of them.
+constexpr U32 kMaxStaleAnswers = 64;
+// SYNCHs one resynchronisation sends at most: one for each earlier SYNCH
+// still waiting, and one more.
+constexpr U32 kMaxSynchs = 8;
+// Quiet on the XCP identifiers that counts as settled before a CONNECT:
+// the unit answers a command within a few ms of its frame.
+constexpr U32 kSettleQuietMs = 50;
+
 U64 nowMs(void)
 {
     struct timespec ts;
@@ -97,10 +107,80 @@ bool pump(XCP_MASTER_T *m, U64 deadline, U8 *resp, int *len, bool dtoOnly, bool 
     }
 }
 
-// A command that must be answered positively; the answer's length.
-int command(XCP_MASTER_T *m, const U8 *cmd, U8 len, U8 *resp, const char *what, XCP_ERR_T *err)
+bool isSynchAnswer(const U8 *resp, int n) { return n >= 2 && resp[0] == 0xFE && resp[1] == 0x00; }
+
+// The answer to the command just sent: its length, 0 at the time-out, -1
+// when the connection is lost. An ERR_CMD_SYNCH is the answer of an
+// earlier SYNCH, never of another command: dropped.
+int awaitAnswer(XCP_MASTER_T *m, U8 *resp)
 {
-    int n = XcpMasterCommand(m, cmd, len, resp);
+    for (U32 dropped = 0;; dropped++) {
+        int n = XcpMasterReceive(m, resp);
+        if (n <= 0 || !isSynchAnswer(resp, n) || dropped == kMaxStaleAnswers)
+            return n;
+        m->staleAnswers++;
+    }
+}
+
+// SYNCH until one is answered at once: the answers before an
+// ERR_CMD_SYNCH are earlier commands' and are dropped, each one restarting
+// the wait; an ERR_CMD_SYNCH after them may be an earlier SYNCH's, so
+// another SYNCH follows. The ERR_CMD_SYNCHs still to come are dropped by
+// the waits of the commands after it.
+bool synch(XCP_MASTER_T *m, XCP_ERR_T *err)
+{
+    for (U32 round = 0; round < kMaxSynchs; round++) {
+        U8 cmd[1] = {0xFC};
+        if (!XcpMasterSend(m, cmd, 1)) {
+            fail(err, "SYNCH: connection to the CAN server lost");
+            return false;
+        }
+        U32 dropped = 0;
+        for (;;) {
+            U8 resp[8];
+            int n = XcpMasterReceive(m, resp);
+            if (n < 0) {
+                fail(err, "SYNCH: connection to the CAN server lost");
+                return false;
+            }
+            if (n == 0) {
+                fail(err, "SYNCH: no answer within %u ms", m->timeoutMs);
+                return false;
+            }
+            if (isSynchAnswer(resp, n))
+                break;
+            m->staleAnswers++;
+            if (++dropped > kMaxStaleAnswers) {
+                fail(err, "SYNCH: more than %u answers of earlier commands before its own", kMaxStaleAnswers);
+                return false;
+            }
+        }
+        if (dropped == 0)
+            return true;
+    }
+    fail(err, "SYNCH: answers of earlier commands still came after %u SYNCHs", kMaxSynchs);
+    return false;
+}
+
+// A positive answer that does not fit the command: an earlier command's,
+// so this command's answer is still to come. Resynchronises; -1 with the
+// reason in err.
+int notItsAnswer(XCP_MASTER_T *m, const U8 *resp, int n, const char *due, const char *what, XCP_ERR_T *err)
+{
+    char bytes[3 * 8] = "";
+    for (int i = 0, used = 0; i < n && i < 8; i++)
+        used += snprintf(bytes + used, sizeof bytes - (size_t)used, i ? " %02X" : "%02X", resp[i]);
+    XCP_ERR_T serr = {};
+    const bool synched = synch(m, &serr);
+    fail(err, "%s: an answer of %d byte%s (%s), not the %s due: an earlier command's; %s", what, n, n == 1 ? "" : "s",
+         bytes, due, synched ? "resynchronised by SYNCH, stopped here" : serr.text);
+    return -1;
+}
+
+// The answer n of the command what, which must be positive and, with want
+// above 0, want bytes long: n, or -1 with the reason in err.
+int checkAnswer(XCP_MASTER_T *m, int n, const U8 *resp, int want, const char *what, XCP_ERR_T *err)
+{
     if (n < 0) {
         fail(err, "%s: connection to the CAN server lost", what);
         return -1;
@@ -116,7 +196,52 @@ int command(XCP_MASTER_T *m, const U8 *cmd, U8 len, U8 *resp, const char *what, 
             fail(err, "%s: %s (FE %02X)", what, XcpErrorName(n > 1 ? resp[1] : 0xFF), n > 1 ? resp[1] : 0);
         return -1;
     }
+    if (want > 0 && n != want) {
+        char due[24];
+        snprintf(due, sizeof due, "%d byte%s", want, want == 1 ? "" : "s");
+        return notItsAnswer(m, resp, n, due, what, err);
+    }
     return n;
+}
+
+// A command that must be answered positively with want bytes (any length
+// with 0); the answer's length, -1 with the reason in err.
+int command(XCP_MASTER_T *m, const U8 *cmd, U8 len, U8 *resp, int want, const char *what, XCP_ERR_T *err)
+{
+    if (!XcpMasterSend(m, cmd, len)) {
+        fail(err, "%s: connection to the CAN server lost", what);
+        return -1;
+    }
+    return checkAnswer(m, awaitAnswer(m, resp), resp, want, what, err);
+}
+
+// Drops what comes on the command and answer identifiers until neither has
+// carried a command or an answer for kSettleQuietMs, for at most the
+// time-out. DAQ packets do not hold it up: a list an earlier master left
+// running sends them for ever.
+void settle(XCP_MASTER_T *m)
+{
+    const U64 end = nowMs() + m->timeoutMs;
+    U64 quietUntil = nowMs() + kSettleQuietMs;
+    for (;;) {
+        SOCKETCAND_MSG_T msg;
+        while (SocketcandRxNext(&m->rx, &msg)) {
+            const struct can_frame &cf = msg.frame;
+            if (msg.kind != SOCKETCAND_FRAME || (cf.can_id & (CAN_EFF_FLAG | CAN_RTR_FLAG | CAN_ERR_FLAG)) != 0)
+                continue;
+            const canid_t id = cf.can_id & CAN_SFF_MASK;
+            if (id == XCP_MASTER_CMD_ID || (id == XCP_MASTER_RES_ID && cf.can_dlc > 0 && cf.data[0] >= 0xFC)) {
+                quietUntil = nowMs() + kSettleQuietMs;
+                m->staleAnswers += id == XCP_MASTER_RES_ID;
+            }
+        }
+        const U64 now = nowMs(), until = quietUntil < end ? quietUntil : end;
+        if (now >= until)
+            return;
+        ssize_t r = SocketcandRxFill(m->fd, &m->rx, (int)(until - now));
+        if (r == 0 || (r < 0 && errno != EAGAIN && errno != EINTR))
+            return;  // the CONNECT says it
+    }
 }
 
 bool setMta(XCP_MASTER_T *m, U32 addr, XCP_ERR_T *err)
@@ -127,12 +252,17 @@ bool setMta(XCP_MASTER_T *m, U32 addr, XCP_ERR_T *err)
         // GET_ID of the ASAM-MC2 file name, which it does not have, leaves
         // the MTA at that name's address 0
         U8 cmd[2] = {0xFA, 0x01};
-        int n = command(m, cmd, sizeof cmd, resp, "GET_ID", err);
-        return n >= 8 && getU32(&resp[4]) == 0;
+        if (command(m, cmd, sizeof cmd, resp, 8, "GET_ID", err) < 0)
+            return false;
+        if (getU32(&resp[4]) != 0) {
+            fail(err, "GET_ID: an ASAM-MC2 file name of %u bytes, so no MTA at address 0", getU32(&resp[4]));
+            return false;
+        }
+        return true;
     }
     U8 cmd[8] = {0xF6, 0, 0, 0};
     putU32(&cmd[4], addr);
-    return command(m, cmd, sizeof cmd, resp, "SET_MTA", err) > 0;
+    return command(m, cmd, sizeof cmd, resp, 1, "SET_MTA", err) > 0;
 }
 
 }  // namespace
@@ -163,8 +293,14 @@ BOOL XcpMasterOpen(XCP_MASTER_T *m, const char *bus, U32 timeoutMs)
     m->dtoHead = m->dtoCount = 0;
     m->dtoDropped = m->pendingEvents = 0;
     m->lastError = 0;
+    m->staleAnswers = 0;
     m->timeoutMs = timeoutMs;
     m->fd = SocketcandOpenBus(bus, TRUE, &m->rx, timeoutMs > 2000 ? timeoutMs : 2000);
+    SOCKETCAND_ADDRESS_T server;
+    char at[80] = "?";
+    if (m->fd >= 0 && SocketcandServerAddress(&server))
+        SocketcandFormatAddress(at, sizeof at, &server);
+    snprintf(m->where, sizeof m->where, "%s of the CAN server %s", bus, at);
     return m->fd >= 0;
 }
 
@@ -220,15 +356,32 @@ BOOL XcpMasterNextDto(XCP_MASTER_T *m, XCP_DTO_T *dto, U32 waitMs)
 
 BOOL XcpMasterConnect(XCP_MASTER_T *m, U8 answer[8], XCP_ERR_T *err)
 {
+    settle(m);
+    // the first CONNECT connects, so that SYNCH is answered; its answer may
+    // be an earlier command's
     U8 cmd[2] = {0xFF, 0x00};
     U8 resp[8] = {};
-    int n = command(m, cmd, sizeof cmd, resp, "CONNECT", err);
-    if (n < 0)
-        return FALSE;
-    if (n != 8) {
-        fail(err, "CONNECT: answer of %d bytes", n);
+    if (!XcpMasterSend(m, cmd, sizeof cmd)) {
+        fail(err, "CONNECT: connection to the CAN server lost");
         return FALSE;
     }
+    const int n = awaitAnswer(m, resp);
+    if (n < 0) {
+        fail(err, "CONNECT: connection to the CAN server lost");
+        return FALSE;
+    }
+    if (n == 0) {
+        fail(err, "CONNECT: no answer within %u ms: is a unit running on %s (%s)?", m->timeoutMs, m->where,
+             SOCKETCAND_SERVER_ENV);
+        return FALSE;
+    }
+    if (!synch(m, err)) {
+        if (resp[0] == 0xFE)  // refused: not connected, so no SYNCH answered
+            checkAnswer(m, n, resp, 8, "CONNECT", err);
+        return FALSE;
+    }
+    if (command(m, cmd, sizeof cmd, resp, 8, "CONNECT", err) < 0)
+        return FALSE;
     memcpy(answer, resp, 8);
     return TRUE;
 }
@@ -237,20 +390,15 @@ BOOL XcpMasterDisconnect(XCP_MASTER_T *m, XCP_ERR_T *err)
 {
     U8 cmd[1] = {0xFE};
     U8 resp[8];
-    return command(m, cmd, 1, resp, "DISCONNECT", err) > 0;
+    return command(m, cmd, 1, resp, 1, "DISCONNECT", err) > 0;
 }
 
 BOOL XcpMasterStatus(XCP_MASTER_T *m, U8 *sessionStatus, U8 *protection, XCP_ERR_T *err)
 {
     U8 cmd[1] = {0xFD};
     U8 resp[8];
-    int n = command(m, cmd, 1, resp, "GET_STATUS", err);
-    if (n < 0)
+    if (command(m, cmd, 1, resp, 6, "GET_STATUS", err) < 0)
         return FALSE;
-    if (n < 3) {
-        fail(err, "GET_STATUS: answer of %d bytes", n);
-        return FALSE;
-    }
     *sessionStatus = resp[1];
     *protection = resp[2];
     return TRUE;
@@ -267,34 +415,37 @@ BOOL XcpMasterUnlock(XCP_MASTER_T *m, U8 resource, const XCP_SECRETS_T *secrets,
     U32 seedLen = 0, total = 0;
     U8 resp[8];
     U8 cmd[8] = {0xF8, 0x00, resource};
-    int n = command(m, cmd, 3, resp, "GET_SEED", err);
-    if (n < 2)
-        return FALSE;
-    total = resp[1];
-    if (total == 0) {  // not protected
-        U8 status;
-        return XcpMasterStatus(m, &status, protection, err);
-    }
     for (;;) {
-        U32 part = (U32)n - 2;
-        if (part > total - seedLen)
-            part = total - seedLen;
-        memcpy(&seed[seedLen], &resp[2], part);
-        seedLen += part;
+        // a part: FF, the bytes of it and of what follows, up to 6 of them
+        int n = command(m, cmd, 3, resp, 0, "GET_SEED", err);
+        if (n < 0)
+            return FALSE;
+        const U32 left = n >= 2 ? resp[1] : 0;
+        if (n < 2 || (U32)n != 2 + (left < 6 ? left : 6) || (seedLen > 0 && left != total - seedLen)) {
+            char due[48];
+            snprintf(due, sizeof due, seedLen > 0 ? "part of %u seed bytes" : "seed part", total - seedLen);
+            notItsAnswer(m, resp, n, due, "GET_SEED", err);
+            return FALSE;
+        }
+        if (seedLen == 0)
+            total = left;
+        if (total == 0) {  // not protected
+            U8 status;
+            return XcpMasterStatus(m, &status, protection, err);
+        }
+        memcpy(&seed[seedLen], &resp[2], (size_t)n - 2);
+        seedLen += (U32)n - 2;
         if (seedLen >= total)
             break;
         cmd[1] = 0x01;  // the rest of the seed
-        n = command(m, cmd, 3, resp, "GET_SEED", err);
-        if (n < 2)
-            return FALSE;
     }
     U32 k = XcpVorlixKey(secret, seed, seedLen, resource);
     U8 key[4] = {(U8)(k >> 24), (U8)(k >> 16), (U8)(k >> 8), (U8)k};
     U8 unlock[6] = {0xF7, 4, key[0], key[1], key[2], key[3]};
-    n = command(m, unlock, sizeof unlock, resp, "UNLOCK", err);
+    const int n = command(m, unlock, sizeof unlock, resp, 2, "UNLOCK", err);
     memset(key, 0, sizeof key);
     memset(unlock, 0, sizeof unlock);
-    if (n < 2)
+    if (n < 0)
         return FALSE;
     *protection = resp[1];
     if (*protection & resource) {
@@ -308,37 +459,25 @@ BOOL XcpMasterUpload(XCP_MASTER_T *m, U32 addr, U32 len, U8 *out, XCP_ERR_T *err
 {
     if (!setMta(m, addr, err))
         return FALSE;
-    U32 done = 0;
-    while (done < len) {
-        U32 count = len - done > 255 ? 255 : len - done;
+    for (U32 done = 0; done < len;) {
+        const U32 count = len - done > 255 ? 255 : len - done;
         U8 cmd[2] = {0xF5, (U8)count};
         if (!XcpMasterSend(m, cmd, 2)) {
             fail(err, "UPLOAD: connection to the CAN server lost");
             return FALSE;
         }
-        U32 got = 0;
-        while (got < count) {  // slave block mode: the answers follow one another
+        // slave block mode: answers of up to 7 bytes follow one another
+        for (U32 got = 0; got < count;) {
+            const U32 part = count - got > 7 ? 7 : count - got;
             U8 resp[8];
-            int n = XcpMasterReceive(m, resp);
-            if (n <= 0) {
-                fail(err, "UPLOAD at 0x%X: %s", addr + done + got, n < 0 ? "connection lost" : "no answer");
+            char what[32];
+            snprintf(what, sizeof what, "UPLOAD at 0x%X", addr + done + got);
+            if (checkAnswer(m, awaitAnswer(m, resp), resp, (int)part + 1, what, err) < 0)
                 return FALSE;
-            }
-            if (resp[0] == 0xFE) {
-                fail(err, "UPLOAD at 0x%X: %s (FE %02X)", addr + done + got, XcpErrorName(resp[1]), resp[1]);
-                return FALSE;
-            }
-            U32 part = (U32)n - 1;
-            if (part > count - got)
-                part = count - got;
             memcpy(&out[done + got], &resp[1], part);
             got += part;
-            if (n == 1)
-                break;  // nothing more in this block
         }
-        done += got;
-        if (got == 0)
-            break;
+        done += count;
     }
     return TRUE;
 }
@@ -352,11 +491,10 @@ BOOL XcpMasterDownload(XCP_MASTER_T *m, U32 addr, const U8 *data, U32 len, XCP_E
         U8 cmd[8] = {0xF0, (U8)n};
         memcpy(&cmd[2], &data[done], n);
         U8 resp[8];
-        if (command(m, cmd, (U8)(2 + n), resp, "DOWNLOAD", err) < 0) {
-            size_t l = strlen(err->text);
-            snprintf(err->text + l, sizeof err->text - l, " at 0x%X", addr + done);
+        char what[32];
+        snprintf(what, sizeof what, "DOWNLOAD at 0x%X", addr + done);
+        if (command(m, cmd, (U8)(2 + n), resp, 1, what, err) < 0)
             return FALSE;
-        }
         done += n;
     }
     return TRUE;
@@ -369,13 +507,8 @@ BOOL XcpMasterChecksum(XCP_MASTER_T *m, U32 addr, U32 len, U8 *type, U32 *sum, X
     U8 cmd[8] = {0xF3, 0, 0, 0};
     putU32(&cmd[4], len);
     U8 resp[8];
-    int n = command(m, cmd, sizeof cmd, resp, "BUILD_CHECKSUM", err);
-    if (n < 0)
+    if (command(m, cmd, sizeof cmd, resp, 8, "BUILD_CHECKSUM", err) < 0)
         return FALSE;
-    if (n < 8) {
-        fail(err, "BUILD_CHECKSUM: answer of %d bytes", n);
-        return FALSE;
-    }
     *type = resp[1];
     *sum = getU32(&resp[4]);
     return TRUE;
@@ -397,21 +530,21 @@ BOOL XcpMasterDaqStartLists(XCP_MASTER_T *m, const XCP_DAQ_LIST_T *lists, U8 cou
     }
     U8 resp[8];
     U8 freeDaq[1] = {0xD6};
-    if (command(m, freeDaq, 1, resp, "FREE_DAQ", err) < 0)
+    if (command(m, freeDaq, 1, resp, 1, "FREE_DAQ", err) < 0)
         return FALSE;
     U8 allocDaq[4] = {0xD5, 0, count, 0};
-    if (command(m, allocDaq, 4, resp, "ALLOC_DAQ", err) < 0)
+    if (command(m, allocDaq, 4, resp, 1, "ALLOC_DAQ", err) < 0)
         return FALSE;
     // every list's ODTs before any entries: the slave allocates in that order
     for (U8 l = 0; l < count; l++) {
         U8 allocOdt[5] = {0xD4, 0, l, 0, lists[l].numOdt};
-        if (command(m, allocOdt, 5, resp, "ALLOC_ODT", err) < 0)
+        if (command(m, allocOdt, 5, resp, 1, "ALLOC_ODT", err) < 0)
             return FALSE;
     }
     for (U8 l = 0; l < count; l++)
         for (U8 k = 0; k < lists[l].numOdt; k++) {
             U8 allocEntry[6] = {0xD3, 0, l, 0, k, lists[l].numEntries[k]};
-            if (command(m, allocEntry, 6, resp, "ALLOC_ODT_ENTRY", err) < 0)
+            if (command(m, allocEntry, 6, resp, 1, "ALLOC_ODT_ENTRY", err) < 0)
                 return FALSE;
         }
     for (U8 l = 0; l < count; l++) {
@@ -420,36 +553,30 @@ BOOL XcpMasterDaqStartLists(XCP_MASTER_T *m, const XCP_DAQ_LIST_T *lists, U8 cou
             if (list->numEntries[k] == 0)
                 continue;  // ODT 0 with the time stamp alone: nothing to point at
             U8 ptr[6] = {0xE2, 0, l, 0, k, 0};
-            if (command(m, ptr, 6, resp, "SET_DAQ_PTR", err) < 0)
+            if (command(m, ptr, 6, resp, 1, "SET_DAQ_PTR", err) < 0)
                 return FALSE;
             for (U8 e = 0; e < list->numEntries[k]; e++) {
                 const XCP_DAQ_ENTRY_T &en = list->entries[k][e];
                 U8 write[8] = {0xE1, en.bit, en.size, 0};
                 putU32(&write[4], en.addr);
-                if (command(m, write, 8, resp, "WRITE_DAQ", err) < 0) {
-                    size_t len = strlen(err->text);
-                    snprintf(err->text + len, sizeof err->text - len, " of 0x%X", en.addr);
+                char what[32];
+                snprintf(what, sizeof what, "WRITE_DAQ of 0x%X", en.addr);
+                if (command(m, write, 8, resp, 1, what, err) < 0)
                     return FALSE;
-                }
             }
         }
         U8 mode[8] = {0xE0, 0x10, l, 0, list->event, 0, 1, 0};  // time stamp, prescaler 1, priority 0
-        if (command(m, mode, 8, resp, "SET_DAQ_LIST_MODE", err) < 0)
+        if (command(m, mode, 8, resp, 1, "SET_DAQ_LIST_MODE", err) < 0)
             return FALSE;
     }
     for (U8 l = 0; l < count; l++) {
         U8 select[4] = {0xDE, 2, l, 0};
-        int n = command(m, select, 4, resp, "START_STOP_DAQ_LIST", err);
-        if (n < 0)
+        if (command(m, select, 4, resp, 2, "START_STOP_DAQ_LIST", err) < 0)
             return FALSE;
-        if (n < 2) {
-            fail(err, "START_STOP_DAQ_LIST: answer of %d bytes", n);
-            return FALSE;
-        }
         firstPids[l] = resp[1];
     }
     U8 start[2] = {0xDD, 1};
-    return command(m, start, 2, resp, "START_STOP_SYNCH", err) > 0;
+    return command(m, start, 2, resp, 1, "START_STOP_SYNCH", err) > 0;
 }
 
 BOOL XcpMasterDaqStart(XCP_MASTER_T *m, const XCP_DAQ_LIST_T *list, U8 *firstPid, XCP_ERR_T *err)
@@ -461,15 +588,15 @@ BOOL XcpMasterDaqStopList(XCP_MASTER_T *m, U8 list, XCP_ERR_T *err)
 {
     U8 resp[8];
     U8 stop[4] = {0xDE, 0, list, 0};
-    return command(m, stop, 4, resp, "START_STOP_DAQ_LIST", err) > 0;
+    return command(m, stop, 4, resp, 2, "START_STOP_DAQ_LIST", err) > 0;
 }
 
 BOOL XcpMasterDaqStop(XCP_MASTER_T *m, XCP_ERR_T *err)
 {
     U8 resp[8];
     U8 stop[2] = {0xDD, 0};
-    if (command(m, stop, 2, resp, "START_STOP_SYNCH", err) < 0)
+    if (command(m, stop, 2, resp, 1, "START_STOP_SYNCH", err) < 0)
         return FALSE;
     U8 freeDaq[1] = {0xD6};
-    return command(m, freeDaq, 1, resp, "FREE_DAQ", err) > 0;
+    return command(m, freeDaq, 1, resp, 1, "FREE_DAQ", err) > 0;
 }

@@ -5,6 +5,17 @@
 // (EV_CMD_PENDING restarts the wait), service requests 0xFC; packets with
 // a PID below 0xFC are DAQ packets and are queued for the caller.
 // Used by `unitsim xcp` and the tests.
+//
+// XCP on CAN numbers no answers: a command an earlier master left
+// unanswered (the unit held up, the master gone at its time-out) is
+// answered late, ahead of the next session's. So a session starts by
+// dropping what still comes, connects, and sends SYNCH until one is
+// answered with nothing before its ERR_CMD_SYNCH (what came before is
+// earlier commands' and is dropped); the CONNECT after it is answered in
+// turn. A step takes only an answer of
+// its command's length (the unit pads no frame); another one is an earlier
+// command's: the master resynchronises with SYNCH and the step fails,
+// saying so. An ERR_CMD_SYNCH to any other command is a SYNCH's, dropped.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +45,8 @@ struct XCP_MASTER_T {
     U32 dtoDropped;  // arrived while the queue was full
     U32 pendingEvents;  // EV_CMD_PENDING seen
     U8 lastError;       // code of the last error packet, 0 after a response
+    U32 staleAnswers;   // answers of earlier commands dropped
+    char where[96];     // "can0 of the CAN server HOST:PORT", for messages
 };
 
 // Why a step failed, for people.
@@ -59,6 +72,8 @@ BOOL XcpMasterNextDto(XCP_MASTER_T *m, XCP_DTO_T *dto, U32 waitMs);
 
 // Steps. Each is TRUE when the slave answered as wanted; FALSE with a
 // message in err otherwise.
+// Lets the answers of earlier commands settle and drops them, CONNECT,
+// SYNCH, CONNECT: answer is the last CONNECT's.
 BOOL XcpMasterConnect(XCP_MASTER_T *m, U8 answer[8], XCP_ERR_T *err);
 BOOL XcpMasterDisconnect(XCP_MASTER_T *m, XCP_ERR_T *err);
 BOOL XcpMasterStatus(XCP_MASTER_T *m, U8 *sessionStatus, U8 *protection, XCP_ERR_T *err);

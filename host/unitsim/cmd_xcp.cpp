@@ -15,6 +15,10 @@
 // the summary gives per list and in all the samples, the packets lost (a
 // gap in a sample's ODTs), the samples out of order and the frames a second.
 //
+// The session starts with the answers that earlier masters left to come
+// dropped (CONNECT, SYNCH, CONNECT, see xcp_master.h); a step whose answer
+// does not fit it fails, so nothing is printed from another command's.
+//
 // Secrets for unlock come from the unit's secrets file
 // ($UNIT_ROOT/app/data/config/xcp_secrets.conf) or --secrets FILE; they are
 // never printed.

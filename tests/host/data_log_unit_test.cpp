@@ -5,8 +5,12 @@
 // mid-log, and the log number survives a restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <sstream>
 #include <cstdio>
 #include <dirent.h>
 #include <cstring>
@@ -19,6 +23,7 @@
 
 #include "data.h"
 #include "host/layer/unit_root_layout.h"
+#include "host/layer/watchdog_record.h"
 #include "live_unit_fixture.h"
 
 namespace {
@@ -63,6 +68,32 @@ long StampMs(const std::string &row)
     return ((((long)d - 1) * 24 + h) * 60 + m) * 60000L + s * 1000L + ms;
 }
 
+// The hub's time stamps (ms) of the 0x131 frames of a candump log
+// ("(secs.usecs) can0 131#DATA").
+std::vector<double> Stamps0x131(const std::string &log)
+{
+    std::vector<double> stamps;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+        double t = 0;
+        char bus[8] = {}, frame[64] = {};
+        if (sscanf(line.c_str(), "(%lf) %7s %63s", &t, bus, frame) == 3 && std::string(bus) == "can0" &&
+            std::string(frame).rfind("131#", 0) == 0)
+            stamps.push_back(t * 1000.0);
+    }
+    return stamps;
+}
+
+// All that the child printed so far.
+void Drain(CanChild *child)
+{
+    for (size_t had = child->text.size() + 1; had != child->text.size();) {
+        had = child->text.size();
+        ReadChild(child, 0);
+    }
+}
+
 // Output and exit status of a command line.
 std::string Shell(const std::string &command, int *status)
 {
@@ -84,7 +115,7 @@ class DataLogUnit : public LiveUnitTest {
   protected:
     // The root on a RAM disk where this machine allows the mount: a sync of
     // the stick on the shared build disk can take tens of milliseconds, and
-    // the rows wait for it on the signal thread, as on the unit.
+    // rows that find the log's writer queue full are dropped.
     void SetUp() override
     {
         char err[512] = "";
@@ -103,14 +134,14 @@ class DataLogUnit : public LiveUnitTest {
             umount2(root.Path().c_str(), MNT_DETACH);
     }
 
-    UnitProcess StartLogging(void)
+    UnitProcess StartLogging(const std::vector<std::string> &env = {})
     {
         EEVariables_T settings = EEVariables_DEFAULT;
         settings.CURRENT_SCREEN = kScreenQuad;
         settings.CURRENT_QUAD_SCREEN = 1;
         WriteSettings(settings);
         EXPECT_NE(StartEcu(kLoggingDrive), nullptr) << "unitsim ecu does not start";
-        UnitProcess unit = StartDashboard();
+        UnitProcess unit = StartDashboard(env);
         WaitForMainLoop();
         WaitPastSplash();
         return unit;
@@ -123,6 +154,13 @@ class DataLogUnit : public LiveUnitTest {
             std::this_thread::sleep_for(20ms);
         }
         return root.Exists(unitPath);
+    }
+    // Waits until the file holds at least `lines` lines.
+    bool WaitForRows(const std::string &unitPath, size_t lines, int timeoutMs)
+    {
+        for (int waited = 0; waited < timeoutMs && Lines(root.Read(unitPath)).size() < lines; waited += 20)
+            std::this_thread::sleep_for(20ms);
+        return Lines(root.Read(unitPath)).size() >= lines;
     }
     // The unit holds a file of that name open.
     static bool HoldsOpen(UnitProcess &unit, const std::string &name)
@@ -159,6 +197,32 @@ class DataLogUnit : public LiveUnitTest {
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
             ++n;
         return n;
+    }
+
+    // Waits at most timeoutMs until the unit printed `what`.
+    static bool WaitOut(UnitProcess &unit, const std::string &what, int timeoutMs)
+    {
+        for (int waited = 0; waited < timeoutMs && unit.Out().find(what) == std::string::npos; waited += 20)
+            std::this_thread::sleep_for(20ms);
+        return unit.Out().find(what) != std::string::npos;
+    }
+    // The unit's environment with the stick's writes and syncs held while
+    // the file /run/stick-holds of the root exists.
+    std::vector<std::string> HoldingEnv(void)
+    {
+        char rootPath[PATH_MAX];
+        EXPECT_NE(realpath(root.Path().c_str(), rootPath), nullptr);
+        std::string asan = getenv("ASAN_OPTIONS") != nullptr ? getenv("ASAN_OPTIONS") : "";
+        asan += std::string(asan.empty() ? "" : ":") + "verify_asan_link_order=0";  // the hold goes first
+        return {std::string("LD_PRELOAD=") + STICK_HOLD_LIB,
+                std::string("STICK_HOLD_FOLDER=") + rootPath + "/media/disk_sda1",
+                "STICK_HOLD_WHILE=" + root.File("/run/stick-holds"), "ASAN_OPTIONS=" + asan};
+    }
+    U64 Keepalives(void)
+    {
+        WatchdogRecord r = {};
+        WatchdogRecordRead(root.File("/dev/watchdog").c_str(), &r);
+        return r.keepalives;
     }
 
     bool m_isOnTmpfs = false;
@@ -269,8 +333,7 @@ TEST_F(DataLogUnit, AStickPulledMidLogStopsTheRowsAndTheNextEdgeLogsAgain)
 
     ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert"}), 0);
     ASSERT_TRUE(WaitFor(LogPath(2), 2000)) << "a new log with the next number";
-    std::this_thread::sleep_for(500ms);
-    EXPECT_GT(Lines(root.Read(LogPath(2))).size(), 20u);
+    EXPECT_TRUE(WaitForRows(LogPath(2), 21, 5000)) << "rows logged";
     EXPECT_EQ(root.Read(LogPath(1)), away) << "the first file came back as it was";
     Stop(unit);
 }
@@ -324,7 +387,145 @@ TEST_F(DataLogUnit, LinksOnTheStickAreNotFollowed)
             entries += std::string(e->d_name) + " ";
     closedir(d);
     EXPECT_EQ(entries, "") << "nothing made in the folder the stick pointed at";
-    std::this_thread::sleep_for(300ms);
-    EXPECT_GT(Lines(root.Read(LogPath(6))).size(), 5u);
+    EXPECT_TRUE(WaitForRows(LogPath(6), 6, 5000)) << "rows logged";
+    Stop(unit);
+}
+
+// A stick that stops answering for 4 s (every write and sync on it held, as
+// a frozen or resetting stick holds them) holds the log's writer only: the
+// 5 ms task goes on sending 0x131 every 100 ms (the hub's stamps of its
+// frames, no gap over 0.5 s), the main loop goes on feeding the watchdog,
+// and the rows the writer cannot take are dropped and counted. Afterwards
+// the log goes on, with its whole header and whole rows only.
+TEST_F(DataLogUnit, AStickThatStopsAnsweringHoldsTheWriterNotTheTasks)
+{
+    CanChild dump;
+    ASSERT_TRUE(StartUnitsim({"candump", "can0"}, &dump));
+    UnitProcess unit = StartLogging(HoldingEnv());
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert"}), 0);
+    ASSERT_TRUE(WaitFor(LogPath(1), 2000));
+    std::this_thread::sleep_for(1s);
+    Drain(&dump);
+    const size_t framesBefore = Stamps0x131(dump.text).size();
+    ASSERT_GT(framesBefore, 5u);
+
+    root.Write("/run/stick-holds", "");
+    std::vector<U64> keepalives = {Keepalives()};
+    for (int i = 0; i < 8; ++i) {
+        std::this_thread::sleep_for(500ms);
+        keepalives.push_back(Keepalives());
+        Drain(&dump);
+    }
+    root.Remove("/run/stick-holds");
+    const size_t framesHeld = Stamps0x131(dump.text).size();
+    for (int i = 0; i < 100 && Stamps0x131(dump.text).size() < framesHeld + 10; ++i) {
+        std::this_thread::sleep_for(20ms);
+        Drain(&dump);
+    }
+    StopChild(&dump);
+
+    const std::vector<double> stamps = Stamps0x131(dump.text);
+    ASSERT_GE(stamps.size(), framesHeld + 10);
+    std::vector<double> gaps;
+    for (size_t i = framesBefore; i < stamps.size(); ++i)
+        gaps.push_back(stamps[i] - stamps[i - 1]);
+    EXPECT_GE(stamps[framesHeld - 1] - stamps[framesBefore - 1], 3500.0) << "the frames cover the hold";
+    std::sort(gaps.begin(), gaps.end());
+    EXPECT_NEAR(gaps[gaps.size() / 2], 100.0, 50.0) << "0x131 every 100 ms";
+    EXPECT_LT(gaps.back(), 500.0) << "the widest gap between frames of 0x131 (ms)";
+    for (size_t i = 1; i < keepalives.size(); ++i)
+        EXPECT_GT(keepalives[i], keepalives[i - 1]) << "the watchdog fed in the hold's half second " << i;
+
+    // the log goes on; the eject closes it and says what was dropped
+    EXPECT_TRUE(WaitOut(unit, "Torvyn_v667_CAN_00000001.csv row not handed to the writer", 5000)) << unit.Out();
+    Xcp({"unlock", "cal", "download", "0x132", "01"});
+    EXPECT_TRUE(WaitOut(unit, "Torvyn_v667_CAN_00000001.csv closed for the eject", 5000)) << unit.Out();
+    const std::string out = unit.Out();
+    EXPECT_EQ(CountOf(out, "row not handed to the writer"), 1) << "said once";
+    const size_t said = out.find("Torvyn_v667_CAN_00000001.csv closed, ");
+    ASSERT_NE(said, std::string::npos) << out;
+    EXPECT_GT(atoi(out.c_str() + said + strlen("Torvyn_v667_CAN_00000001.csv closed, ")), 0) << "rows dropped";
+
+    const std::string text = root.Read(LogPath(1));
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_GT(lines.size(), 5u);
+    EXPECT_EQ(text.back(), '\n');
+    const size_t lengths[5] = {16, 3786, 2404, 981, 810};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(lines[i].size() + 1, lengths[i]) << "header line " << i + 1;
+    long widestRowGap = 0;
+    for (size_t i = 5; i < lines.size(); ++i) {
+        EXPECT_EQ(Fields(lines[i]), 163u) << "row " << i - 4;
+        if (i > 5)
+            widestRowGap = std::max(widestRowGap, StampMs(lines[i]) - StampMs(lines[i - 1]));
+    }
+    EXPECT_GE(widestRowGap, 1000) << "the rows of the hold the queue had no room for are missing";
+    Stop(unit);
+}
+
+// An eject while the stick does not answer: the writer cannot close the
+// file, so after 2 s the unit says so and asks for the eject all the same;
+// the file is closed once the stick answers again.
+TEST_F(DataLogUnit, AnEjectWhileTheStickDoesNotAnswerGoesOnAfterTwoSeconds)
+{
+    UnitProcess unit = StartLogging(HoldingEnv());
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert"}), 0);
+    ASSERT_TRUE(WaitFor(LogPath(1), 2000));
+    std::this_thread::sleep_for(500ms);
+    root.Write("/run/stick-holds", "");
+    ASSERT_TRUE(WaitFor("/run/stick-holds.held", 5000)) << "the writer held in a write or a sync";
+    Xcp({"unlock", "cal", "download", "0x132", "01"});
+    EXPECT_TRUE(WaitOut(unit,
+                        "Log: /media/disk_sda1/Torvyn_v667_CAN_00000001.csv not closed within 2000 ms (the stick does "
+                        "not answer): the stick is asked to eject all the same",
+                        6000))
+        << unit.Out();
+    bool isAsked = false;
+    for (int i = 0; i < 100 && !isAsked; ++i) {
+        isAsked = root.Read("/run/usb-service.log").find("eject of disk_sda1") != std::string::npos;
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(isAsked) << root.Read("/run/usb-service.log");
+    EXPECT_EQ(CountOf(unit.Out(), "closed for the eject"), 0);
+    root.Remove("/run/stick-holds");
+    bool isOpen = true;
+    for (int i = 0; i < 250 && isOpen; ++i) {
+        isOpen = HoldsOpen(unit, "Torvyn_v667_CAN_00000001.csv");
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_FALSE(isOpen) << "closed once the stick answers";
+    EXPECT_TRUE(unit.Running());
+    Stop(unit);
+}
+
+// A kill among the header's line syncs left the next log's file with a
+// part of a header: the unit started with the stick in and the logging bit
+// on starts no log (and says so) or logs at once; either way the log's
+// file then begins with one whole header, the part cut back.
+TEST_F(DataLogUnit, AHeaderCutOffInTheNextLogsFileIsCutBack)
+{
+    ASSERT_EQ(mkdir(root.File("/media/disk_sda1").c_str(), 0755), 0);
+    root.Write(LogPath(1), "Interval (ms),1\n");
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert"}), 0);
+    UnitProcess unit = StartLogging();
+    const std::string said = "Log: the stick is in and the logging bit on from the start: no log until the stick is "
+                             "pulled and put back or the bit goes off and on";
+    std::this_thread::sleep_for(500ms);
+    if (unit.Out().find(said) != std::string::npos) {
+        EXPECT_EQ(root.Read(LogPath(1)), "Interval (ms),1\n") << "no log yet";
+    }
+    Reinsert();
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100 && lines.size() < 10; ++i) {
+        std::this_thread::sleep_for(20ms);
+        lines = Lines(root.Read(LogPath(1)));
+    }
+    EXPECT_LE(CountOf(unit.Out(), said), 1) << unit.Out();
+    ASSERT_GE(lines.size(), 10u);
+    EXPECT_EQ(lines[0], "Interval (ms),1");
+    EXPECT_EQ(lines[1].rfind(",PCM1.P9.RPM,", 0), 0u) << lines[1].substr(0, 30);
+    EXPECT_EQ(lines[4].rfind("seconds,", 0), 0u);
+    for (size_t i = 5; i < lines.size(); ++i)
+        EXPECT_EQ(Fields(lines[i]), 163u) << "row " << i - 4;
     Stop(unit);
 }

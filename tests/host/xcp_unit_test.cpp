@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -37,6 +38,7 @@ protected:
     static CanHub s_hub;
     static std::thread s_mainLoop, s_taskLoop;
     static std::atomic<bool> s_stop;
+    static std::mutex s_running;  // a test holding it holds the unit up, as SIGSTOP does
     static std::string s_secretsPath;
 
     static void SetUpTestSuite()
@@ -55,7 +57,10 @@ protected:
         s_stop = false;
         s_mainLoop = std::thread([] {
             while (!s_stop) {
-                CANProcessRx();
+                {
+                    std::lock_guard<std::mutex> running(s_running);
+                    CANProcessRx();
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
@@ -64,6 +69,7 @@ protected:
             while (!s_stop) {
                 next += std::chrono::milliseconds(10);
                 std::this_thread::sleep_until(next);
+                std::lock_guard<std::mutex> running(s_running);
                 Timed_Trigger_XCP();
             }
         });
@@ -134,6 +140,26 @@ protected:
         return p.ExitCode();
     }
 
+    // Waits until the hub has carried count commands on 0x200 since the
+    // watch opened (*seen of them so far); false after 20 s.
+    static bool sawCommands(CanTestClient *watch, int count, int *seen)
+    {
+        const U64 deadline = CanTestNowMs() + 20000;
+        SOCKETCAND_MSG_T msg;
+        while (*seen < count && CanTestNowMs() < deadline &&
+               CanClientReceive(watch, &msg, (int)(deadline - CanTestNowMs())))
+            *seen += (msg.frame.can_id & CAN_SFF_MASK) == XCP_MASTER_CMD_ID;
+        return *seen >= count;
+    }
+
+    static bool unitConnected()
+    {
+        Xcp_Lock();
+        const bool connected = Xcp_Sessions[0].isConnected != 0;
+        Xcp_Unlock();
+        return connected;
+    }
+
     XCP_MASTER_T *m = nullptr;
     XCP_SECRETS_T secrets;
 };
@@ -142,6 +168,7 @@ UnitRootDir *XcpUnit::s_root = nullptr;
 CanHub XcpUnit::s_hub;
 std::thread XcpUnit::s_mainLoop, XcpUnit::s_taskLoop;
 std::atomic<bool> XcpUnit::s_stop{false};
+std::mutex XcpUnit::s_running;
 std::string XcpUnit::s_secretsPath;
 
 TEST_F(XcpUnit, ConnectStatusAndIdentification)
@@ -429,6 +456,96 @@ TEST_F(XcpUnit, ExtendedDaqIdentifierGoesOutExtended)
     EXPECT_TRUE(extended);
     CanClientClose(&watch);
     ASSERT_TRUE(XcpMasterDaqStop(m, &err)) << err.text;
+}
+
+// XCP on CAN numbers no answers. With the unit held up (as by SIGSTOP), a
+// session that timed out says what to check; it and the commands of
+// sessions cut off in other places are answered late, ahead of the next
+// session's. That session, started while they wait, prints what it prints
+// with the unit free, and ends the unit's connection with its own
+// DISCONNECT.
+TEST_F(XcpUnit, ASessionStartedWhileEarlierCommandsWaitPrintsItsOwnAnswers)
+{
+    const std::vector<std::string> steps = {"connect", "upload", "0x0BD", "21"};
+    std::string reference, out, err;
+    ASSERT_EQ(tool(steps, &reference, &err), 0) << err;
+    ASSERT_NE(reference.find("|Torvyn_Kolvar_V5|"), std::string::npos) << reference;
+    const struct {
+        const char *left;                    // what the cut-off session left waiting
+        std::vector<std::vector<U8>> after;  // its commands after the timed-out CONNECT
+    } kCases[] = {
+        {"a CONNECT", {}},
+        {"an upload of 7 bytes and a DISCONNECT", {{0xFF, 0x00}, {0xF6, 0, 0, 0, 0xBD, 0, 0, 0}, {0xF5, 7}, {0xFE}}},
+        {"an upload of 21 bytes, in three answers", {{0xFF, 0x00}, {0xF6, 0, 0, 0, 0xBD, 0, 0, 0}, {0xF5, 21}}},
+        {"a GET_STATUS and a SYNCH", {{0xFF, 0x00}, {0xFD}, {0xFC}}},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.left);
+        CanTestClient watch, other;
+        ASSERT_TRUE(CanClientOpen(&watch, "can0"));
+        ASSERT_TRUE(CanClientOpen(&other, "can0"));
+        int commands = 0;
+        {
+            std::unique_lock<std::mutex> held(s_running);
+            EXPECT_EQ(tool({"connect"}, &out, &err), 1);
+            EXPECT_EQ(err, "unitsim xcp: CONNECT: no answer within 1000 ms: is a unit running on can0 of the CAN server " +
+                               s_hub.address + " (UNIT_CAN_SERVER)?\n");
+            for (const auto &cmd : c.after) {
+                struct can_frame cf = {};
+                cf.can_id = XCP_MASTER_CMD_ID;
+                cf.can_dlc = (U8)cmd.size();
+                memcpy(cf.data, cmd.data(), cmd.size());
+                ASSERT_TRUE(CanClientSend(&other, cf));
+            }
+            const int left = 1 + (int)c.after.size();
+            ASSERT_TRUE(sawCommands(&watch, left, &commands)) << commands;
+            UnitProcess next;
+            std::vector<std::string> argv = {UNITSIM_BIN, "xcp", "--timeout", "10000"};
+            argv.insert(argv.end(), steps.begin(), steps.end());
+            ASSERT_TRUE(next.Start(argv, {}));
+            // its CONNECT waits behind them before the unit goes on
+            EXPECT_TRUE(sawCommands(&watch, left + 1, &commands)) << commands;
+            held.unlock();
+            ASSERT_TRUE(next.WaitExit(60000));
+            EXPECT_EQ(next.ExitCode(), 0) << next.Err();
+            EXPECT_EQ(next.Out(), reference);
+        }
+        EXPECT_FALSE(unitConnected());
+        CanClientClose(&other);
+        CanClientClose(&watch);
+    }
+}
+
+// A step that gets an answer of another length (here a CONNECT's, to
+// SET_MTA) fails, says why, and resynchronises: the next step has its own
+// answers.
+TEST_F(XcpUnit, AnAnswerThatDoesNotFitItsCommandStopsTheStepAndResynchronises)
+{
+    XCP_ERR_T err;
+    U8 answer[8];
+    ASSERT_TRUE(XcpMasterConnect(m, answer, &err)) << err.text;
+    CanTestClient watch, other;
+    ASSERT_TRUE(CanClientOpen(&watch, "can0"));
+    ASSERT_TRUE(CanClientOpen(&other, "can0"));
+    U8 id[21] = {};
+    BOOL uploaded = TRUE;
+    {
+        std::unique_lock<std::mutex> held(s_running);
+        ASSERT_TRUE(CanClientSend(&other, CanFrame(XCP_MASTER_CMD_ID, {0xFF, 0x00})));
+        int commands = 0;
+        ASSERT_TRUE(sawCommands(&watch, 1, &commands));
+        std::thread upload([&] { uploaded = XcpMasterUpload(m, 0x0BD, sizeof id, id, &err); });
+        EXPECT_TRUE(sawCommands(&watch, 2, &commands));  // its SET_MTA behind the CONNECT
+        held.unlock();
+        upload.join();
+    }
+    EXPECT_FALSE(uploaded);
+    EXPECT_STREQ(err.text, "SET_MTA: an answer of 8 bytes (FF 15 C0 08 08 00 01 01), not the 1 byte due: an earlier "
+                           "command's; resynchronised by SYNCH, stopped here");
+    ASSERT_TRUE(XcpMasterUpload(m, 0x0BD, sizeof id, id, &err)) << err.text;
+    EXPECT_EQ(std::string((const char *)id, sizeof id), "Torvyn_Kolvar_V5z_667");
+    CanClientClose(&other);
+    CanClientClose(&watch);
 }
 
 }  // namespace

@@ -116,10 +116,9 @@ class DataLog : public ModelUnitTest {
     }
     void TearDown() override
     {
+        Timer_7Je7r_LogStop();  // the writer closes the log's file
         if (m_mounted)
             umount2(root.File("/media/disk_sda1").c_str(), MNT_DETACH);
-        if (Torvyn_Kolvar_V5z_B.Merge != nullptr)
-            FileClose(Torvyn_Kolvar_V5z_B.Merge);
         Torvyn_Kolvar_V5z_B.Merge = nullptr;
         Timer_7Je7r_SetClock(nullptr);
         ModelUnitTest::TearDown();
@@ -161,16 +160,37 @@ class DataLog : public ModelUnitTest {
     }
 
     // One run of the log's steps of the 5 ms task with the logging bit, then
-    // `rows` runs of the 25 ms task; the clock moves on 10 ms.
+    // `rows` runs of the 25 ms task; the clock moves on 10 ms. The log's
+    // writer is waited for after each step and its report taken, so that
+    // the file shows what the step asked.
     void Run(bool bit, int rows = 0)
     {
         Torvyn_Kolvar_V5z_B.Start_Log = bit ? 1 : 0;
         Timer_7Je7r_LogControl();
+        Settle();
         Timer_7Je7r_LogSync(m_clock, m_prevClock);
+        Settle();
         m_prevClock = m_clock;
         for (int i = 0; i < rows; ++i)
             Timer_aUXrF();
+        Settle();
         m_clock += 10;
+    }
+    static void Settle(void) { ASSERT_TRUE(Timer_7Je7r_LogSettle(10000)) << "the log's writer is held up"; }
+    // The eject asked: it goes on once the writer has closed the file.
+    void Eject(bool bit)
+    {
+        RAMVariables.USER_Eject_Bool = 1;
+        Run(bit);
+        Run(bit);
+    }
+    // Room on the stick again: the header comes with the next sync.
+    void RunUntilTheHeaderIsWhole(void)
+    {
+        int runs = 0;
+        for (; runs < 100 && !RAMVariables.FileOpen_Success; ++runs)
+            Run(true, 1);
+        EXPECT_LE(runs, 52) << "the header comes with the next sync";
     }
     // A log started: a low run, then a high one.
     void StartLog(void)
@@ -249,7 +269,14 @@ TEST_F(DataLog, HeaderLinesAreBuiltFromTheColumnTable)
 TEST_F(DataLog, ALogStartsOnTheEdgeWithItsHeaderAndWritesRows)
 {
     Insert();
+    testing::internal::CaptureStdout();
     Run(true, 1);
+    Run(true, 1);
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Log: the stick is in and the logging bit on from the start: no log until the stick is pulled and put "
+              "back or the bit goes off and on\n")
+        << "said once";
     EXPECT_FALSE(LogExists(1)) << "a condition already true at the first run starts nothing";
     EXPECT_EQ(RAMVariables.LoggingActive, 0);
     Run(false, 1);
@@ -352,6 +379,30 @@ TEST_F(DataLog, EdgeCases)
              ASSERT_EQ(lines.size(), 12u);
              EXPECT_EQ(lines[6], "Interval (ms),1");
              EXPECT_EQ(Split(lines[11], ',').size(), 163u);
+         }},
+        {"a header cut off by a kill at the end of a reused log: cut back, the earlier rows stay",
+         [](DataLog &t) {
+             t.Insert();
+             const std::string header = HeaderBlock();
+             const std::string earlier = header + "2000-01-01::00:00:00.020,1,2\n";
+             const size_t twoLines = header.find('\n', header.find('\n') + 1) + 1;
+             for (const std::string &fragment :
+                  {std::string("Interval (ms),1\n"), header.substr(0, twoLines), header.substr(0, twoLines + 40),
+                   header.substr(0, header.size() - 1)}) {
+                 SCOPED_TRACE(fragment.size());
+                 t.Root().Write(LogPath(EEVariables_RAMShadow.LogNumber + 1), earlier + fragment);
+                 t.StartLog();
+                 const std::string text = t.Log(EEVariables_RAMShadow.LogNumber);
+                 EXPECT_TRUE(text == earlier + header) << text.size() << " bytes, " << earlier.size() + header.size()
+                                                       << " expected";
+             }
+             t.Root().Write(LogPath(9), "Interval (ms),1\n");
+             EEVariables_RAMShadow.LogNumber = 8;
+             t.StartLog();
+             EXPECT_EQ(t.Log(9), header) << "a fragment alone in the file";
+             t.Root().Write(LogPath(10), header);
+             t.StartLog();
+             EXPECT_EQ(t.Log(10), header + header) << "a whole header stays";
          }},
         {"an existing empty file: the header alone",
          [](DataLog &t) {
@@ -460,10 +511,12 @@ TEST_F(DataLog, TheValuesOfARowAreTheBlockOutputsOfThatRun)
     Timer_7Je7r();
     DecodeFrame(0x109, {0x80, 0x28, 0x40, 0x00, 0x00, 0x5A, 0x00, 0x64});
     Timer_7Je7r();
+    Settle();
     ASSERT_EQ(RAMVariables.LoggingActive, 1);
     m_clock += 20;
     Timer_7Je7r();
     Timer_aUXrF();
+    Settle();
     const std::vector<std::string> lines = Lines(Log(1));
     ASSERT_EQ(lines.size(), 6u);
     const std::vector<std::string> f = Split(lines[5], ',');
@@ -636,8 +689,14 @@ TEST_F(DataLog, EjectClosesTheLogAndIsTakenOnce)
     StartLog();
     Run(true, 2);
     const int open = OpenFds();
+    testing::internal::CaptureStdout();
     RAMVariables.USER_Eject_Bool = 1;
     Run(true, 1);
+    EXPECT_FALSE(root.Exists("/app/event/script_command")) << "asked once the writer closed the file";
+    Run(true, 1);
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Log: /media/disk_sda1/Torvyn_v667_CAN_00000001.csv closed for the eject\n");
     EXPECT_EQ(OpenFds(), open - 1) << "the log's file closed";
     EXPECT_EQ(Torvyn_Kolvar_V5z_B.Merge, nullptr);
     EXPECT_EQ(RAMVariables.LoggingActive, 0);
@@ -900,10 +959,7 @@ TEST_F(DataLog, ALogWhoseHeaderDoesNotFitTakesNoRowsUntilItIsWhole)
         Run(true, 1);
 
         root.Remove("/media/disk_sda1/filler");
-        int runs = 0;
-        for (; runs < 100 && !RAMVariables.FileOpen_Success; ++runs)
-            Run(true, 1);
-        EXPECT_LE(runs, 52) << "the header comes with the next sync";
+        RunUntilTheHeaderIsWhole();
         Run(true, 2);
         fflush(stdout);
         const std::string out = testing::internal::GetCapturedStdout();
@@ -924,6 +980,56 @@ TEST_F(DataLog, ALogWhoseHeaderDoesNotFitTakesNoRowsUntilItIsWhole)
                                   "Log: /media/disk_sda1/Torvyn_v667_CAN_00000002.csv" + said,
                               }));
     }
+}
+
+// After a whole log, each start counts on its own: a log whose header does
+// not fit reads FileOpen_Success 0, takes no row even with LoggingActive
+// written 1 over XCP, and gets its header once there is room; a log that
+// does not open reads 0 too. A tmpfs of 32 kB, filled by a filler file.
+TEST_F(DataLog, AfterAWholeLogTheNextLogsOwnHeaderDecides)
+{
+    std::string why;
+    if (!MountStick(false, "size=32k", &why))
+        GTEST_SKIP() << "a tmpfs cannot be mounted here (" << why << ")";
+    StartLog();
+    Run(true, 2);
+    ASSERT_EQ(RAMVariables.FileOpen_Success, 1);
+    ASSERT_EQ(Lines(Log(1)).size(), 7u);
+    ASSERT_LE(Log(1).size(), 12288u);
+
+    root.Write("/media/disk_sda1/filler", std::string(20480, 'x'));  // the rest of the stick
+    ASSERT_EQ(root.Read("/media/disk_sda1/filler").size(), 20480u);
+    testing::internal::CaptureStdout();
+    StartLog();
+    EXPECT_EQ(RAMVariables.FileOpen_Success, 0) << "the header of log 2 does not fit";
+    EXPECT_EQ(RAMVariables.LoggingActive, 0);
+    const uint32_T frames = RAMVariables.FrameCnt;
+    for (int i = 0; i < 3; ++i)
+        Run(true, 1);
+    RAMVariables.LoggingActive = 1;  // written over XCP
+    for (int i = 0; i < 3; ++i)
+        Run(true, 1);
+    EXPECT_EQ(RAMVariables.FrameCnt, frames) << "no row without a whole header";
+    EXPECT_EQ(Log(2), "");
+    RAMVariables.LoggingActive = 0;
+
+    root.Remove("/media/disk_sda1/filler");
+    RunUntilTheHeaderIsWhole();
+    Run(true, 2);
+    fflush(stdout);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(RAMVariables.FileOpen_Success, 1);
+    const std::string text = Log(2);
+    EXPECT_EQ(text.compare(0, HeaderBlock().size(), HeaderBlock()), 0) << text.substr(0, 40);
+    EXPECT_EQ(Lines(text).size(), 5u + RAMVariables.FrameCnt - frames);
+
+    // a FIFO at the next name: the start fails
+    ASSERT_EQ(mkfifo(root.File(LogPath(3)).c_str(), 0644), 0);
+    testing::internal::CaptureStdout();
+    StartLog();
+    fflush(stdout);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(RAMVariables.FileOpen_Success, 0) << "log 3 did not open";
 }
 
 // A sync that keeps failing (the stick pulled without an eject) is tried as

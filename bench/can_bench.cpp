@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,9 +48,18 @@ bool openPort(void)
     char where[80];
     SocketcandFormatAddress(where, sizeof where, &bound);
     setenv(SOCKETCAND_SERVER_ENV, where, 1);
-    std::thread greeter([listenFd] { m_server = SocketcandServeGreeting(listenFd, FALSE, 5000); });
+    std::atomic<bool> greeted{false};
+    std::thread greeter([listenFd, &greeted] {
+        m_server = SocketcandServeGreeting(listenFd, FALSE, 5000);
+        greeted.store(true);
+    });
     can_bitrate_set(CAN_PORT1, 1000000);
     int opened = can_open(CAN_PORT1);
+    CAN_MSG_T msg;
+    while (opened == 0 && !greeted.load()) {  // a greeting slower than the open's wait ends in the reads
+        can_receive_message(CAN_PORT1, &msg);
+        usleep(1000);
+    }
     greeter.join();
     close(listenFd);
     return opened == 0 && m_server >= 0;

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -53,11 +54,20 @@ bool setUp(void)
     char where[80];
     SocketcandFormatAddress(where, sizeof where, &bound);
     setenv(SOCKETCAND_SERVER_ENV, where, 1);
-    std::thread greeter([listenFd] { m_server = SocketcandServeGreeting(listenFd, FALSE, 5000); });
+    std::atomic<bool> greeted{false};
+    std::thread greeter([listenFd, &greeted] {
+        m_server = SocketcandServeGreeting(listenFd, FALSE, 5000);
+        greeted.store(true);
+    });
     can_set_receive_callback(CAN_PORT1, onFrame);
     can_bitrate_set(CAN_PORT1, 1000000);  // the program's rate: the port takes frames as fast as that bus
     int opened = can_open(CAN_PORT1);
     fflush(stdout);  // its bit-timing line before the fuzzer's report
+    CAN_MSG_T msg;
+    while (opened == 0 && !greeted.load()) {  // a greeting slower than the open's wait ends in the reads
+        can_receive_message(CAN_PORT1, &msg);
+        usleep(1000);
+    }
     greeter.join();
     close(listenFd);
     if (opened != 0 || m_server < 0)

@@ -12,12 +12,19 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <netdb.h>
+
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
+#include "can_bus_time.h"
 #include "socketcand_client.h"
 
 namespace {
@@ -35,12 +42,17 @@ constexpr size_t kTxPendingBytes = 1024;
 // Receives one read() may make before it gives up (a server sending only
 // junk must not hold the caller).
 constexpr int kMaxFillsPerRead = 16;
-constexpr U32 kDialTimeoutMs = 2000;
 constexpr U32 kGreetTimeoutMs = 2000;
-// A port whose server went away dials it again this often, as a controller
-// restarts after bus-off; an attempt not greeted within kGreetTimeoutMs is
-// dropped.
+// A port whose server went away, or was not there when it opened, dials it
+// again this often, as a controller restarts after bus-off; an attempt not
+// greeted within kGreetTimeoutMs is dropped. A name that did not resolve is
+// looked up again as often.
 constexpr U64 kRedialMs = 500;
+// socket() and bind() of a port wait at most this long in all for its name
+// and its server, two ports well within the watchdog's 3 s: a port whose
+// server is not there by then opens as a lost port and connects from its
+// reads.
+constexpr U32 kOpenWaitMs = 200;
 // A port takes frames no faster than its bus carries them: each frame
 // costs its bus time at the port's bit rate, and the time the port did not
 // read counts up to kBusBacklogNs: 50 ms, three passes of a 60 Hz main
@@ -48,6 +60,10 @@ constexpr U64 kRedialMs = 500;
 // waits in the connection (TCP holds the server back), as a real bus never
 // brings more.
 constexpr S64 kBusBacklogNs = 50000000;
+// Bus time cut off so while frames waited (the port was held up) is made up
+// afterwards, at most as fast again as the bus and up to this much: a port
+// held up now and then does not stay behind a server at the bus's rate.
+constexpr S64 kBusMakeUpNs = 1000000000;
 // A port whose controller has no bit rate counts as the fastest bus.
 constexpr U32 kFastestBitrate = 1000000;
 
@@ -63,11 +79,26 @@ struct CONTROLLER_T {
     int state;
 };
 
+// A name looked up by a thread of its own, off the caller's path. The
+// thread may outlast the socket while the resolver hangs: its connection
+// is not taken again until it ends.
+struct LOOKUP_T {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool running;
+    bool done;  // a result waits to be taken
+    int error;  // getaddrinfo's, 0 found
+    struct sockaddr_in found;
+};
+
 struct CONNECTION_T {
     std::atomic<int> fd{-1};  // -1: free
     std::mutex lock;          // transmits come from two threads
     SOCKETCAND_ADDRESS_T server;
-    struct sockaddr_in serverAt;  // its address, resolved when the socket opened
+    BOOL resolved;
+    struct sockaddr_in serverAt;  // its address, once resolved (never looked up again)
+    LOOKUP_T lookup;
+    U64 nextLookupMs;
     int ifindex;              // bound interface, 0 before bind
     char bus[IFNAMSIZ];       // its name
     int rcvbuf;               // SO_RCVBUF as set, 0 when not
@@ -77,13 +108,23 @@ struct CONNECTION_T {
     U32 bitrate;           // the controller's at bind
     S64 busCreditNs;       // bus time the port may still take
     U64 busStampNs;        // when it was counted
+    S64 busCutNs;          // cut off at kBusBacklogNs since the port last kept up
+    S64 busMissedNs;       // cut off while frames waited, to be made up
     BOOL floodTold;        // a server faster than the bus said once
     SOCKETCAND_RX_T rx;
     size_t txPending;
     char tx[kTxPendingBytes];
-    // The server went away: the socket at fd is dead until a new connection
-    // takes its place (its descriptor number, so the caller's stays good).
+    // The server went away, or was not there yet when the socket opened:
+    // the socket at fd is dead (or a stand-in never connected) until a new
+    // connection takes its place (its descriptor number, so the caller's
+    // stays good).
     BOOL lost;
+    BOOL everConnected;
+    BOOL told;         // the port's being without its server said (once until it is back)
+    char untold[160];  // what to say once the bus is known, "" nothing
+    BOOL opening;      // in socket() or bind(): a refusal fails bind() instead of being said
+    BOOL refused;      // the last attempt's greeting was refused
+    U64 openUntilMs;   // the end of socket()'s and bind()'s wait
     BOOL refusalTold;  // a refusal of the bus said once while lost
     int redial;        // the new connection, -1 between attempts
     BOOL dialled;      // its connect done
@@ -143,34 +184,47 @@ U64 nowNs(void)
     return (U64)ts.tv_sec * 1000000000ULL + (U64)ts.tv_nsec;
 }
 
-// Bus time of a frame: its bits without stuffing (44 and 8 a data byte with
-// an 11-bit identifier, 64 and 8 with a 29-bit one) and the 3 of the pause
-// after it.
-S64 frameNs(const struct can_frame &f, U32 bitrate)
-{
-    U32 bits = (f.can_id & CAN_EFF_FLAG) ? 67 : 47;
-    if (!(f.can_id & CAN_RTR_FLAG))
-        bits += 8u * (f.can_dlc > CAN_MAX_DLEN ? CAN_MAX_DLEN : f.can_dlc);
-    return (S64)((U64)bits * 1000000000ULL / bitrate);
-}
-
-// The bus time since the last count added to what the port may take.
+// The bus time since the last count added to what the port may take, at
+// most kBusBacklogNs; of bus time cut off before, as much again as passed.
 void countBusTime(CONNECTION_T *c)
 {
     const U64 now = nowNs();
-    const S64 credit = c->busCreditNs + (S64)(now - c->busStampNs);
-    c->busCreditNs = credit < kBusBacklogNs ? credit : kBusBacklogNs;
+    const S64 passed = (S64)(now - c->busStampNs);
+    S64 credit = c->busCreditNs + passed;
     c->busStampNs = now;
+    if (credit > kBusBacklogNs) {
+        c->busCutNs += credit - kBusBacklogNs;  // missed only if frames turn out to wait
+        credit = kBusBacklogNs;
+    } else if (c->busMissedNs > 0) {
+        S64 makeUp = c->busMissedNs < passed ? c->busMissedNs : passed;
+        if (makeUp > kBusBacklogNs - credit)
+            makeUp = kBusBacklogNs - credit;
+        credit += makeUp;
+        c->busMissedNs -= makeUp;
+    }
+    c->busCreditNs = credit;
 }
 
-// The port took all its bus carried: when more waits, says once that the
-// server sends faster than the bus. The caller holds c->lock.
-void tellFlood(CONNECTION_T *c, int fd)
+// Frames wait: buffered, or in the connection.
+bool framesWait(CONNECTION_T *c, int fd)
 {
-    if (c->floodTold)
-        return;
     struct pollfd p = {fd, POLLIN, 0};
-    if (c->rx.start == c->rx.end && poll(&p, 1, 0) != 1)
+    return c->rx.start != c->rx.end || poll(&p, 1, 0) == 1;
+}
+
+// The port took all its bus carried and more waits: bus time cut off while
+// it did not read is made up from now on; with none, says once that the
+// server sends faster than the bus. The caller holds c->lock.
+void busFull(CONNECTION_T *c, int fd)
+{
+    if (!framesWait(c, fd))
+        return;
+    if (c->busCutNs > 0) {
+        const S64 missed = c->busMissedNs + c->busCutNs;
+        c->busMissedNs = missed < kBusMakeUpNs ? missed : kBusMakeUpNs;
+        c->busCutNs = 0;
+    }
+    if (c->floodTold || c->busMissedNs > 0)
         return;
     c->floodTold = TRUE;
     char where[80];
@@ -200,6 +254,7 @@ void lose(CONNECTION_T *c, int error)
         return;
     const int e = errno;
     c->lost = TRUE;
+    c->told = TRUE;
     c->refusalTold = FALSE;
     c->redial = -1;
     c->nextDialMs = 0;
@@ -212,25 +267,109 @@ void lose(CONNECTION_T *c, int error)
     errno = e;
 }
 
+// Says once, until the port is connected, why it is without its server
+// (what: "finds no ...", "cannot resolve ..."); before bind() names the bus,
+// the first reason is kept to be said then. errno is kept.
+void tellAway(CONNECTION_T *c, const char *what)
+{
+    if (c->told)
+        return;
+    if (c->ifindex == 0) {
+        if (c->untold[0] == '\0')
+            snprintf(c->untold, sizeof c->untold, "%s", what);
+        return;
+    }
+    const int e = errno;
+    fprintf(stderr, "CAN stand-in: %s %s\n", c->bus, what);
+    c->told = TRUE;
+    c->untold[0] = '\0';
+    errno = e;
+}
+
+// An attempt that failed (error: why), told as the port's first.
+void tellNoServer(CONNECTION_T *c, int error)
+{
+    char where[80], what[160];
+    SocketcandFormatAddress(where, sizeof where, &c->server);
+    snprintf(what, sizeof what, "finds no socketcand server at %s (%s); connecting again", where, strerror(error));
+    tellAway(c, what);
+}
+
+void lookupRun(LOOKUP_T *l, SOCKETCAND_ADDRESS_T server)
+{
+    struct sockaddr_in found = {};
+    const int error = SocketcandLookup(&server, &found);
+    std::lock_guard<std::mutex> guard(l->lock);
+    l->error = error;
+    l->found = found;
+    l->done = true;
+    l->running = false;
+    l->ended.notify_all();
+}
+
+bool lookupRunning(CONNECTION_T *c)
+{
+    std::lock_guard<std::mutex> guard(c->lookup.lock);
+    return c->lookup.running;
+}
+
+// A step of the name's lookup, without waiting: its result taken, or a
+// lookup started (again every kRedialMs after a failure). true once the
+// name is resolved. The caller holds c->lock.
+bool lookupStep(CONNECTION_T *c, U64 now)
+{
+    LOOKUP_T &l = c->lookup;
+    std::unique_lock<std::mutex> guard(l.lock);
+    if (l.done) {
+        l.done = false;
+        if (l.error == 0) {
+            c->serverAt = l.found;
+            c->resolved = TRUE;
+            return true;
+        }
+        const int error = l.error;
+        guard.unlock();
+        c->nextLookupMs = now + kRedialMs;
+        char what[160];
+        snprintf(what, sizeof what, "cannot resolve %s: %s; looking it up again", c->server.host, gai_strerror(error));
+        tellAway(c, what);
+        return false;
+    }
+    if (l.running || now < c->nextLookupMs)
+        return false;
+    l.running = true;
+    try {
+        std::thread(lookupRun, &l, c->server).detach();
+    } catch (const std::system_error &) {
+        l.running = false;  // no thread now: tried again at the next step
+    }
+    return false;
+}
+
 void dropRedial(CONNECTION_T *c)
 {
     close(c->redial);
     c->redial = -1;
 }
 
-// A step of a lost port's way back, without waiting: a new connection
-// dialled every kRedialMs, greeted, and put in the dead one's place. true
-// when the port is connected again. The caller holds c->lock.
+// A step of an unconnected port's way to its server, without waiting: the
+// name looked up, a new connection dialled every kRedialMs, greeted once the
+// port is bound, and put in the place of the dead one. true when the port
+// is connected. The caller holds c->lock.
 bool redial(CONNECTION_T *c)
 {
     U64 now = SocketcandNowMs();
+    if (!c->resolved && !lookupStep(c, now))
+        return false;
     if (c->redial < 0) {
         if (now < c->nextDialMs)
             return false;
         c->nextDialMs = now + kRedialMs;
         c->redial = SocketcandDialStart(&c->serverAt);
-        if (c->redial < 0)
+        if (c->redial < 0) {
+            tellNoServer(c, errno);
             return false;
+        }
         c->dialled = FALSE;
         c->greetStep = 0;
         c->giveUpMs = now + kGreetTimeoutMs;
@@ -239,6 +378,7 @@ bool redial(CONNECTION_T *c)
     if (!c->dialled) {
         int done = SocketcandDialDone(c->redial);
         if (done < 0 || (done == 0 && now >= c->giveUpMs)) {
+            tellNoServer(c, done < 0 ? errno : ETIMEDOUT);
             dropRedial(c);
             return false;
         }
@@ -246,14 +386,20 @@ bool redial(CONNECTION_T *c)
             return false;
         c->dialled = TRUE;
     }
+    if (c->ifindex == 0)
+        return false;  // greeted once bind() names the bus
     int greeted = SocketcandGreetStep(c->redial, &c->rx, c->bus, TRUE, &c->greetStep);
-    if (greeted < 0 && errno == ENODEV && !c->refusalTold) {
+    c->refused = greeted < 0 && errno == ENODEV;
+    if (c->refused && !c->refusalTold && !c->opening) {
         char where[80];
         SocketcandFormatAddress(where, sizeof where, &c->server);
         fprintf(stderr, "CAN stand-in: the socketcand server at %s refuses %s; trying again\n", where, c->bus);
         c->refusalTold = TRUE;
+        c->told = TRUE;
     }
     if (greeted < 0 || (greeted == 0 && now >= c->giveUpMs)) {
+        if (!c->refused)
+            tellNoServer(c, greeted < 0 ? errno : ETIMEDOUT);
         dropRedial(c);
         return false;
     }
@@ -271,10 +417,44 @@ bool redial(CONNECTION_T *c)
     }
     dropRedial(c);
     c->lost = FALSE;
-    char where[80];
-    SocketcandFormatAddress(where, sizeof where, &c->server);
-    fprintf(stderr, "CAN stand-in: %s is connected again to the socketcand server at %s\n", c->bus, where);
+    if (c->told) {
+        char where[80];
+        SocketcandFormatAddress(where, sizeof where, &c->server);
+        fprintf(stderr, "CAN stand-in: %s is connected %sto the socketcand server at %s\n", c->bus,
+                c->everConnected ? "again " : "", where);
+    }
+    c->everConnected = TRUE;
+    c->told = FALSE;
+    c->untold[0] = '\0';
     return true;
+}
+
+// socket()'s and bind()'s wait, until c->openUntilMs at most: for the name,
+// the connection, and once bound its greeting; it ends early when an
+// attempt failed (the reads try again) or, before bind(), once connected.
+// The caller holds c->lock.
+void openWait(CONNECTION_T *c)
+{
+    c->opening = TRUE;
+    while (!redial(c) && !c->refused) {
+        const U64 now = SocketcandNowMs();
+        if (now >= c->openUntilMs || (c->ifindex == 0 && c->dialled && c->redial >= 0))
+            break;
+        const int waitMs = (int)(c->openUntilMs - now);
+        if (!c->resolved) {
+            std::unique_lock<std::mutex> guard(c->lookup.lock);
+            if (!c->lookup.running && !c->lookup.done)
+                break;  // failed: looked up again from the reads
+            c->lookup.ended.wait_for(guard, std::chrono::milliseconds(waitMs),
+                                     [c] { return !c->lookup.running; });
+            continue;
+        }
+        if (c->redial < 0)
+            break;  // failed: dialled again from the reads
+        struct pollfd p = {c->redial, (short)(c->dialled ? POLLIN : POLLOUT), 0};
+        poll(&p, 1, waitMs);
+    }
+    c->opening = FALSE;
 }
 
 // Hands as much of the pending transmit bytes to the server as it takes.
@@ -404,45 +584,69 @@ int standinSocket(int domain, int type, int protocol)
         errno = EINVAL;
         return -1;
     }
-    // the name looked up here only: a lost port dials this address again
-    // from its reads, which must not wait for a resolver
-    struct sockaddr_in serverAt;
-    int fd = SocketcandResolve(&server, &serverAt) ? SocketcandDialAt(&serverAt, kDialTimeoutMs) : -1;
-    if (fd < 0) {
-        int e = errno;
-        char where[80];
-        SocketcandFormatAddress(where, sizeof where, &server);
-        fprintf(stderr, "CAN stand-in: no socketcand server at %s (%s)\n", where, strerror(e));
-        errno = e;
+    // the port's descriptor until a connection greeted takes its number
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    CONNECTION_T *c = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_tableLock);
+        for (CONNECTION_T &free : m_connections) {
+            if (free.fd.load() == -1 && !lookupRunning(&free)) {
+                c = &free;
+                c->fd.store(fd);
+                break;
+            }
+        }
+    }
+    if (c == nullptr) {
+        close(fd);
+        errno = EMFILE;
         return -1;
     }
-    std::lock_guard<std::mutex> guard(m_tableLock);
-    for (CONNECTION_T &c : m_connections) {
-        if (c.fd.load() != -1)
-            continue;
-        std::lock_guard<std::mutex> own(c.lock);
-        c.server = server;
-        c.serverAt = serverAt;
-        c.ifindex = 0;
-        c.bus[0] = '\0';
-        c.rcvbuf = 0;
-        c.lost = FALSE;
-        c.redial = -1;
-        c.errMask = 0;
-        c.stamped = FALSE;
-        c.stamp = {};
-        c.bitrate = kFastestBitrate;
-        c.busCreditNs = kBusBacklogNs;
-        c.busStampNs = nowNs();
-        c.floodTold = FALSE;
-        SocketcandRxReset(&c.rx);
-        c.txPending = 0;
-        c.fd.store(fd);
-        return fd;
+    std::lock_guard<std::mutex> own(c->lock);
+    c->server = server;
+    c->serverAt = {};
+    c->serverAt.sin_family = AF_INET;
+    c->serverAt.sin_port = htons(server.port);
+    // a dotted address needs no lookup; a name is looked up once it resolves
+    c->resolved = inet_pton(AF_INET, server.host, &c->serverAt.sin_addr) == 1;
+    {
+        std::lock_guard<std::mutex> guard(c->lookup.lock);
+        c->lookup.done = false;
     }
-    close(fd);
-    errno = EMFILE;
-    return -1;
+    c->nextLookupMs = 0;
+    c->ifindex = 0;
+    c->bus[0] = '\0';
+    c->rcvbuf = 0;
+    c->lost = TRUE;
+    c->everConnected = FALSE;
+    c->told = FALSE;
+    c->untold[0] = '\0';
+    c->refused = FALSE;
+    c->refusalTold = FALSE;
+    c->redial = -1;
+    c->nextDialMs = 0;
+    c->errMask = 0;
+    c->stamped = FALSE;
+    c->stamp = {};
+    c->bitrate = kFastestBitrate;
+    c->busCreditNs = kBusBacklogNs;
+    c->busStampNs = nowNs();
+    c->busCutNs = 0;
+    c->busMissedNs = 0;
+    c->floodTold = FALSE;
+    SocketcandRxReset(&c->rx);
+    c->txPending = 0;
+    c->openUntilMs = SocketcandNowMs() + kOpenWaitMs;
+    openWait(c);
+    if (!c->resolved && lookupRunning(c)) {
+        char what[160];
+        snprintf(what, sizeof what, "cannot resolve %s: no answer within %u ms; connecting once it resolves",
+                 server.host, (unsigned)kOpenWaitMs);
+        tellAway(c, what);
+    }
+    return fd;
 }
 
 int standinSetsockopt(int fd, int level, int option, const void *value, socklen_t length)
@@ -525,13 +729,25 @@ int standinBind(int fd, const struct sockaddr *address, socklen_t length)
         bitrate = m_controllers[can->can_ifindex - 1].timing.bitrate;
     }
     std::lock_guard<std::mutex> guard(c->lock);
-    if (!SocketcandGreet(fd, &c->rx, name, TRUE, kGreetTimeoutMs))
-        return -1;
     c->bitrate = bitrate != 0 ? bitrate : kFastestBitrate;
     c->busCreditNs = kBusBacklogNs;
     c->busStampNs = nowNs();
     c->ifindex = can->can_ifindex;
     snprintf(c->bus, sizeof c->bus, "%s", name);
+    if (c->untold[0] != '\0') {
+        char what[sizeof c->untold];
+        memcpy(what, c->untold, sizeof what);
+        tellAway(c, what);
+    }
+    c->refused = FALSE;
+    if (c->lost)
+        openWait(c);
+    if (c->refused) {  // a bus the server does not have, as a missing interface
+        c->ifindex = 0;
+        c->bus[0] = '\0';
+        errno = ENODEV;
+        return -1;
+    }
     return 0;
 }
 
@@ -568,7 +784,7 @@ ssize_t standinRead(int fd, void *buf, size_t count)
         while (c->busCreditNs > 0 && SocketcandRxNext(&c->rx, &msg)) {
             if (msg.kind != SOCKETCAND_FRAME)
                 continue;  // "< ok >", "< error ... >", bad messages: not frames
-            c->busCreditNs -= frameNs(msg.frame, c->bitrate);
+            c->busCreditNs -= (S64)CanFrameNs(msg.frame, c->bitrate);
             if ((msg.frame.can_id & CAN_ERR_FLAG) && !(msg.frame.can_id & c->errMask & CAN_ERR_MASK))
                 continue;  // an error class the filter does not take
             memcpy(buf, &msg.frame, sizeof msg.frame);
@@ -578,7 +794,7 @@ ssize_t standinRead(int fd, void *buf, size_t count)
             return sizeof msg.frame;
         }
         if (c->busCreditNs <= 0) {
-            tellFlood(c, fd);
+            busFull(c, fd);
             errno = EAGAIN;  // the rest comes as the bus would bring it
             return -1;
         }
@@ -589,6 +805,8 @@ ssize_t standinRead(int fd, void *buf, size_t count)
         ssize_t n = SocketcandRxFill(fd, &c->rx, 0);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
             lose(c, n == 0 ? 0 : errno);
+        else if (n < 0 && errno == EAGAIN)
+            c->busCutNs = 0;  // the port keeps up: what was cut off was an idle bus
         if (n <= 0)
             return n;  // 0: the server closed; -1: nothing waiting, or the error
     }

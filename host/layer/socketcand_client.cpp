@@ -90,22 +90,30 @@ void SocketcandFormatAddress(char *out, size_t size, const SOCKETCAND_ADDRESS_T 
     snprintf(out, size, "%s:%u", address->host, (unsigned)address->port);
 }
 
-BOOL SocketcandResolve(const SOCKETCAND_ADDRESS_T *address, struct sockaddr_in *resolved)
+int SocketcandLookup(const SOCKETCAND_ADDRESS_T *address, struct sockaddr_in *resolved)
 {
     struct addrinfo hints = {};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     struct addrinfo *found = nullptr;
-    if (getaddrinfo(address->host, nullptr, &hints, &found) != 0 || found == nullptr ||
-        found->ai_addrlen != sizeof *resolved) {
-        if (found != nullptr)
-            freeaddrinfo(found);
+    int error = getaddrinfo(address->host, nullptr, &hints, &found);
+    if (error == 0 && (found == nullptr || found->ai_addrlen != sizeof *resolved))
+        error = EAI_FAMILY;
+    if (error == 0) {
+        memcpy(resolved, found->ai_addr, sizeof *resolved);
+        resolved->sin_port = htons(address->port);
+    }
+    if (found != nullptr)
+        freeaddrinfo(found);
+    return error;
+}
+
+BOOL SocketcandResolve(const SOCKETCAND_ADDRESS_T *address, struct sockaddr_in *resolved)
+{
+    if (SocketcandLookup(address, resolved) != 0) {
         errno = EHOSTUNREACH;
         return FALSE;
     }
-    memcpy(resolved, found->ai_addr, sizeof *resolved);
-    resolved->sin_port = htons(address->port);
-    freeaddrinfo(found);
     return TRUE;
 }
 

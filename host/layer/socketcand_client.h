@@ -39,6 +39,9 @@ U64 SocketcandNowMs(void);
 // system does (hosts file, name servers), which may take as long as the
 // resolver's time-outs.
 BOOL SocketcandResolve(const SOCKETCAND_ADDRESS_T *address, struct sockaddr_in *resolved);
+// The same, giving getaddrinfo's result: 0 with *resolved, or its EAI_
+// code (gai_strerror names it).
+int SocketcandLookup(const SOCKETCAND_ADDRESS_T *address, struct sockaddr_in *resolved);
 
 // Connects to the server, waiting at most timeoutMs, and turns TCP_NODELAY
 // on. The blocking descriptor, or -1 with errno (ECONNREFUSED, ETIMEDOUT,

@@ -23,6 +23,7 @@ namespace {
 // the one stand-in the driver has open; -1 none
 int m_standInFd = -1;
 WatchdogRecord m_record;
+S64 m_sinceNs = 0;  // the enabling or the last keep-alive while enabled
 
 S64 monotonicNs(void)
 {
@@ -32,6 +33,17 @@ S64 monotonicNs(void)
 }
 
 bool isStandIn(int fd) { return fd >= 0 && fd == m_standInFd; }
+
+// A keep-alive: its stamp, and the gap it ends while enabled.
+void keepalive(void)
+{
+    const S64 now = monotonicNs();
+    if (m_record.enabled && now - m_sinceNs > m_record.longestGapNs)
+        m_record.longestGapNs = now - m_sinceNs;
+    m_sinceNs = now;
+    m_record.keepalives++;
+    m_record.lastKeepaliveNs = now;
+}
 
 // The record's fields are fixed width, so a rewrite has the same length
 // and a truncate is needed only when the file is first taken over.
@@ -50,8 +62,10 @@ unsigned WatchdogRecordFormat(const WatchdogRecord &r, char *out, unsigned size)
 {
     int n = snprintf(out, size,
                      "timeout=%-11" PRId32 "\nenabled=%-11" PRId32 "\nkeepalives=%-20" PRIu64
-                     "\nlast_keepalive_ns=%-20" PRId64 "\nmagic_close=%-11" PRId32 "\nbootstatus=%-11" PRId32 "\n",
-                     r.timeout, r.enabled, r.keepalives, r.lastKeepaliveNs, r.magicClose, r.bootstatus);
+                     "\nlast_keepalive_ns=%-20" PRId64 "\nlongest_gap_ns=%-20" PRId64 "\nmagic_close=%-11" PRId32
+                     "\nbootstatus=%-11" PRId32 "\n",
+                     r.timeout, r.enabled, r.keepalives, r.lastKeepaliveNs, r.longestGapNs, r.magicClose,
+                     r.bootstatus);
     if (n < 0)
         return 0;
     return (unsigned)n < size ? (unsigned)n : size - 1;
@@ -77,6 +91,7 @@ BOOL WatchdogRecordParse(const char *text, WatchdogRecord *r)
                 const Field fields[] = {
                     {"timeout", 0, &r->timeout},           {"enabled", 0, &r->enabled},
                     {"keepalives", 1, &r->keepalives},     {"last_keepalive_ns", 2, &r->lastKeepaliveNs},
+                    {"longest_gap_ns", 2, &r->longestGapNs},
                     {"magic_close", 0, &r->magicClose},    {"bootstatus", 0, &r->bootstatus},
                 };
                 for (const Field &f : fields) {
@@ -131,6 +146,7 @@ int WatchdogDevOpen(const char *realPath)
     m_record.timeout = old.timeout;
     m_record.bootstatus = old.bootstatus;
     m_record.enabled = 1;  // opening a watchdog starts it
+    m_sinceNs = monotonicNs();
     m_standInFd = fd;
     save(true);
     return fd;
@@ -152,8 +168,7 @@ int WatchdogDevIoctl(int fd, unsigned long request, int *arg)
             return -1;
         }
         m_record.timeout = *arg;
-        m_record.keepalives++;  // setting the time-out pings, as the kernel does
-        m_record.lastKeepaliveNs = monotonicNs();
+        keepalive();  // setting the time-out pings, as the kernel does
         save();
         return 0;
     case WDIOC_GETTIMEOUT:
@@ -162,13 +177,14 @@ int WatchdogDevIoctl(int fd, unsigned long request, int *arg)
     case WDIOC_SETOPTIONS:
         if (*arg & WDIOS_DISABLECARD)
             m_record.enabled = 0;
-        if (*arg & WDIOS_ENABLECARD)
+        if ((*arg & WDIOS_ENABLECARD) && !m_record.enabled) {
             m_record.enabled = 1;
+            m_sinceNs = monotonicNs();
+        }
         save();
         return 0;
     case WDIOC_KEEPALIVE:
-        m_record.keepalives++;
-        m_record.lastKeepaliveNs = monotonicNs();
+        keepalive();
         save();
         return 0;
     default:
@@ -187,8 +203,7 @@ ssize_t WatchdogDevWrite(int fd, const void *data, size_t length)
         return 0;
     if (memchr(data, 'V', length) != nullptr)
         m_record.magicClose = 1;
-    m_record.keepalives++;  // any write pings
-    m_record.lastKeepaliveNs = monotonicNs();
+    keepalive();  // any write pings
     save();
     return (ssize_t)length;
 }

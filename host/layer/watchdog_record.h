@@ -6,6 +6,9 @@
 //   enabled=1
 //   keepalives=1234
 //   last_keepalive_ns=81234567890     (CLOCK_MONOTONIC)
+//   longest_gap_ns=16700000           (longest time enabled without a
+//                                      keep-alive: from the enabling to the
+//                                      first, or between two)
 //   magic_close=0
 //   bootstatus=0                      (read by WDIOC_GETBOOTSTATUS; set it to
 //                                      play a reset caused by the watchdog)
@@ -18,6 +21,7 @@ struct WatchdogRecord {
     S32 enabled;             // last WDIOS_ENABLECARD / WDIOS_DISABLECARD
     U64 keepalives;          // WDIOC_KEEPALIVE and writes other than "V"
     S64 lastKeepaliveNs;     // CLOCK_MONOTONIC of the last keep-alive, 0 none
+    S64 longestGapNs;        // longest time enabled without a keep-alive, 0 none yet
     S32 magicClose;          // "V" written
     S32 bootstatus;
 };

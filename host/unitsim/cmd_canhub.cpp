@@ -19,8 +19,10 @@
 // gets "< error ... >" naming it and how to raise it, then the hub closes
 // it; the same line goes to stderr.
 //
-// Like a real 1 Mbit/s bus, a bus carries at most one frame per 125 us
-// (about 8000 frames/s, a full 8-byte frame with stuffing): a client that
+// Like a real 1 Mbit/s bus, a bus carries each frame in its bus time at
+// that rate (can_bus_time.h, as the CAN stand-in counts it: 47 us a frame
+// of no data with an 11-bit identifier, 131 us one of 8 bytes with a 29-bit
+// one, about 21000 and 7600 frames/s): a client that
 // sends faster is paced (the hub stops reading it until the bus has time),
 // never dropped. Each client has its own output queue; a client that stops
 // reading until its queue is full is disconnected, so it never stalls the
@@ -52,6 +54,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "host/layer/can_bus_time.h"
 #include "host/layer/can_text.h"
 #include "host/layer/socketcand_client.h"
 
@@ -78,11 +81,11 @@ constexpr int kSocketSendBytes = 65536;
 // "< ok >" messages queued and not yet written alone; a client that has
 // more outstanding is flooding commands without reading and is dropped.
 constexpr int kMaxBarriers = 8;
-// Bus time of one frame: 125 us at 1 Mbit/s, about 8000 frames/s.
-constexpr U64 kFrameUs = 125;
-// A bus that was idle may catch up at most 2 ms (16 frames) of late
-// wake-ups, so that the average rate holds.
-constexpr U64 kCatchUpUs = 2000;
+// Bit rate of every bus: the program's on both its ports.
+constexpr U32 kBitrate = 1000000;
+// A bus that was idle may catch up at most 2 ms (18 frames of 8 bytes at
+// 1 Mbit/s) of late wake-ups, so that the average rate holds.
+constexpr U64 kCatchUpNs = 2000000;
 // Longest wait for an "< ok >" to leave before going on (the kernel sends
 // it at once unless the client's window is shut).
 constexpr U64 kOkSendWaitUs = 100000;
@@ -118,7 +121,8 @@ struct CLIENT_T {
 
 struct BUS_T {
     char name[CAN_BUS_NAME_SIZE];  // "" = free
-    U64 nextFreeUs;                // when the bus can carry the next frame
+    U32 bitrate;
+    U64 nextFreeNs;                // when the bus can carry the next frame
     U64 frames;                    // frames carried
 };
 
@@ -303,8 +307,10 @@ int findBus(const char *name)
         if (m_buses[i].name[0] == '\0' && free < 0)
             free = i;
     }
-    if (free >= 0)
-        snprintf(m_buses[free].name, sizeof m_buses[free].name, "%s", name);
+    if (free < 0)
+        return free;
+    snprintf(m_buses[free].name, sizeof m_buses[free].name, "%s", name);
+    m_buses[free].bitrate = kBitrate;
     return free;
 }
 
@@ -312,8 +318,9 @@ int findBus(const char *name)
 void forward(CLIENT_T *sender, const struct can_frame *cf, U64 now)
 {
     BUS_T &bus = m_buses[sender->bus];
-    U64 earliest = now > kCatchUpUs ? now - kCatchUpUs : 0;
-    bus.nextFreeUs = (bus.nextFreeUs > earliest ? bus.nextFreeUs : earliest) + kFrameUs;
+    const U64 nowNs = now * 1000;
+    const U64 earliest = nowNs > kCatchUpNs ? nowNs - kCatchUpNs : 0;
+    bus.nextFreeNs = (bus.nextFreeNs > earliest ? bus.nextFreeNs : earliest) + CanFrameNs(*cf, bus.bitrate);
     bus.frames++;
 
     struct timeval tv;
@@ -363,7 +370,7 @@ bool processInput(CLIENT_T *c, U64 now)
                 ok = queueText(c, "< error no bus open >");
                 break;
             }
-            if (m_buses[c->bus].nextFreeUs <= now) {
+            if (m_buses[c->bus].nextFreeNs <= now * 1000) {
                 forward(c, &msg.frame, now);
             } else {
                 c->holding = true;  // paced: not read until the bus has time
@@ -407,7 +414,7 @@ void servicePaced(U64 now)
         const int count = (int)m_clients.size();
         for (int k = 0; k < count; k++) {
             CLIENT_T *c = &m_clients[(size_t)((m_nextService + k) % count)];
-            if (c->state == CLIENT_FREE || !c->holding || m_buses[c->bus].nextFreeUs > now)
+            if (c->state == CLIENT_FREE || !c->holding || m_buses[c->bus].nextFreeNs > now * 1000)
                 continue;
             c->holding = false;
             forward(c, &c->held, now);
@@ -550,9 +557,10 @@ S64 waitUs(U64 now)
         if (c.state == CLIENT_FREE)
             continue;
         S64 w = -1;
-        if (c.holding)
-            w = (S64)(m_buses[c.bus].nextFreeUs > now ? m_buses[c.bus].nextFreeUs - now : 0);
-        else if (c.waitSent && c.outLen > 0)
+        if (c.holding) {
+            const U64 freeNs = m_buses[c.bus].nextFreeNs;
+            w = (S64)(freeNs > now * 1000 ? (freeNs - now * 1000 + 999) / 1000 : 0);
+        } else if (c.waitSent && c.outLen > 0)
             w = 200;  // look again soon
         else if (c.rawHoldUntil != 0 && c.outLen > 0)
             w = (S64)(c.rawHoldUntil > now ? c.rawHoldUntil - now : 0);

@@ -9,7 +9,8 @@
 
 extern const char kWatchdogHelp[] =
     "  what the unit did with ROOT/dev/watchdog: time-out, enabled, keep-alives,\n"
-    "  age of the last keep-alive, magic close, and what the hardware would do\n"
+    "  age of the last keep-alive, longest gap between keep-alives, magic close,\n"
+    "  and what the hardware would do\n"
     "example:\n"
     "  unitsim watchdog ./unit-root\n";
 
@@ -36,6 +37,7 @@ int cmd_watchdog(int argc, char **argv)
     } else {
         printf("last keepalive: never\n");
     }
+    printf("longest gap: %.3f s\n", (double)r.longestGapNs / 1e9);
     printf("magic close: %s\n", r.magicClose ? "yes" : "no");
     // what the hardware would do now
     const char *state = r.magicClose ? "stopped"

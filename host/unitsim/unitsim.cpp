@@ -34,7 +34,7 @@ const UnitsimCommand kCommands[] = {
     {"start", "ROOT [PROGRAM [ARGS]]  boot the unit on ROOT (default: the dashboard)", cmd_start, kStartHelp, "", 2},
     {"key", "ROOT GPIO down|up  press or release a key (68 69 71 99 70)", cmd_key, kKeyHelp, ""},
     {"touch", "ROOT X Y down|up [N]  touch the panel of a touch unit (raw coordinates)", cmd_touch},
-    {"watchdog", "ROOT  time-out, keep-alives, last keep-alive, magic close", cmd_watchdog, kWatchdogHelp, ""},
+    {"watchdog", "ROOT  time-out, keep-alives, last keep-alive, longest gap, magic close", cmd_watchdog, kWatchdogHelp, ""},
     {"canhub", "[-c CLIENTS] [-q BYTES] [HOST:PORT]  socketcand-compatible hub of the CAN buses", cmd_canhub,
      kCanhubHelp, "-c= -q="},
     {"cansend", "BUS ID#DATA  send one frame (123#11223344, 1FFFFFFF#R)", cmd_cansend, kCansendHelp, ""},

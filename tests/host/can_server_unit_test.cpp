@@ -1,7 +1,9 @@
 // The running unit and its CAN server: a hub that goes away and comes back
-// at the same address has the unit on it again, as a controller restarts
-// after bus-off; a server that floods frames, or one whose name stops
-// resolving, leaves the main loop feeding the watchdog.
+// at the same address, or comes only after the unit started, has the unit
+// on it again, as a controller restarts after bus-off; a server that floods
+// frames, one that never greets, or one whose name does not resolve or
+// stops resolving, leaves the start-up and the main loop feeding the
+// watchdog.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -15,9 +17,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
+#include "gfxcore_screen.h"
 #include "host/layer/watchdog_record.h"
 #include "host/layer/xcp_master.h"
 #include "running_unit_fixture.h"
@@ -57,6 +61,19 @@ bool receives0x131(CanTestClient *c, int timeoutMs)
     return false;
 }
 
+// An XCP session on can0 connects (and disconnects again).
+void ExpectXcpConnects()
+{
+    XCP_MASTER_T *m = new XCP_MASTER_T;
+    ASSERT_TRUE(XcpMasterOpen(m, "can0", 2000));
+    XCP_ERR_T err;
+    U8 answer[8];
+    EXPECT_TRUE(XcpMasterConnect(m, answer, &err)) << err.text;
+    XcpMasterDisconnect(m, &err);
+    XcpMasterClose(m);
+    delete m;
+}
+
 WatchdogRecord watchdog(const UnitRootDir &root)
 {
     WatchdogRecord r = {};
@@ -72,6 +89,78 @@ double keepalivesPerSecond(const UnitRootDir &root)
     usleep(5000000);
     const WatchdogRecord last = watchdog(root);
     return (double)(last.keepalives - first.keepalives) * 1000.0 / (double)(CanTestNowMs() - start);
+}
+
+// Names as this thread and the programs it starts look them up: the root's
+// /hosts, /resolv.conf and /nsswitch.conf mounted over /etc's in a mount
+// namespace of the thread's own (left at the end), and a name server that
+// never answers (a socket on port 53 that never reads), at a loopback
+// address of this process's own, so tests of other processes play theirs.
+struct PrivateNames {
+    int ownNs = -1, dns = -1;
+    std::string why;  // why they cannot be set up here
+
+    bool SetUp(const UnitRootDir &root, const std::string &hosts, const std::string &nsswitch)
+    {
+        const unsigned pid = (unsigned)getpid();
+        const std::string server =
+            "127.53." + std::to_string(pid / 250 % 250 + 1) + "." + std::to_string(pid % 250 + 1);
+        dns = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        struct sockaddr_in at = {};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(53);
+        at.sin_addr.s_addr = inet_addr(server.c_str());
+        if (dns < 0 || bind(dns, (struct sockaddr *)&at, sizeof at) != 0) {
+            why = std::string("no name server can be played here (") + strerror(errno) + ")";
+            return false;
+        }
+        root.Write("/hosts", hosts);
+        root.Write("/resolv.conf", "nameserver " + server + "\noptions timeout:3 attempts:1\n");
+        root.Write("/nsswitch.conf", nsswitch);
+        ownNs = open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
+        if (ownNs < 0 || unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            why = std::string("no mount namespace here (") + strerror(errno) + ")";
+            return false;
+        }
+        for (const char *file : {"/hosts", "/resolv.conf", "/nsswitch.conf"}) {
+            const std::string etc = std::string("/etc") + file;
+            if (mount(root.File(file).c_str(), etc.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+                why = etc + " cannot be mounted over here (" + strerror(errno) + ")";
+                return false;
+            }
+        }
+        return true;
+    }
+    // The hosts file rewritten in place, as the mount shows it.
+    static void Hosts(const UnitRootDir &root, const std::string &hosts)
+    {
+        std::ofstream(root.File("/hosts"), std::ios::trunc) << hosts;
+    }
+    ~PrivateNames()
+    {
+        if (ownNs >= 0) {
+            setns(ownNs, CLONE_NEWNS);
+            close(ownNs);
+        }
+        if (dns >= 0)
+            close(dns);
+    }
+};
+
+// The unit has started its screen (the splash is shown) and its watchdog
+// has had no gap of 1 s or more between keep-alives since its enabling,
+// by the watchdog stand-in's own stamps.
+void expectStartedWithTheWatchdogFed(UnitProcess &unit, const UnitRootDir &root)
+{
+    bool shown = false;
+    for (U64 end = CanTestNowMs() + 10000; !shown && unit.Running() && CanTestNowMs() < end; usleep(50000))
+        shown = ScreenshotMatchesReference(root.Path(), "screens_splash");
+    EXPECT_TRUE(shown) << "no splash screen\n" << unit.Err();
+    const WatchdogRecord r = watchdog(root);
+    EXPECT_EQ(r.enabled, 1);
+    EXPECT_GT(r.keepalives, 3u);
+    EXPECT_LT(r.longestGapNs, 1000000000) << "no keep-alive for " << r.longestGapNs / 1000000 << " ms\n"
+                                          << unit.Err();
 }
 
 // A socketcand server that greets each client and then sends it valid
@@ -162,40 +251,9 @@ TEST_F(CanServerUnit, AServerFloodingFramesLeavesTheWatchdogFed)
 // on feeding the watchdog; the server back at that address has them again.
 TEST_F(CanServerUnit, AServerNameThatNoLongerResolvesLeavesTheWatchdogFed)
 {
-    // the name server: a socket on port 53 that never reads
-    int dns = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(dns, 0);
-    struct sockaddr_in at = {};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(53);
-    at.sin_addr.s_addr = inet_addr("127.0.0.39");
-    if (bind(dns, (struct sockaddr *)&at, sizeof at) != 0) {
-        const int e = errno;
-        close(dns);
-        GTEST_SKIP() << "no name server can be played here (" << strerror(e) << ")";
-    }
-    root.Write("/hosts", "127.0.0.1 canserver.test\n");
-    root.Write("/resolv.conf", "nameserver 127.0.0.39\noptions timeout:3 attempts:1\n");
-    root.Write("/nsswitch.conf", "hosts: files dns\n");
-    // this thread in a mount namespace of its own, gone back to at the end
-    const int ownNs = open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(ownNs, 0);
-    struct Back {
-        int ns, dns;
-        ~Back()
-        {
-            setns(ns, CLONE_NEWNS);
-            close(ns);
-            close(dns);
-        }
-    } back{ownNs, dns};
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        GTEST_SKIP() << "no mount namespace here (" << strerror(errno) << ")";
-    for (const char *file : {"/hosts", "/resolv.conf", "/nsswitch.conf"}) {
-        const std::string etc = std::string("/etc") + file;
-        if (mount(root.File(file).c_str(), etc.c_str(), nullptr, MS_BIND, nullptr) != 0)
-            GTEST_SKIP() << etc << " cannot be mounted over here (" << strerror(errno) << ")";
-    }
+    PrivateNames names;
+    if (!names.SetUp(root, "127.0.0.1 canserver.test\n", "hosts: files dns\n"))
+        GTEST_SKIP() << names.why;
 
     const std::string address = m_hub.address;
     const std::string named = "canserver.test" + address.substr(address.rfind(':'));
@@ -207,7 +265,7 @@ TEST_F(CanServerUnit, AServerNameThatNoLongerResolvesLeavesTheWatchdogFed)
         EXPECT_TRUE(receives0x131(&c, 2000)) << unit.Err();
         CanClientClose(&c);
     }
-    ASSERT_EQ(truncate(root.File("/hosts").c_str(), 0), 0);  // in place: the mount shows it
+    PrivateNames::Hosts(root, "");
     CanHubStop(&m_hub);
     const std::string lost = " lost its socketcand server at " + named;
     ASSERT_TRUE(waitErr(unit, "can0" + lost, 1, 3000)) << unit.Err();
@@ -253,14 +311,7 @@ TEST_F(CanServerUnit, AHubStoppedAndStartedAgainHasTheUnitBackWithinTwoSeconds)
         << unit.Err();
     CanClientClose(&after);
 
-    XCP_MASTER_T *m = new XCP_MASTER_T;
-    ASSERT_TRUE(XcpMasterOpen(m, "can0", 2000));
-    XCP_ERR_T err;
-    U8 answer[8];
-    EXPECT_TRUE(XcpMasterConnect(m, answer, &err)) << err.text;
-    XcpMasterDisconnect(m, &err);
-    XcpMasterClose(m);
-    delete m;
+    ExpectXcpConnects();
 
     const std::string back = " is connected again to the socketcand server at " + address;
     EXPECT_TRUE(waitErr(unit, "can1" + back, 1, 2000)) << unit.Err();
@@ -270,4 +321,107 @@ TEST_F(CanServerUnit, AHubStoppedAndStartedAgainHasTheUnitBackWithinTwoSeconds)
         EXPECT_EQ(count(err2, bus + back), 1u) << err2;
     }
     Stop(unit);
+}
+
+// The unit started 3 s before its hub: each port opens without its server,
+// says once that it finds none and once that it is connected when the hub
+// comes; 0x131 comes on the hub within 2 s of its start, and XCP answers.
+TEST_F(CanServerUnit, AUnitStartedBeforeItsHubIsOnItWithinTwoSecondsOfTheHub)
+{
+    const std::string address = m_hub.address;
+    CanHubStop(&m_hub);
+    const U64 start = CanTestNowMs();
+    UnitProcess unit = StartDashboard({std::string(SOCKETCAND_SERVER_ENV) + "=" + address});
+    ASSERT_TRUE(WaitStarted(unit)) << unit.Out() << unit.Err();
+    const std::string away = " finds no socketcand server at " + address + " (Connection refused)";
+    ASSERT_TRUE(waitErr(unit, "can1" + away, 1, 3000)) << unit.Err();
+    const U64 now = CanTestNowMs();
+    if (now < start + 3000)
+        usleep((useconds_t)(start + 3000 - now) * 1000);
+
+    ASSERT_TRUE(CanHubStart(&m_hub, address));
+    const U64 hubUp = CanTestNowMs();
+    CanTestClient c;
+    ASSERT_TRUE(CanClientOpen(&c, "can0"));
+    const U64 opened = CanTestNowMs();
+    EXPECT_TRUE(receives0x131(&c, opened - hubUp < 2000 ? (int)(2000 - (opened - hubUp)) : 0)) << unit.Err();
+    CanClientClose(&c);
+
+    ExpectXcpConnects();
+
+    const std::string back = " is connected to the socketcand server at " + address + "\n";
+    EXPECT_TRUE(waitErr(unit, "can1" + back, 1, 2000)) << unit.Err();
+    const std::string said = unit.Err();
+    for (const char *bus : {"can0", "can1"}) {
+        EXPECT_EQ(count(said, bus + away), 1u) << said;
+        EXPECT_EQ(count(said, bus + back), 1u) << said;
+    }
+    Stop(unit);
+}
+
+// A server that takes the connections (the kernel does, for a listening
+// socket) and never greets: each port waits for it briefly and opens
+// without it, so the watchdog is fed through the start-up; each says once
+// that its server did not greet in time.
+TEST_F(CanServerUnit, AServerThatNeverGreetsLeavesTheStartUpFeedingTheWatchdog)
+{
+    SOCKETCAND_ADDRESS_T bound;
+    const int silent = SocketcandListenLoopback(&bound);
+    ASSERT_GE(silent, 0);
+    char where[80];
+    SocketcandFormatAddress(where, sizeof where, &bound);
+    UnitProcess unit = StartDashboard({std::string(SOCKETCAND_SERVER_ENV) + "=" + where});
+    ASSERT_TRUE(WaitStarted(unit)) << unit.Out() << unit.Err();
+    expectStartedWithTheWatchdogFed(unit, root);
+    const std::string away = std::string(" finds no socketcand server at ") + where + " (Connection timed out)";
+    EXPECT_TRUE(waitErr(unit, "can0" + away, 1, 5000)) << unit.Err();
+    EXPECT_TRUE(waitErr(unit, "can1" + away, 1, 5000)) << unit.Err();
+    Stop(unit);
+    close(silent);
+}
+
+// The server's name, when the unit starts, hangs in the lookup (the name
+// server never answers) or is unknown: each port waits for it briefly and
+// opens without it, so the watchdog is fed through the start-up, and says
+// once that it cannot resolve the name; once the hosts file has it, the
+// ports look it up again and are on the hub.
+TEST_F(CanServerUnit, AServerNameThatDoesNotResolveAtTheStartLeavesTheStartUpFeedingTheWatchdog)
+{
+    const struct {
+        const char *nsswitch;
+        const char *said;  // after "cannot resolve canserver.test: "
+    } cases[] = {
+        {"hosts: files dns\n", "no answer within "},
+        {"hosts: files\n", "Name or service not known; looking it up again"},
+    };
+    const std::string address = m_hub.address;
+    const std::string named = "canserver.test" + address.substr(address.rfind(':'));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nsswitch);
+        PrivateNames names;
+        if (!names.SetUp(root, "", c.nsswitch))
+            GTEST_SKIP() << names.why;
+        UnitProcess unit = StartDashboard({std::string(SOCKETCAND_SERVER_ENV) + "=" + named});
+        ASSERT_TRUE(WaitStarted(unit)) << unit.Out() << unit.Err();
+        expectStartedWithTheWatchdogFed(unit, root);
+        const std::string cannot = std::string(" cannot resolve canserver.test: ") + c.said;
+        EXPECT_TRUE(waitErr(unit, "can0" + cannot, 1, 2000)) << unit.Err();
+        EXPECT_TRUE(waitErr(unit, "can1" + cannot, 1, 2000)) << unit.Err();
+
+        PrivateNames::Hosts(root, "127.0.0.1 canserver.test\n");
+        const std::string back = " is connected to the socketcand server at " + named + "\n";
+        EXPECT_TRUE(waitErr(unit, "can0" + back, 1, 8000)) << unit.Err();  // a hanging lookup ends first
+        EXPECT_TRUE(waitErr(unit, "can1" + back, 1, 8000)) << unit.Err();
+        CanTestClient client;
+        ASSERT_TRUE(CanClientOpen(&client, "can0"));
+        EXPECT_TRUE(receives0x131(&client, 2000)) << unit.Err();
+        CanClientClose(&client);
+        const std::string said = unit.Err();
+        for (const char *bus : {"can0", "can1"}) {
+            EXPECT_EQ(count(said, bus + std::string(" cannot resolve")), 1u) << said;
+            EXPECT_EQ(count(said, bus + back), 1u) << said;
+        }
+        EXPECT_EQ(said.find("No route to host"), std::string::npos) << said;
+        Stop(unit);
+    }
 }

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "can_hub_fixture.h"
+#include "host/layer/can_bus_time.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST_F(CanHubTest, AFastSenderIsPacedNotDropped)
     CanTestClient sender, receiver;
     ASSERT_TRUE(CanClientOpen(&sender, "can0", false));
     ASSERT_TRUE(CanClientOpen(&receiver, "can0"));
-    constexpr U32 kFrames = 4000;  // 0.5 s of a 1 Mbit/s bus
+    constexpr U32 kFrames = 4000;  // 0.3 s of a 1 Mbit/s bus
     U64 start = CanTestNowMs();
     std::thread blast([&] {
         for (U32 i = 0; i < kFrames; i++) {
@@ -152,8 +153,8 @@ TEST_F(CanHubTest, AFastSenderIsPacedNotDropped)
     blast.join();
     EXPECT_EQ(got, kFrames);
     EXPECT_EQ(outOfOrder, 0u);
-    // 4000 frames of 125 us each, less the 2 ms the bus may catch up
-    EXPECT_GE(elapsed, 495u);
+    // 4000 frames of their bus time each, less the 2 ms the bus may catch up
+    EXPECT_GE(elapsed, kFrames * CanFrameNs(CanFrame(0x100, {0, 0, 0, 0}), 1000000) / 1000000 - 2);
     CanClientClose(&sender);
     CanClientClose(&receiver);
 }
@@ -187,7 +188,7 @@ TEST_F(CanHubTest, AClientThatStopsReadingIsDroppedAndStallsNobody)
     ASSERT_TRUE(SocketcandGreet(silent.fd, &silent.rx, "can0", TRUE, 2000));
     ASSERT_TRUE(CanClientOpen(&sender, "can0", false));
     ASSERT_TRUE(CanClientOpen(&reader, "can0"));
-    constexpr U32 kFrames = 8000;  // 400 kB of messages, 1 s of the bus
+    constexpr U32 kFrames = 8000;  // 400 kB of messages, 0.9 s of the bus
     std::thread blast([&] {
         for (U32 i = 0; i < kFrames; i++)
             CanClientSend(&sender, CanFrame(0x321, {1, 2, 3, 4, 5, 6, 7, 8}));
@@ -696,7 +697,7 @@ struct OneRecvClient {
     }
 };
 
-// Senders that keep a bus full (the hub paces them to its 8000 frames/s),
+// Senders that keep a bus full (the hub paces them to the bus's rate),
 // each frame numbered in its first four bytes.
 struct FullBus {
     CanTestClient sender;
@@ -864,7 +865,7 @@ void blockCandump(CanChild *dump)
     ASSERT_GT(bytesInPipe(dump->out), 0) << "candump prints nothing";
     for (int k = 0; k < 2000; k++)
         ASSERT_TRUE(CanClientSend(&sender, cf));
-    usleep(500 * 1000);  // the hub carries 8000 frames/s
+    usleep(500 * 1000);  // the hub carries them in 0.13 s
     CanClientClose(&sender);
 }
 

@@ -28,6 +28,7 @@
 
 #include "can_drv.h"
 #include "can_hub_fixture.h"
+#include "host/layer/can_bus_time.h"
 #include "host/layer/can_socketcand.h"
 
 namespace {
@@ -155,8 +156,16 @@ class CanDrv : public ::testing::Test {
     std::string openScripted(CAN_PORTS_T port, int *result)
     {
         testing::internal::CaptureStdout();
-        std::thread greeter([this] { server.serveGreeting(); });
+        std::atomic<bool> greeted{false};
+        std::thread greeter([this, &greeted] {
+            server.serveGreeting();
+            greeted.store(true);
+        });
         *result = can_open(port);
+        // a greeting slower than the open's wait ends in the port's reads
+        CAN_MSG_T m;
+        while (*result == 0 && !greeted.load() && can_receive_message(port, &m) != 0)
+            usleep(1000);
         greeter.join();
         fflush(stdout);
         return testing::internal::GetCapturedStdout();
@@ -233,27 +242,6 @@ TEST_F(CanDrv, ClosedAndUnknownPortsDoNothing)
     memset(&stats, 0xFF, sizeof stats);
     EXPECT_EQ(can_statistics_get((CAN_PORTS_T)2, &stats), 1);
     EXPECT_EQ(stats.rx_packets, 0u);
-}
-
-TEST_F(CanDrv, NoServerLeavesThePortClosed)
-{
-    int probe = socket(AF_INET, SOCK_STREAM, 0);  // a port that nothing listens on
-    struct sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, (struct sockaddr *)&addr, sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(probe, (struct sockaddr *)&addr, &len);
-    close(probe);
-    std::string where = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
-    setenv(SOCKETCAND_SERVER_ENV, where.c_str(), 1);
-
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(can_open(CAN_PORT1), -1);
-    fflush(stdout);
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Failed opening socket for can0. Connection refused\n"), std::string::npos) << out;
-    EXPECT_FALSE(can_is_open(CAN_PORT1));
 }
 
 TEST_F(CanDrv, ARefusedBusClosesTheSocketAndTheOpenFails)
@@ -456,6 +444,67 @@ bool readUntil(const std::atomic<bool> &done, int timeoutMs)
     return true;
 }
 
+// A loopback port nothing listens on, "127.0.0.1:PORT".
+std::string nobodyThere(void)
+{
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, (struct sockaddr *)&addr, sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(probe, (struct sockaddr *)&addr, &len);
+    close(probe);
+    return "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+}
+
+// No server when the port opens: the port opens as a lost port does (its
+// frames lost, none read), says so once, and connects from its reads once a
+// hub is there, saying that once too; frames then flow both ways.
+TEST_F(CanDrv, APortOpenedBeforeItsServerConnectsFromItsReadsWhenItComes)
+{
+    const std::string where = nobodyThere();
+    setenv(SOCKETCAND_SERVER_ENV, where.c_str(), 1);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const int opened = can_open(CAN_PORT1);
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(opened, 0) << out;
+    EXPECT_EQ(out.find("Failed"), std::string::npos) << out;
+    EXPECT_TRUE(can_is_open(CAN_PORT1));
+    CAN_MSG_T m = message(0x123, 0, 0, {1});
+    EXPECT_EQ(can_transmit_message(CAN_PORT1, &m), -1);  // lost, as on a bus that is off
+    EXPECT_EQ(can_receive_message(CAN_PORT1, &m), -1);
+    std::atomic<bool> never{false};
+    readUntil(never, 1200);  // attempts against nobody
+
+    ASSERT_TRUE(CanHubStart(&hub, where));
+    CanTestClient peer;
+    ASSERT_TRUE(CanClientOpen(&peer, "can0"));
+    CAN_MSG_T out1 = message(0x321, 0, 0, {9, 8});
+    bool sent = false;
+    for (U64 end = CanTestNowMs() + 3000; !sent && CanTestNowMs() < end; usleep(5000)) {
+        can_receive_message(CAN_PORT1, &m);  // the reads bring the port back
+        sent = can_transmit_message(CAN_PORT1, &out1) == 0;
+    }
+    ASSERT_TRUE(sent);
+    SOCKETCAND_MSG_T msg;
+    ASSERT_TRUE(CanClientReceive(&peer, &msg, 2000));
+    EXPECT_EQ(msg.frame.can_id, 0x321u);
+    ASSERT_TRUE(CanClientSend(&peer, CanFrame(0x456, {1, 2, 3})));
+    ASSERT_EQ(receiveWithin(CAN_PORT1, &m, 2000), 0);
+    EXPECT_EQ(m.id, 0x456u);
+    CanClientClose(&peer);
+
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countOf(err, "can0 finds no socketcand server at " + where + " (Connection refused); connecting again"),
+              1u)
+        << err;
+    EXPECT_EQ(countOf(err, "can0 is connected to the socketcand server at " + where + "\n"), 1u) << err;
+    EXPECT_EQ(countOf(err, "CAN stand-in:"), 2u) << err;
+}
+
 // The server goes away: the port says so once and dials it again from its
 // reads; a refusal of the bus is said, and the next attempt is greeted
 // slowly while the reads go on (a read that waited for the greeting would
@@ -519,6 +568,45 @@ TEST_F(CanDrv, APortWhoseServerWentAwayDialsItAgainFromItsReadsWithoutWaiting)
     EXPECT_EQ(countOf(err, "can0 lost its socketcand server at "), 1u) << err;
     EXPECT_EQ(countOf(err, "refuses can0"), 1u) << err;
     EXPECT_EQ(countOf(err, "can0 is connected again to the socketcand server at "), 1u) << err;
+}
+
+// A port that did not read for seconds, its connection full of frames
+// from a server faster than any bus: the next pass (reads until none is
+// given) takes no more than 50 ms of bus time, as a main loop must never
+// take seconds' worth of frames at once.
+TEST_F(CanDrv, APortThatDidNotReadTakesNoMoreThanFiftyMillisecondsOfBusAtOnce)
+{
+    ASSERT_TRUE(server.start());
+    int result;
+    openScripted(CAN_PORT1, &result);
+    ASSERT_EQ(result, 0);
+    const struct can_frame kind = CanFrame(0x1ABCDE01 | CAN_EFF_FLAG, {1, 2, 3, 4, 5, 6, 7, 8});
+    const S64 frameNs = (S64)CanFrameNs(kind, 1000000);
+    const int big = 1 << 20;  // a second's frames and more wait in the connection
+    setsockopt(server.client, SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
+    testing::internal::CaptureStderr();
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        std::string burst;
+        while (burst.size() < 60000)
+            burst += "< frame 1ABCDE01 1700000000.000000 1122334455667788 >";
+        while (!stop.load() && SocketcandWriteAll(server.client, burst.data(), burst.size())) {
+        }
+    });
+    usleep(1500000);  // the port does not read
+    CAN_MSG_T m;
+    U32 taken = 0;
+    const U64 passStart = CanTestNowMs();
+    while (can_receive_message(CAN_PORT1, &m) == 0)
+        taken++;
+    const S64 passNs = (S64)(CanTestNowMs() - passStart + 1) * 1000000;  // the bus goes on meanwhile
+    stop.store(true);
+    shutdown(server.client, SHUT_RDWR);  // a send waiting for room ends
+    flood.join();
+    testing::internal::GetCapturedStderr();
+    EXPECT_GT(taken, 0u);
+    EXPECT_LE((S64)taken * frameNs, 50000000 + passNs + frameNs)
+        << taken << " frames of " << frameNs / 1000 << " us in a pass of " << passNs / 1000000 << " ms";
 }
 
 // Bytes a server can send on its end of a connection whose client does

@@ -1,6 +1,7 @@
 // Keys, GPIO, sysfs attributes, buzzer and watchdog on a unit root.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -260,8 +261,10 @@ TEST_F(Devices, WatchdogArmsRefreshesAndClosesWithV)
     U64 armed = r.keepalives;
     EXPECT_GE(armed, 1u);
     watchdog_refresh();
+    usleep(30000);
     watchdog_refresh();
     EXPECT_EQ(record(root).keepalives, armed + 2);
+    EXPECT_GE(record(root).longestGapNs, 30000000);  // the stand-in's own stamps
     EXPECT_EQ(watchdog_get_timeout_seconds(), 3u);
     watchdog_set_timeout_seconds(0);
     EXPECT_EQ(watchdog_get_timeout_seconds(), 1u);
@@ -273,7 +276,11 @@ TEST_F(Devices, WatchdogArmsRefreshesAndClosesWithV)
     U64 disabled = record(root).keepalives;
     watchdog_refresh();  // a disabled card is not refreshed
     EXPECT_EQ(record(root).keepalives, disabled);
+    const S64 longest = record(root).longestGapNs;
+    usleep(500000);  // a disabled card misses nothing
     watchdog_enable(1);
+    watchdog_refresh();
+    EXPECT_LT(record(root).longestGapNs, std::max<S64>(longest, 500000000));
 
     watchdog_deinit();
     EXPECT_EQ(record(root).magicClose, 1);

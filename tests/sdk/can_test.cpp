@@ -1,9 +1,11 @@
-// The main loop's CAN drain, on ports that are clients of a hub, and the
-// load of two full buses.
+// The main loop's CAN drain, on ports that are clients of a hub, the load
+// of two full buses, and a port keeping up with its hub at full rate.
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "can.h"
 #include "can_drv.h"
 #include "can_hub_fixture.h"
+#include "host/layer/can_bus_time.h"
 
 namespace {
 
@@ -78,9 +81,9 @@ TEST_F(CanDrain, ABurstIsDrainedInOnePassPortZeroFirst)
     CanClientClose(&bus1);
 }
 
-// --- load: both buses at 8000 frames/s into the two ports ---
+// --- load: both buses at full rate into the two ports ---
 
-constexpr U32 kFramesPerSecond = 8000;
+constexpr U32 kFramesPerSecond = 9000;  // of 8 bytes with an 11-bit identifier, 111 us each
 
 struct PortCount {
     U32 received = 0;
@@ -132,7 +135,7 @@ TEST_F(CanDrain, LoadTwoFullBusesLoseNoFrame)
     for (CAN_PORTS_T p : {CAN_PORT1, CAN_PORT2}) {
         g_count[p] = PortCount{};
         can_set_receive_callback(p, countFrame);
-        can_bitrate_set(p, 1000000);  // the program's rate, whose bus carries 8000 frames/s
+        can_bitrate_set(p, 1000000);  // the program's rate, whose bus carries 9000 frames/s of 8 bytes
         ASSERT_EQ(can_open(p), 0);
     }
     std::atomic<U32> sent0{0}, sent1{0};
@@ -173,6 +176,129 @@ TEST_F(CanDrain, LoadTwoFullBusesLoseNoFrame)
     EXPECT_EQ(g_count[1].received, sent1.load());
     EXPECT_EQ(g_count[0].outOfOrder, 0u);
     EXPECT_EQ(g_count[1].outOfOrder, 0u);
+}
+
+// --- a port at its hub's full rate of each kind of frame ---
+
+// Seconds of each kind at full rate: 90 s for the four in all.
+// UNIT_CAN_FULL_RATE_MS sets the time of each.
+constexpr int kFullRateMs = 22500;
+// The main loop's pass: a frame of the display at 60 Hz.
+constexpr useconds_t kPassUs = 16667;
+// A frame is late when it was on the bus this long before the end of the
+// pass before the one that took it.
+constexpr U64 kLateUs = 50000;
+// A pass held up this long once: its frames come late for about as long
+// again, while the port makes up what it could not take at once.
+constexpr useconds_t kHeldUpUs = 300000;
+
+U64 wallUs(void)
+{
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    return (U64)tv.tv_sec * 1000000 + (U64)tv.tv_usec;
+}
+
+// Frames taken, and how late, by the hub's stamp, against the end of the
+// pass before.
+struct FullRateCount {
+    U64 received = 0;
+    U64 previousPassEndUs = 0;
+    U64 passLateUs = 0;  // the latest frame of this pass
+};
+FullRateCount g_full;
+
+void countLate(CAN_PORTS_T, CAN_MSG_T *msg)
+{
+    g_full.received++;
+    if (g_full.previousPassEndUs > msg->timestampMicrosecs)
+        g_full.passLateUs = std::max(g_full.passLateUs, g_full.previousPassEndUs - msg->timestampMicrosecs);
+}
+
+// The hub carries each kind of frame at its bus's full rate (a sender that
+// sends as fast as the hub takes them) to the port, read as the main loop
+// reads it: the port keeps up with the hub, its frames are not late (held
+// up once, or now and then on a busy machine, it catches up: late frames in
+// at most one pass in twenty), the hub never cuts it off, and it never says
+// that its server sends faster than the bus; no frame is lost.
+TEST_F(CanDrain, APortReadingAsTheMainLoopDoesKeepsUpWithItsHubAtFullRate)
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__) || defined(__arm__)
+    GTEST_SKIP() << "the port keeping up with the bus measures only the machine in this build";
+#endif
+    const char *setting = getenv("UNIT_CAN_FULL_RATE_MS");
+    const int ms = setting ? atoi(setting) : kFullRateMs;
+    ASSERT_GT(ms, 0);
+    const struct {
+        const char *kind;
+        struct can_frame frame;
+    } kinds[] = {
+        {"11-bit, 0 bytes", CanFrame(0x101, {})},
+        {"11-bit, 8 bytes", CanFrame(0x101, {1, 2, 3, 4, 5, 6, 7, 8})},
+        {"29-bit, 0 bytes", CanFrame(0x1ABCDE01 | CAN_EFF_FLAG, {})},
+        {"29-bit, 8 bytes", CanFrame(0x1ABCDE01 | CAN_EFF_FLAG, {1, 2, 3, 4, 5, 6, 7, 8})},
+    };
+    ASSERT_TRUE(CanHubStart(&hub));
+    can_set_receive_callback(CAN_PORT1, countLate);
+    can_bitrate_set(CAN_PORT1, 1000000);  // the program's rate, the hub's
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(can_open(CAN_PORT1), 0);
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.kind);
+        g_full = FullRateCount{};
+        std::atomic<bool> stop{false}, finished{false};
+        std::atomic<U64> sent{0};
+        std::thread sender([&] {
+            CanTestClient client;
+            if (!CanClientOpen(&client, "can0", false)) {
+                finished.store(true);
+                return;
+            }
+            const int small = 16384;  // what it sent is soon on the bus
+            setsockopt(client.fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+            char one[SOCKETCAND_MAX_MESSAGE];
+            const size_t len = SocketcandFormatSend(one, sizeof one, &k.frame);
+            std::string batch;
+            for (int i = 0; i < 32; i++)
+                batch.append(one, len);
+            while (!stop.load() && SocketcandWriteAll(client.fd, batch.data(), batch.size()))
+                sent += 32;  // blocks while the hub paces it
+            SocketcandFinish(client.fd, 5000);  // every frame is on the bus
+            finished.store(true);
+        });
+        U32 passes = 0, latePasses = 0;
+        U64 latestUs = 0;
+        bool heldUp = false;
+        const U64 end = CanTestNowMs() + (U64)ms;
+        while (!finished.load()) {  // read on while the sender's last frames go on the bus
+            stop.store(CanTestNowMs() >= end);
+            g_full.passLateUs = 0;
+            CANProcessRx();
+            if (g_full.previousPassEndUs != 0) {
+                passes++;
+                latePasses += g_full.passLateUs > kLateUs;
+                latestUs = std::max(latestUs, g_full.passLateUs);
+            }
+            g_full.previousPassEndUs = wallUs();
+            // once, half way, held up as on a busy machine
+            const bool holdUp = !heldUp && CanTestNowMs() + (U64)ms / 2 >= end;
+            heldUp = heldUp || holdUp;
+            usleep(holdUp ? kHeldUpUs : kPassUs);
+        }
+        sender.join();
+        for (U64 drained = CanTestNowMs() + 3000; g_full.received < sent.load() && CanTestNowMs() < drained;) {
+            CANProcessRx();
+            usleep(kPassUs);
+        }
+        printf("%s: %llu frames, late frames in %u of %u passes, the latest %.1f ms late\n", k.kind,
+               (unsigned long long)g_full.received, latePasses, passes, latestUs / 1000.0);
+        EXPECT_GT(sent.load(), 0u);
+        EXPECT_EQ(g_full.received, sent.load());
+        EXPECT_LE(latePasses * 20, passes) << "the latest frame " << latestUs / 1000 << " ms late";
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("faster than the bus"), std::string::npos) << err;
+    EXPECT_EQ(err.find("lost its socketcand server"), std::string::npos) << err;
 }
 
 }  // namespace

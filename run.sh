@@ -77,16 +77,42 @@ VIEW_PID=""
 ECU_PID=""
 IOBOARD=""
 STARTED=""
-# Each helper is waited for until it has ended: a signal (Ctrl-C pressed
-# again) breaks off a wait, not the stop. 127: not a child of ours (its pid
-# taken by another process since).
+# Whether pid $1 is a child of ours that has not ended (one ended but not
+# yet waited for is a zombie; a pid taken by another process since is no
+# child of ours).
+runs() {
+  STAT=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null) || return 1
+  set -- $STAT
+  [ "$1" != Z ] && [ "$2" = $$ ]
+}
+# What helper pid $1 is, for the stop's message.
+helper_name() {
+  case "$1" in
+    "$ECU_PID") echo "the engine simulator (unitsim ecu)";;
+    "$VIEW_PID") echo "the live view (unitsim view)";;
+    "$IOBOARD") echo "the I/O board simulator (unitsim ioboard)";;
+    "$HUB") echo "the CAN hub (unitsim canhub)";;
+    *) echo "unitsim $(tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null | cut -d' ' -f2)";;
+  esac
+}
+# Each helper gets SIGTERM and 5 s to end; one still running then gets
+# SIGKILL, and is named. A signal (Ctrl-C pressed again) breaks off no wait.
 stop_helpers() {
   kill -TERM $ECU_PID $VIEW_PID $IOBOARD $HUB $STARTED 2>/dev/null
+  WAITED=0
   for HELPER in $ECU_PID $VIEW_PID $IOBOARD $HUB $STARTED; do
-    while kill -0 "$HELPER" 2>/dev/null; do
-      wait "$HELPER" 2>/dev/null
-      [ $? != 127 ] || break
+    while runs "$HELPER" && [ $WAITED -lt 50 ]; do
+      sleep 0.1
+      WAITED=$((WAITED + 1))
     done
+    if runs "$HELPER"; then
+      echo "run.sh: $(helper_name "$HELPER") (pid $HELPER) did not end within 5 s of SIGTERM: killed" >&2
+      kill -KILL "$HELPER" 2>/dev/null
+    fi
+    while runs "$HELPER"; do
+      wait "$HELPER" 2>/dev/null
+    done
+    wait "$HELPER" 2>/dev/null
   done
 }
 trap 'stop_helpers; exit 130' INT TERM

@@ -18,6 +18,7 @@
 #include "platform_sysinfo.h"
 #include "timer_drv.h"
 #include "uart_drv.h"
+#include "unit_hint.h"
 #include "unit_path.h"
 
 IOBOARD_DATA_T m_data;
@@ -41,6 +42,7 @@ constexpr size_t kPathSize = 512;
 
 U8 *m_pIOBoardFirmware = nullptr;
 BOOL m_bIOBoardProbed = FALSE;
+BOOL m_bIOBoardPortMissing = FALSE;  // the probe could not open the port
 BOOL m_bIOBoardExists = FALSE;
 
 void sleepFull(U32 ms)
@@ -634,8 +636,10 @@ BOOL ioboard_probe(void)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bIOBoardProbed)
         return m_bIOBoardExists;
+    m_bIOBoardPortMissing = FALSE;
     if (!uart_open(kPort, kSpeed115200, 1, 0, 0, nullptr)) {
         printf("I/O Board: Probe failed to open UART port! (%s)\n", strerror(errno));
+        m_bIOBoardPortMissing = TRUE;
     } else {
         sendReset();
         BOOL bootloaderRuns = FALSE;
@@ -655,6 +659,10 @@ BOOL ioboard_open(void)
 {
     if (!ioboard_probe()) {
         printf("I/O Board hardware not found!\n");
+        // where a build can give the unit a board, how
+        const char *hint = UnitHintNoIoBoard();
+        if (m_bIOBoardPortMissing && hint[0] != '\0')
+            printf("%s\n", hint);
         return FALSE;
     }
     if (m_data.bOpen)

@@ -141,7 +141,6 @@ struct TslibModule {
 constexpr S64 kIntMin = INT32_MIN;
 constexpr S64 kIntMax = INT32_MAX;
 constexpr S64 kUintMax = UINT32_MAX;
-constexpr const char *kPressureZero = "reads every press as pressure 0";
 constexpr const char *kSquared = "is squared, which leaves a 32-bit int";
 constexpr const char *kIirProduct = "is above 65535, which leaves the filter's products beyond a 32-bit int";
 // a buffer of ntail samples of 32 bytes (20 on the unit) within INT_MAX bytes
@@ -154,8 +153,8 @@ constexpr TslibModule kTslibModules[] = {
      false,
      {{"xyswap", Read::Flag, {}, false},
       {"pressure_offset", Read::UlongInt, {}, false},
-      {"pressure_mul", Read::UlongInt, {{0, 0, false, kPressureZero}}, false},
-      {"pressure_div", Read::UlongInt, {{0, 0, false, "would divide by 0"}, {kIntMin, -1, false, kPressureZero}}, false},
+      {"pressure_mul", Read::UlongInt, {}, false},
+      {"pressure_div", Read::UlongInt, {{0, 0, false, "would divide by 0"}}, false},
       {"rot", Read::UlongUint, {{4, kUintMax, true, "is not a rotation 0 to 3, which tslib refuses"}}, false}},
      nullptr,
      nullptr},
@@ -358,6 +357,125 @@ bool canonicalWrite(const char *text, size_t length)
     return true;
 }
 
+// tslib 1.22 stacks a raw module under the filters only when every
+// module_raw line comes before the first module line: otherwise its
+// __ts_attach_raw writes through the end of the filter list (a filter
+// first) or links the raw modules in a loop that ts_close frees twice (a
+// raw module after a filter that follows one). Only the last raw module
+// reads the panel, and the filters go on top of it in the order of their
+// lines. So the canonical configuration is the last module_raw line, then
+// the module lines in their order: the same modules reading the same way,
+// in an order tslib runs.
+char m_rawLine[kConfLineMax + 64 * kModuleParams];
+size_t m_rawLineLength = 0;
+size_t m_rawLineNo = 0;  // 0: none yet
+const char *m_rawName = nullptr;
+std::string m_filterLines;
+
+// The first line of a linear filter turned by rot 1 to 3 (0: none): tslib
+// turns presses within the calibration's width and height, which it then
+// needs.
+size_t m_rotLineNo = 0;
+S64 m_rot = 0;
+
+// What the filters so far make of a pressure from the panel, 0 (the
+// release) to kPressMax, as far as they change it (linear scales it,
+// pthres drops or releases it; the others pass it on); kDropped: the
+// sample is dropped. The unit reads a pressure of 0 as released, any other
+// as pressed. kPressMax is the pressure of a press as the stand-in's raw
+// module (kPressRangeKnown) gives it; another raw module's range is the
+// panel's, which the driver cannot know.
+constexpr U32 kPressMax = 255;
+constexpr const char *kPressRangeKnown = "unit_raw";
+constexpr S64 kDropped = -1;
+S64 m_pressureOut[kPressMax + 1];
+
+// The first line after which no press of pressure 1 to kPressMax comes
+// through, and why (the raw module, which decides whether it is refused,
+// can come on a later line); m_noPressLineNo 0: none.
+size_t m_noPressLineNo = 0;
+char m_noPressWhy[256];
+bool m_noPressSaid = false;
+
+// The line of m_noPressLineNo said, once the raw module is known: refused
+// (false) for the stand-in's, taken with a warning for another.
+bool noPressTaken(const char *conf)
+{
+    m_noPressSaid = true;
+    if (strcmp(m_rawName, kPressRangeKnown) == 0) {
+        fprintf(stderr, "ts_config: %s: line %zu: %s, so touch is dead\n", conf, m_noPressLineNo, m_noPressWhy);
+        return false;
+    }
+    fprintf(stderr,
+            "ts_config: %s: line %zu: %s, so touch is dead on a panel whose presses read 1 to %u "
+            "(module_raw %s gives the panel's own), taken\n",
+            conf, m_noPressLineNo, m_noPressWhy, kPressMax, m_rawName);
+    return true;
+}
+
+S64 paramOr(const TslibModule &m, const bool *given, const S64 *kept, const char *name, S64 fallback)
+{
+    for (U32 k = 0; k < kModuleParams; ++k)
+        if (m.params[k].name != nullptr && strcmp(m.params[k].name, name) == 0)
+            return given[k] ? kept[k] : fallback;
+    return fallback;
+}
+
+// The module line's pressures carried through m_pressureOut; false, with
+// the reason on stderr, when a press would never be released, or when none
+// comes through the stand-in's raw module. The first line after which none
+// comes through is kept in m_noPressLineNo, said when the raw module is
+// known (now, or after the last line).
+bool pressureThrough(const char *conf, size_t lineNo, const TslibModule &m, const bool *given, const S64 *kept)
+{
+    const bool linear = strcmp(m.name, "linear") == 0;
+    const bool pthres = strcmp(m.name, "pthres") == 0;
+    if (!linear && !pthres)
+        return true;
+    // as tslib computes them: unsigned int, wrapping
+    const U32 offset = static_cast<U32>(paramOr(m, given, kept, "pressure_offset", 0));
+    const U32 mul = static_cast<U32>(paramOr(m, given, kept, "pressure_mul", 1));
+    const U32 div = static_cast<U32>(paramOr(m, given, kept, "pressure_div", 1));  // 0 refused before
+    const U32 pmin = static_cast<U32>(paramOr(m, given, kept, "pmin", 1));
+    const U32 pmax = static_cast<U32>(paramOr(m, given, kept, "pmax", kIntMax));
+    bool anyPress = false;
+    for (U32 p = 0; p <= kPressMax; ++p) {
+        S64 &v = m_pressureOut[p];
+        if (v == kDropped)
+            continue;
+        const U32 in = static_cast<U32>(v);
+        if (linear)
+            v = ((in + offset) * mul) / div;
+        else if (in < pmin)
+            v = 0;  // a release, or dropped when nothing is pressed
+        else if (in > pmax)
+            v = kDropped;
+        anyPress = anyPress || (p > 0 && v != kDropped && v != 0);
+    }
+    const S64 release = m_pressureOut[0];
+    if (release != 0 && linear) {
+        fprintf(stderr,
+                "ts_config: %s: line %zu: linear reads the release (pressure 0) as pressure %lld: "
+                "((0 + %d) x %d) / %u, so a press is never released\n",
+                conf, lineNo, static_cast<long long>(release), static_cast<S32>(offset), static_cast<S32>(mul), div);
+        return false;
+    }
+    if (anyPress || m_noPressLineNo != 0)
+        return true;
+    m_noPressLineNo = lineNo;
+    if (linear)
+        snprintf(m_noPressWhy, sizeof m_noPressWhy,
+                 "linear reads every press as pressure 0: ((P + %d) x %d) / %u is 0 for each pressure P it is "
+                 "given (from panel pressures 1 to %u)",
+                 static_cast<S32>(offset), static_cast<S32>(mul), div, kPressMax);
+    else
+        snprintf(m_noPressWhy, sizeof m_noPressWhy,
+                 "pthres with pmin %u and pmax %u lets no press through: each pressure it is given (from panel "
+                 "pressures 1 to %u) is below pmin or above pmax",
+                 pmin, pmax, kPressMax);
+    return m_rawName == nullptr || noPressTaken(conf);
+}
+
 // One module line, [params, end) the words after the name (params null:
 // none, not even a blank): each known parameter checked and written to the
 // canonical configuration with the value the module keeps, once; words
@@ -451,10 +569,28 @@ bool takeModuleLine(const char *conf, size_t lineNo, bool raw, const char *name,
             used += static_cast<size_t>(snprintf(out + used, room, " %s=%lld", p.name, static_cast<long long>(kept[k])));
     }
     out[used++] = '\n';
-    if (!canonicalWrite(out, used)) {
-        fprintf(stderr, "ts_config: %s: %s\n", conf, strerror(errno));
-        return false;
+    if (raw) {
+        if (m_rawLineNo != 0)
+            fprintf(stderr,
+                    "ts_config: %s: line %zu: module_raw %s is followed by another (line %zu), which tslib "
+                    "reads the panel through, left out\n",
+                    conf, m_rawLineNo, m_rawName, lineNo);
+        memcpy(m_rawLine, out, used);
+        m_rawName = m->name;
+        m_rawLineLength = used;
+        m_rawLineNo = lineNo;
+        return true;
     }
+    if (!pressureThrough(conf, lineNo, *m, given, kept))
+        return false;
+    if (strcmp(m->name, "linear") == 0 && m_rotLineNo == 0) {
+        const S64 rot = paramOr(*m, given, kept, "rot", 0);
+        if (rot >= 1 && rot <= 3) {
+            m_rotLineNo = lineNo;
+            m_rot = rot;
+        }
+    }
+    m_filterLines.append(out, used);
     return true;
 }
 
@@ -476,8 +612,9 @@ bool reachesIntMin(S32 a, S32 b, S32 c)
 // twice for the resolution. Taken when the seven are there and nothing but
 // white space or the two follow them; not applied when tslib's
 // screen = (c + a X + b Y) / divisor would divide by 0, or INT_MIN by -1.
-Calibration checkCalibration(const char *text)
+Calibration checkCalibration(const char *text, bool *pResolution)
 {
+    *pResolution = false;
     int a[7];
     const char *p = text;
     int used = 0;
@@ -492,6 +629,7 @@ Calibration checkCalibration(const char *text)
         int width, height;
         if (sscanf(p, "%d %d", &width, &height) != 2)
             return Calibration::Misread;
+        *pResolution = width > 0 && height > 0;
     }
     if (a[6] == 0)
         return Calibration::DivisorZero;
@@ -505,10 +643,12 @@ Calibration checkCalibration(const char *text)
 char m_confPath[4096];
 
 // False, with a message, when tslib must not be handed its files: either
-// one refused by readTslibFile, a configuration that is not there, or one
-// that readConf refuses. Otherwise the canonical configuration is at
-// m_canonicalFd and *pReadRaw tells whether the calibration is not to be
-// applied (checkCalibration), which is reported.
+// one refused by readTslibFile, a configuration that is not there, one
+// that readConf refuses, or a linear rot 1 to 3 (m_rotLineNo) with no
+// calibration, or one applied that gives no width and height. Otherwise
+// the canonical configuration is at m_canonicalFd and *pReadRaw tells
+// whether the calibration is not to be applied (checkCalibration), which
+// is reported.
 bool tslibFilesUsable(bool *pReadRaw)
 {
     *pReadRaw = false;
@@ -526,12 +666,14 @@ bool tslibFilesUsable(bool *pReadRaw)
         break;
     }
     const char *calib = tslibFile("TSLIB_CALIBFILE", kDefaultCalibFile);
+    bool resolution = false;
+    const char *noResolution = "gives no width and height above 0 after its seven numbers";
     switch (readTslibFile(calib, &length)) {
     case TslibFile::Refused:
         return false;
     case TslibFile::Read: {
         const char *why = nullptr;
-        switch (checkCalibration(m_tslibText)) {
+        switch (checkCalibration(m_tslibText, &resolution)) {
         case Calibration::Applied:
             break;
         case Calibration::Misread:
@@ -551,7 +693,16 @@ bool tslibFilesUsable(bool *pReadRaw)
         break;
     }
     case TslibFile::Missing:
+        noResolution = "is not there to give a width and height";
         break;  // the filter keeps its defaults
+    }
+    // presses read raw do not go through linear
+    if (m_rotLineNo != 0 && !resolution && !*pReadRaw) {
+        fprintf(stderr,
+                "ts_config: %s: line %zu: linear rot=%lld turns presses within the calibration's width and height, "
+                "and %s %s: tslib would take them from memory it never set, so presses would land anywhere\n",
+                conf, m_rotLineNo, static_cast<long long>(m_rot), calib, noResolution);
+        return false;
     }
     return true;
 }
@@ -584,9 +735,10 @@ int configCanonical(bool confNamed)
 // against the modules tslib ships, and hands tslib only the canonical
 // configuration it wrote from it, through ts_config; the calibration it
 // checks before tslib's linear filter reads it. This goes beyond only
-// calling ts_config: tslib's parser and modules crash on lines and numbers
-// they take. When tslib cannot be configured the device is closed again:
-// tslib's read calls would then use a module chain without a raw module.
+// calling ts_config: tslib's parser and modules crash on lines, orders of
+// lines and numbers they take. When tslib cannot be configured the device
+// is closed again: tslib's read calls would then use a module chain
+// without a raw module.
 void openDevice(int nonblock)
 {
     m_isReadRaw = FALSE;
@@ -710,9 +862,16 @@ bool writeInPlace(const char *path, const char *line, size_t length)
 BOOL TouchReadConf(const char *conf, const char *text, size_t length, int fd)
 {
     m_canonicalOut = fd;
+    m_rawLineNo = 0;
+    m_rawName = nullptr;
+    m_filterLines.clear();
+    m_rotLineNo = 0;
+    m_noPressLineNo = 0;
+    m_noPressSaid = false;
+    for (U32 p = 0; p <= kPressMax; ++p)
+        m_pressureOut[p] = p;
     const char *const end = text + length;
     size_t lineNo = 0;
-    bool rawSeen = false;
     for (const char *p = text; p < end;) {
         ++lineNo;
         const char *lineEnd = static_cast<const char *>(memchr(p, '\n', static_cast<size_t>(end - p)));
@@ -751,10 +910,15 @@ BOOL TouchReadConf(const char *conf, const char *text, size_t length, int fd)
         nextTslibWord(&at, lineEnd, &name, &nameLength);
         if (!takeModuleLine(conf, lineNo, raw, name, nameLength, at, lineEnd))
             return FALSE;
-        rawSeen = rawSeen || raw;
     }
-    if (!rawSeen) {
+    if (m_rawLineNo == 0) {
         fprintf(stderr, "ts_config: %s: no module_raw line, so tslib has no module to read the panel\n", conf);
+        return FALSE;
+    }
+    if (m_noPressLineNo != 0 && !m_noPressSaid && !noPressTaken(conf))
+        return FALSE;
+    if (!canonicalWrite(m_rawLine, m_rawLineLength) || !canonicalWrite(m_filterLines.data(), m_filterLines.size())) {
+        fprintf(stderr, "ts_config: %s: %s\n", conf, strerror(errno));
         return FALSE;
     }
     return TRUE;

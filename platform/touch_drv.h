@@ -37,9 +37,10 @@ typedef struct _tagTOUCHCALIBRATION {
 // configured with it, "ts_config: tslib could not load FILE" follows
 // tslib's own lines. A configuration or calibration file (TSLIB_CALIBFILE,
 // or /etc/pointercal) that is there but not a regular file or above 64
-// KiB, a configuration that is not there or that TouchReadConf refuses, or
-// a failed ts_config, leaves the device closed: the unit then runs without
-// touch. A calibration that is not 7 whole numbers and none or 2 more as
+// KiB, a configuration that is not there or that TouchReadConf refuses, a
+// linear filter turned by rot 1 to 3 with no calibration width and height
+// above 0 to turn within, or a failed ts_config, leaves the device closed:
+// the unit then runs without touch. A calibration that is not 7 whole numbers and none or 2 more as
 // tslib reads them, or whose divisor is 0, or -1 with a touch that would
 // divide INT_MIN by it, is not applied (the file and the reason are
 // named): samples are read raw and the panel counts as not calibrated.
@@ -84,12 +85,17 @@ BOOL TouchCalibrationFit(TOUCHCALIBRATION_T *pCal);
 // tslib's configuration text (of the file `conf` names) read as tslib
 // reads it and checked against the modules it ships: the canonical
 // configuration, one line a module with each parameter it was given once,
-// at the value the module keeps, goes to fd. FALSE, with the file, line and
-// reason on stderr, at the first line refused: one tslib would crash on,
-// refuse, or read otherwise on the unit than on a 64-bit machine; a value
-// that would crash a module or read every press as pressure 0; a module
-// named by a path or unknown; or when no line names a raw module. A line of
-// one word, which tslib skips, and a word a module ignores are left out
+// at the value the module keeps, goes to fd: the last module_raw line
+// first, then the module lines in their order (tslib 1.22 stacks its
+// modules so only in that order). FALSE, with the file, line and reason on
+// stderr, at the first line refused: one tslib would crash on, refuse, or
+// read otherwise on the unit than on a 64-bit machine; a value that would
+// crash a module; pressures (of linear and pthres, taken through the lines
+// in order) that read the release as a press, or let no press of
+// pressure 1 to 255 from the stand-in's raw module through (said, and
+// taken, with another raw module); a module named by a path or unknown; or when no line
+// names a raw module. A line of one word, which tslib skips, a word a
+// module ignores and a module_raw line followed by another are left out
 // with a warning ("..., left out").
 BOOL TouchReadConf(const char *conf, const char *text, size_t length, int fd);
 // Writes line to the file `path` names: a temporary file beside it, written

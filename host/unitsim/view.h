@@ -161,8 +161,9 @@ void ViewKeysStart(const std::string &root);
 // does: its value file is written when that changes whether any view holds
 // it. FALSE when it could not be written.
 bool ViewKeysHold(size_t k, bool isHeld);
-// The records of views gone are dropped and their keys let go (the view
-// calls this every second or so).
+// The keys that records of views gone name are set from the live records
+// and this view's pages (let go where no page holds them), then those
+// records are dropped (the view calls this every second or so).
 void ViewKeysSweep(void);
 // This view lets go of its keys and its record goes.
 void ViewKeysStop(void);

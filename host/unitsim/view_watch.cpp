@@ -35,8 +35,8 @@ constexpr U64 kStatusGapNs = 500 * kMs;
 constexpr U64 kCanRetryNs = 1000 * kMs;
 constexpr U32 kCanGreetMs = 500;
 constexpr int kCanPollMs = 100;
-// Frames wait this long in the socket: about 4 kB at the hub's 8000 frames
-// a second, well within a socket's buffer.
+// Frames wait this long in the socket: about 50 kB at most, at the hub's
+// 21000 frames a second of no data, within a socket's buffer.
 constexpr int kCanBatchMs = 100;
 constexpr const char *kBuses[] = {"can0", "can1"};
 constexpr size_t kBusCount = sizeof kBuses / sizeof kBuses[0];

@@ -38,11 +38,14 @@ TEST_F(IoboardUnit, UnitStartsTheBoardAndSetsRelayOutputs1OffAnd2On)
     EXPECT_TRUE(root.Exists("/run/ioboard-flash.bin"));
 }
 
-TEST_F(IoboardUnit, WithoutABoardTheUnitRunsOn)
+// The unit's own lines, then how to give it a board on a PC.
+TEST_F(IoboardUnit, WithoutABoardTheUnitRunsOnAndSaysHowToGiveItOne)
 {
     UnitProcess unit = StartDashboard();
     ASSERT_TRUE(unit.WaitForOutput("I/O Board: Probe failed to open UART port! (No such file or directory)\n"
-                                   "I/O Board hardware not found!\n",
+                                   "I/O Board hardware not found!\n"
+                                   "I/O Board: on a PC the board is a simulator: start it with unitsim ioboard " +
+                                       root.Path() + " (./run.sh does), then the unit again\n",
                                    10000))
         << unit.Out();
     ASSERT_TRUE(WaitStarted(unit));

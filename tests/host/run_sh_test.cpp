@@ -5,7 +5,8 @@
 // what holds them; `unitsim ecu` warns of run.sh's own simulator; the hints
 // act on the root and hub of the run as pasted; a stick stays in over a
 // restart; stopped with Ctrl-C pressed again and again it ends after all it
-// started and starts again at once; a firmware file of the root stays;
+// started and starts again at once; a helper that does not end on SIGTERM
+// is killed and named; a firmware file of the root stays;
 // --help is the script's head comment; run.sh builds what the README uses.
 #include <gtest/gtest.h>
 
@@ -383,6 +384,33 @@ TEST_F(RunSh, KeepsTheBoardsFirmwareFileOfTheRoot)
     run.Signal(SIGTERM);  // mid-update: the unit stops all the same
     ASSERT_TRUE(run.WaitExit(10000));
     EXPECT_EQ(run.ExitCode(), 0) << run.Err();
+    EXPECT_TRUE(NothingLeft());
+}
+
+// A helper that does not end on SIGTERM (the live view, stopped here) is
+// killed after its few seconds and named; run.sh ends all the same.
+TEST_F(RunSh, AHelperThatDoesNotEndOnSigtermIsKilledAndNamed)
+{
+    UnitProcess run;
+    ASSERT_TRUE(StartRunSh(&run, {"--seconds", "120"}));
+    ASSERT_GT(UnitPid(run), 0) << run.Out() << run.Err();
+    pid_t viewPid = -1;
+    for (pid_t pid : Leftovers()) {
+        const std::string cmd = RunShReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+        if (cmd.find(std::string("unitsim") + '\0' + "view" + '\0') != std::string::npos)
+            viewPid = pid;
+    }
+    ASSERT_GT(viewPid, 0) << "no live view among run.sh's processes";
+    ASSERT_EQ(kill(viewPid, SIGSTOP), 0);
+    run.Signal(SIGTERM);
+    ASSERT_TRUE(run.WaitExit(30000)) << "run.sh still runs 30 s after its SIGTERM:\n" << run.Err();
+    EXPECT_EQ(run.ExitCode(), 0) << run.Err();
+    EXPECT_NE(run.Err().find("run.sh: the live view (unitsim view) (pid " + std::to_string(viewPid) +
+                             ") did not end within 5 s of SIGTERM: killed\n"),
+              std::string::npos)
+        << run.Err();
+    EXPECT_EQ(run.Err().find("did not end"), run.Err().rfind("did not end")) << "only the view is named";
+    EXPECT_NE(run.Out().find("unit stopped (exit status 0)\n"), std::string::npos) << run.Out();
     EXPECT_TRUE(NothingLeft());
 }
 

@@ -571,8 +571,9 @@ INSTANTIATE_TEST_SUITE_P(Roots, BrokenTouchDashboard, ::testing::ValuesIn(kBroke
 
 namespace {
 
-// ts.conf lines after the raw module's line, each run by the unit against
-// the real tslib with every filter Debian's tslib ships in the plugin folder.
+// ts.conf lines after the raw module's line (or whole configurations that
+// name it), each run by the unit against the real tslib with every filter
+// Debian's tslib ships in the plugin folder.
 enum class ConfRun {
     Refused,  // runs on without touch and says why
     Works,    // the panel is read: Count answers
@@ -583,6 +584,8 @@ struct ConfLine {
     ConfRun run;
     const char *said;  // a phrase of the line that names the file (Works: a warning; null: none)
     int tap[2] = {kCount[0], kCount[1]};  // raw position of a touch on Count
+    bool calibrate = false;  // Works: the demo's calibration is run too
+    const char *pointercal = nullptr;  // the root's calibration instead of the laid-out one ("": none)
 };
 
 const ConfLine kConfLines[] = {
@@ -628,6 +631,37 @@ const ConfLine kConfLines[] = {
     // x0 read as 0 turns x to -x; a second invert turns it back
     {"InvertBlankAfterEquals", "module invert x0= 5\nmodule invert x0=0\n", ConfRun::Works,
      "tslib's invert ignores 5"},
+    // orders and repeats tslib 1.22 crashed on, at the start or when the
+    // calibration closed the panel: the raw module goes first, once
+    {"FilterAboveTheRawModule", "module linear\nmodule_raw unit_raw\n", ConfRun::Works, nullptr,
+     {kCount[0], kCount[1]}, true},
+    {"TwoFiltersAroundTheRawModule", "module pthres pmin=1\nmodule_raw unit_raw\nmodule linear\n", ConfRun::Works,
+     nullptr, {kCount[0], kCount[1]}, true},
+    {"RawModuleAgainAfterAFilter", "module_raw unit_raw\nmodule linear\nmodule_raw unit_raw\n", ConfRun::Works,
+     "line 1: module_raw unit_raw is followed by another (line 3), which tslib reads the panel through, left out",
+     {kCount[0], kCount[1]}, true},
+    {"RawModuleTwice", "module_raw unit_raw\nmodule_raw unit_raw\nmodule linear\n", ConfRun::Works,
+     "line 1: module_raw unit_raw is followed by another (line 2)", {kCount[0], kCount[1]}, true},
+    // pressures that let no press through or never release one, however spelled
+    {"PthresPmaxZero", "module pthres pmax=0\n", ConfRun::Refused, "pthres with pmin 1 and pmax 0 lets no press through"},
+    {"PthresPmaxEmpty", "module pthres pmax=\n", ConfRun::Refused, "pthres with pmin 1 and pmax 0 lets no press through"},
+    {"PthresPmaxLetters", "module pthres pmax=abc\n", ConfRun::Refused, "lets no press through"},
+    {"PthresPminAbovePmax", "module pthres pmin=5 pmax=4\n", ConfRun::Refused, "lets no press through"},
+    {"PthresPminMinusOne", "module pthres pmin=-1\n", ConfRun::Refused, "pthres with pmin 4294967295"},
+    {"PthresPminTwoToThe32Less1", "module pthres pmin=4294967295\n", ConfRun::Refused, "pthres with pmin 4294967295"},
+    {"PressureDivIntMax", "module linear pressure_div=2147483647\n", ConfRun::Refused,
+     "reads every press as pressure 0"},
+    {"PressureOffsetMinusOne", "module linear pressure_offset=-1\n", ConfRun::Refused,
+     "reads the release (pressure 0) as pressure 4294967295"},
+    {"RotWithSevenNumbers", "module linear rot=1\n", ConfRun::Refused, "so presses would land anywhere",
+     {kCount[0], kCount[1]}, false, "65536 0 0 0 65536 0 65536\n"},
+    {"RotWithoutPointercal", "module linear rot=3\n", ConfRun::Refused, "is not there to give a width and height",
+     {kCount[0], kCount[1]}, false, ""},
+    // the same modules with values that keep the panel's presses
+    {"PthresUpToTheLargestPressure", "module pthres pmin=255 pmax=255\n", ConfRun::Works, nullptr},
+    {"PressureDivTheLargestPressure", "module linear pressure_div=255\n", ConfRun::Works, nullptr},
+    // turned within the calibration's 800 x 480
+    {"RotTwo", "module linear rot=2\n", ConfRun::Works, nullptr, {800 - kCount[0] - 1, 480 - kCount[1] - 1}},
 };
 
 void PrintTo(const ConfLine &c, std::ostream *os)
@@ -640,10 +674,15 @@ std::string ConfLineName(const ::testing::TestParamInfo<ConfLine> &info)
     return info.param.name;
 }
 
-// The root's ts.conf of the line, every filter module Debian's tslib ships
-// beside linear in its plugin folder.
+// The root's ts.conf of the lines (after the raw module's line unless they
+// name a raw module), every filter module Debian's tslib ships beside
+// linear in its plugin folder, and the row's calibration.
 void PutConfLine(const UnitRootDir &root, const ConfLine &c)
 {
+    if (c.pointercal != nullptr && *c.pointercal == '\0')
+        root.Remove("/etc/pointercal");
+    else if (c.pointercal != nullptr)
+        root.Write("/etc/pointercal", c.pointercal);
     char target[4096] = {};
     const std::string plugins = root.File("/usr/lib/ts");
     ASSERT_GT(readlink((plugins + "/linear.so").c_str(), target, sizeof target - 1), 0);
@@ -652,7 +691,8 @@ void PutConfLine(const UnitRootDir &root, const ConfLine &c)
          {"debounce", "dejitter", "evthres", "iir", "invert", "lowpass", "median", "pthres", "skip", "variance"})
         ASSERT_EQ(symlink((system + "/" + module + ".so").c_str(), (plugins + "/" + module + ".so").c_str()), 0)
             << module;
-    root.Write("/etc/ts.conf", "module_raw unit_raw\n" + std::string(c.lines));
+    const bool whole = std::string(c.lines).find("module_raw") != std::string::npos;
+    root.Write("/etc/ts.conf", (whole ? "" : "module_raw unit_raw\n") + std::string(c.lines));
 }
 
 // Each ts_config line names the root's ts.conf; a refused configuration
@@ -693,7 +733,22 @@ TEST_P(ConfLineDemo, RunsAsTslibReadsTheLine)
     if (c.run == ConfRun::Works) {
         Tap(c.tap[0], c.tap[1]);
         EXPECT_TRUE(demo.WaitForOutput("touch_demo: Count clicked 1", 3000)) << demo.Out() << demo.Err();
-    } else {
+    }
+    if (c.calibrate) {
+        // closed and opened again for the calibration and after it
+        Tap(kCal[0], kCal[1]);
+        ASSERT_TRUE(demo.WaitForOutput("touch_demo: Calibrate clicked", 3000)) << demo.Out() << demo.Err();
+        for (int k = 0; k < 5; ++k) {
+            ASSERT_TRUE(WaitScreen([k](const std::vector<U16> &px) { return CrossCentreLit(px, k); }))
+                << "cross " << k << demo.Err();
+            Tap(2 * kCentres[k][0] + 100, 3 * kCentres[k][1] + 50, 4);
+        }
+        ASSERT_TRUE(demo.WaitForOutput("Calibration constants: ", 5000)) << demo.Out() << demo.Err();
+        ASSERT_TRUE(WaitScreen([](const std::vector<U16> &px) { return px[144 * 800 + 112] != 0x0000; }));
+        Tap(2 * kCount[0] + 100, 3 * kCount[1] + 50);
+        EXPECT_TRUE(demo.WaitForOutput("touch_demo: Count clicked 2", 3000)) << demo.Out() << demo.Err();
+    }
+    if (c.run == ConfRun::Refused) {
         TryTap(kCount[0], kCount[1]);
         TryTap(kHold[0], kHold[1]);
         TryTap(kCal[0], kCal[1]);

@@ -4,7 +4,8 @@
 // requests and frames it refuses, the headers every answer carries, its
 // icon, clients slow to send their first or their next request or a body,
 // pages silent, mute or on a slow link, many clients at once, and two views
-// of one root.
+// of one root, a view killed at each step of a press, stray entries among
+// the records.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,7 +16,9 @@
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <linux/sockios.h>
 #include <unistd.h>
 
@@ -1112,6 +1115,204 @@ TEST_F(View, AKeyHeldInTwoViewsOfOneRootGoesUpOnlyWhenNoPageOfEitherHoldsIt)
     EXPECT_EQ(root.Read(value("69")), "0\n");
     ASSERT_TRUE(ViewStart(root.Path(), &view)) << view.child.text;
     EXPECT_EQ(WaitFor(value("69"), "1\n"), "1\n") << "the killed view's key";
+}
+
+// Another view of the root as the test's own process (its stderr apart),
+// with env ("NAME=value") added; its address in *pView.
+bool StartOtherView(const std::string &root, UnitProcess *p, ViewServer *pView,
+                    const std::vector<std::string> &env = {})
+{
+    if (!p->Start({UNITSIM_BIN, "view", root, "127.0.0.1:0"}, env) || !p->WaitForOutput("/\n", 10000))
+        return false;
+    const std::string &t = p->Out();
+    const size_t at = t.find("view: http://"), end = t.find("/\n");
+    if (at != 0 || end == std::string::npos)
+        return false;
+    pView->host = t.substr(13, end - 13);
+    pView->port = (unsigned)atoi(pView->host.substr(pView->host.rfind(':') + 1).c_str());
+    return pView->port != 0;
+}
+
+// A page that says it runs (as the page's script does) while the test
+// waits, and whose commands are known taken once the answer to a key that
+// is none comes.
+struct LivePage {
+    WsClient ws;
+    U64 nextAlive = 0;
+    bool isAnswered = false;
+    void Tick()
+    {
+        if (CanTestNowMs() >= nextAlive) {
+            WsSendText(&ws, "alive");
+            nextAlive = CanTestNowMs() + 500;
+        }
+        WsMessage m;
+        if (WsRead(&ws, &m, 5) && m.data.find("no key '12'") != std::string::npos)
+            isAnswered = true;
+    }
+    bool Taken()
+    {
+        isAnswered = false;
+        WsSendText(&ws, "key 12 down");
+        for (const U64 until = CanTestNowMs() + 5000; !isAnswered && CanTestNowMs() < until;)
+            Tick();
+        return isAnswered;
+    }
+};
+
+// A second view killed at either step of a press: as it writes its record
+// (the record then holds the keys it held before), or with the press in its
+// record and the value file not yet written. The first view's page presses
+// that key at once and holds another: no key is left down that no page
+// holds, none up that a page holds, and the killed view's record goes.
+TEST_F(View, AViewKilledAsItRecordsAPressOrBeforeItsValueFileLeavesNoKeyWrong)
+{
+    auto value = [](int gpio) { return "/sys/class/gpio/gpio" + std::to_string(gpio) + "/value"; };
+    for (const char *step : {"record", "value"}) {
+        SCOPED_TRACE(step);
+        LivePage a;
+        ASSERT_EQ(WsOpen(view, &a.ws), 101);
+        auto waitFor = [&](int gpio, const char *want) {
+            std::string seen;
+            const U64 until = CanTestNowMs() + 5000;
+            while ((seen = root.Read(value(gpio))) != want && CanTestNowMs() < until)
+                a.Tick();
+            return seen;
+        };
+        UnitProcess other;
+        ViewServer second;
+        const std::string kill = std::string("UNITSIM_TEST_VIEW_KILL=") + step + " 99";
+        ASSERT_TRUE(StartOtherView(root.Path(), &other, &second, {kill})) << other.Out() << other.Err();
+        const std::string record = "/run/view-keys/" + std::to_string(other.Pid());
+        WsClient b;
+        ASSERT_EQ(WsOpen(second, &b), 101);
+        ASSERT_TRUE(WsSendText(&a.ws, "key 70 down"));
+        ASSERT_TRUE(WsSendText(&b, "key 68 down"));
+        ASSERT_TRUE(a.Taken());
+        ASSERT_EQ(waitFor(68, "0\n"), "0\n");
+        ASSERT_EQ(waitFor(70, "0\n"), "0\n");
+        ASSERT_TRUE(WsSendText(&b, "key 99 down"));
+        ASSERT_TRUE(other.WaitExit(5000));
+        ASSERT_EQ(other.TermSignal(), SIGKILL);
+        ASSERT_TRUE(WsSendText(&a.ws, "key 99 down"));
+        ASSERT_TRUE(a.Taken());
+        EXPECT_EQ(root.Read(value(99)), "0\n") << "the first view's page holds it";
+        EXPECT_EQ(waitFor(68, "1\n"), "1\n") << "no page holds it";
+        for (const U64 until = CanTestNowMs() + 5000; root.Exists(record) && CanTestNowMs() < until;)
+            a.Tick();
+        EXPECT_FALSE(root.Exists(record)) << "the killed view's record";
+        EXPECT_EQ(root.Read(value(99)), "0\n") << "the first view's page holds it";
+        EXPECT_EQ(root.Read(value(70)), "0\n") << "the first view's page holds it";
+        ASSERT_TRUE(WsSendText(&a.ws, "key 99 up"));
+        ASSERT_TRUE(WsSendText(&a.ws, "key 70 up"));
+        EXPECT_EQ(waitFor(99, "1\n"), "1\n");
+        EXPECT_EQ(waitFor(70, "1\n"), "1\n");
+    }
+}
+
+// What one view reads of another's record is what that one holds now: a
+// record rewritten to hold fewer keys names none of the ones let go. And a
+// change of a key waits for the root's lock while another view holds it,
+// but not for ever: a view stopped inside it (here the test holding it)
+// holds a change up a moment only.
+TEST_F(View, TwoViewsOfOneRootReadEachOthersRecordsAsTheyAreNowAndWaitForTheLockAMomentOnly)
+{
+    LivePage a;
+    ASSERT_EQ(WsOpen(view, &a.ws), 101);
+    UnitProcess other;
+    ViewServer second;
+    ASSERT_TRUE(StartOtherView(root.Path(), &other, &second)) << other.Out() << other.Err();
+    WsClient b;
+    ASSERT_EQ(WsOpen(second, &b), 101);
+    const std::string value = "/sys/class/gpio/gpio99/value";
+    auto waitFor = [&](const char *want) {
+        std::string seen;
+        for (const U64 until = CanTestNowMs() + 5000; (seen = root.Read(value)) != want && CanTestNowMs() < until;)
+            a.Tick();
+        return seen;
+    };
+    ASSERT_TRUE(WsSendText(&b, "key 68 down"));
+    ASSERT_TRUE(WsSendText(&b, "key 99 down"));
+    ASSERT_EQ(waitFor("0\n"), "0\n");
+    ASSERT_TRUE(WsSendText(&b, "key 99 up"));
+    ASSERT_EQ(waitFor("1\n"), "1\n");
+    ASSERT_TRUE(WsSendText(&a.ws, "key 99 down"));
+    ASSERT_TRUE(a.Taken());
+    EXPECT_EQ(root.Read(value), "0\n") << "read as held by the other view: "
+                                        << root.Read("/run/view-keys/" + std::to_string(other.Pid()));
+    ASSERT_TRUE(WsSendText(&a.ws, "key 99 up"));
+    ASSERT_EQ(waitFor("1\n"), "1\n");
+
+    // the root's lock held: no change within 100 ms of the press (a bound
+    // from below, which a busy machine only makes easier), yet it comes
+    // while the lock is still held
+    const int lock = open(root.File("/run/view-keys.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    const U64 sent = CanTestNowMs();
+    ASSERT_TRUE(WsSendText(&a.ws, "key 99 down"));
+    for (;;) {
+        const std::string seen = root.Read(value);
+        if (CanTestNowMs() >= sent + 100)
+            break;
+        ASSERT_EQ(seen, "1\n") << "changed without waiting for the lock";
+    }
+    EXPECT_EQ(waitFor("0\n"), "0\n") << "still waiting for the lock";
+    flock(lock, LOCK_UN);
+    close(lock);
+    ASSERT_TRUE(WsSendText(&a.ws, "key 99 up"));
+    EXPECT_EQ(waitFor("1\n"), "1\n");
+}
+
+// A FIFO, a folder and a link among the records, there before a view starts
+// and made while one runs: both views serve their pages, press and let go,
+// say each entry once and end on SIGTERM within 2 s.
+TEST_F(View, EntriesAmongTheRecordsThatAreNoRegularFilesHoldUpNoView)
+{
+    const std::string folder = root.File("/run/view-keys");
+    ASSERT_EQ(mkfifo((folder + "/4000001").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir((folder + "/4000002").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("/dev/zero", (folder + "/4000003").c_str()), 0);
+    UnitProcess other;
+    ViewServer second;
+    const bool isStarted = StartOtherView(root.Path(), &other, &second);
+    // one made while the first view runs
+    ASSERT_EQ(mkfifo((folder + "/4000004").c_str(), 0644), 0);
+    auto endsOnSigterm = [](pid_t pid, int ms) {
+        kill(pid, SIGTERM);
+        int status = 0;
+        for (const U64 until = CanTestNowMs() + (U64)ms; CanTestNowMs() < until;) {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            std::this_thread::sleep_for(10ms);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return false;
+    };
+    if (isStarted) {
+        for (ViewServer *v : {&view, &second}) {
+            LivePage page;
+            ASSERT_EQ(WsOpen(*v, &page.ws), 101);
+            ASSERT_TRUE(WsSendText(&page.ws, "key 71 down"));
+            EXPECT_TRUE(page.Taken()) << "no answer from the view on port " << v->port;
+            EXPECT_EQ(WaitFor("/sys/class/gpio/gpio71/value", "0\n"), "0\n");
+            ASSERT_TRUE(WsSendText(&page.ws, "key 71 up"));
+            EXPECT_TRUE(page.Taken());
+            EXPECT_EQ(WaitFor("/sys/class/gpio/gpio71/value", "1\n"), "1\n");
+        }
+        // read at its start and at each change since: each said once
+        for (const char *name : {"4000001", "4000002", "4000003", "4000004"})
+            EXPECT_EQ(Count(other.Err(), "/run/view-keys/" + std::string(name) + ": not a regular file"), 1)
+                << other.Err();
+        other.Signal(SIGTERM);
+        EXPECT_TRUE(other.WaitExit(2000)) << "the second view still runs 2 s after its SIGTERM";
+        EXPECT_EQ(other.ExitCode(), 0) << other.Err();
+    }
+    EXPECT_TRUE(isStarted) << "a view did not start beside a FIFO: " << other.Out() << other.Err();
+    EXPECT_TRUE(endsOnSigterm(view.child.pid, 2000)) << "the first view";
+    view.child.pid = -1;
+    EXPECT_TRUE(root.Exists("/run/view-keys/4000001") && root.Exists("/run/view-keys/4000004")) << "left alone";
 }
 
 TEST_F(View, APageThatFloodsPingsAndNeverReadsHoldsLittleMemoryIsClosedAndHoldsNoOtherPageBack)

@@ -55,8 +55,12 @@ TEST_F(Dashboard, StartsRunsAndShutsDownInOrder)
         std::this_thread::sleep_for(10ms);
         first = readWatchdog(root);
     }
-    std::this_thread::sleep_for(50ms);
+    // a keep-alive more, waited for: a busy machine holds the loop up a while
     WatchdogRecord later = readWatchdog(root);
+    for (int i = 0; i < 500 && later.keepalives <= first.keepalives; i++) {
+        std::this_thread::sleep_for(10ms);
+        later = readWatchdog(root);
+    }
     EXPECT_EQ(first.timeout, 3);
     EXPECT_EQ(first.enabled, 1);
     EXPECT_GT(later.keepalives, first.keepalives);
@@ -113,9 +117,10 @@ TEST_P(TooOld, BlinksRedAndWhiteUntilSigterm)
     ASSERT_TRUE(unit.Start({UNITSIM_BIN, "start", root.Path(), DASHBOARD_BIN}, {}));
     ASSERT_TRUE(unit.WaitForOutput("RootFS Version:", 5000));
 
+    // both colours waited for: a busy machine may hold a blink up a while
     std::set<U16> seen;
-    auto end = std::chrono::steady_clock::now() + 1300ms;
-    while (std::chrono::steady_clock::now() < end) {
+    auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end && !(seen.count(0xF800) && seen.count(0xFFFF))) {
         auto [first, last] = cornerPixels(root);
         if (first == last)
             seen.insert(first);

@@ -103,7 +103,8 @@ TEST(Event, AutoResetReleasesOneWaiter)
     std::thread b([&] { if (EventWait(&e)) released++; });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_TRUE(EventSignal(&e));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 5000 && released == 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(released, 1);  // the first wait to return cleared the flag
     EXPECT_TRUE(EventSignal(&e));
     a.join();

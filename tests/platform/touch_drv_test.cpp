@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <random>
 #include <string>
 #include <sys/mman.h>
@@ -534,6 +536,23 @@ TEST_F(TouchDriverTest, DivisorOfZeroAndAConfigurationThatIsNoFile)
     testing::internal::GetCapturedStderr();
 }
 
+// Links the modules Debian's tslib ships (touchkit with withTouchkit) into
+// the root's plugin folder beside unit_raw and linear.
+void LinkShippedModules(const UnitRootDir &root, bool withTouchkit)
+{
+    char target[4096] = {};
+    const std::string plugins = root.File("/usr/lib/ts");
+    ASSERT_GT(readlink((plugins + "/linear.so").c_str(), target, sizeof target - 1), 0);
+    const std::string system = std::string(target).substr(0, std::string(target).rfind('/'));
+    std::vector<std::string> modules = {"debounce", "dejitter", "evthres", "iir", "input", "invert",
+                                        "lowpass", "median", "pthres", "skip", "variance"};
+    if (withTouchkit)
+        modules.push_back("touchkit");
+    for (const std::string &module : modules)
+        ASSERT_EQ(symlink((system + "/" + module + ".so").c_str(), (plugins + "/" + module + ".so").c_str()), 0)
+            << module;
+}
+
 // What readConfig made of a configuration: its result, what it printed and
 // the canonical configuration it wrote.
 struct ReadConfig {
@@ -571,14 +590,7 @@ TEST_F(TouchDriverTest, ConfigurationLinesTakenAsTslibReadsThem)
 {
     const std::string conf = getenv("TSLIB_CONFFILE");
     // the modules Debian's tslib ships beside unit_raw and linear, but for touchkit
-    char target[4096] = {};
-    const std::string plugins = root.File("/usr/lib/ts");
-    ASSERT_GT(readlink((plugins + "/linear.so").c_str(), target, sizeof target - 1), 0);
-    const std::string system = std::string(target).substr(0, std::string(target).rfind('/'));
-    for (const char *module : {"debounce", "dejitter", "evthres", "iir", "input", "invert", "lowpass", "median",
-                               "pthres", "skip", "variance"})
-        ASSERT_EQ(symlink((system + "/" + module + ".so").c_str(), (plugins + "/" + module + ".so").c_str()), 0)
-            << module;
+    LinkShippedModules(root, false);
 
     const std::string raw = "module_raw unit_raw\n";
     const std::string notModule = " is not blank, a comment or a module line";
@@ -588,6 +600,10 @@ TEST_F(TouchDriverTest, ConfigurationLinesTakenAsTslibReadsThem)
     const std::string beyond = "is beyond the unit's 32-bit long, which tslib refuses there";
     const std::string path = "is a path, not a module name";
     const std::string skipped = " is one word, which tslib skips, left out";
+    const std::string earlierRaw = " is followed by another ";
+    const std::string readsThrough = ", which tslib reads the panel through, left out";
+    const std::string noPress = " lets no press through";
+    const std::string neverReleased = ", so a press is never released";
     constexpr int kByTslib = -1;  // tslib itself refuses it
     const struct {
         std::string text;
@@ -695,6 +711,58 @@ TEST_F(TouchDriverTest, ConfigurationLinesTakenAsTslibReadsThem)
         {raw + "module linear rot=5 rot=1\n", 2, "is not a rotation 0 to 3, which tslib refuses"},
         // what tslib refuses itself: a module not in the plugin folder
         {"module_raw touchkit\nmodule linear\n", kByTslib},
+        // tslib stacks a raw module under the filters only when it comes
+        // first: it is handed the last module_raw line, then the filters in
+        // their order
+        {"module linear\nmodule_raw unit_raw\n", 0, "", raw + "module linear\n"},
+        {"module median depth=3\nmodule_raw unit_raw\nmodule linear\n", 0, "",
+         raw + "module median depth=3\nmodule linear\n"},
+        {raw + "module linear\n" + raw, 0, ": line 1: module_raw unit_raw" + earlierRaw + "(line 3)" + readsThrough,
+         raw + "module linear\n"},
+        {"module_raw input\nmodule_raw unit_raw\n", 0, ": line 1: module_raw input" + earlierRaw + "(line 2)" + readsThrough,
+         raw},
+        {"module_raw unit_raw\nmodule_raw input\n", 0, ": line 1: module_raw unit_raw" + earlierRaw + "(line 2)" + readsThrough,
+         "module_raw input\n"},
+        // pressures no press comes through, however they are spelled
+        {raw + "module pthres pmax=0\n", 2, ": line 2: pthres with pmin 1 and pmax 0" + noPress},
+        {raw + "module pthres pmax=\n", 2, ": line 2: pthres with pmin 1 and pmax 0" + noPress},
+        {raw + "module pthres pmax=abc\n", 2, ": line 2: pthres with pmin 1 and pmax 0" + noPress},
+        {raw + "module pthres pmin=5 pmax=4\n", 2, ": line 2: pthres with pmin 5 and pmax 4" + noPress},
+        {raw + "module pthres pmin=-1\n", 2, ": line 2: pthres with pmin 4294967295 and pmax 2147483647" + noPress},
+        {raw + "module pthres pmin=4294967295\n", 2,
+         ": line 2: pthres with pmin 4294967295 and pmax 2147483647" + noPress},
+        {raw + "module pthres pmin=256\n", 2, noPress},
+        {raw + "module linear pressure_div=2147483647\n", 2,
+         ": line 2: linear reads every press as pressure 0: ((P + 0) x 1) / 2147483647 is 0"},
+        {raw + "module linear pressure_div=256\n", 2, pressureZero},
+        {raw + "module linear pressure_div=16\nmodule linear pressure_div=16\n", 3, pressureZero},
+        {raw + "module linear pressure_offset=-1\n", 2,
+         ": line 2: linear reads the release (pressure 0) as pressure 4294967295: ((0 + -1) x 1) / 1" + neverReleased},
+        {raw + "module linear pressure_offset=4294967295\n", 2, neverReleased},
+        {raw + "module linear pressure_offset=1 pressure_div=2\n", 0, "",
+         raw + "module linear pressure_offset=1 pressure_div=2\n"},
+        {raw + "module pthres pmin=2\nmodule linear pressure_offset=1\n", 3, neverReleased},
+        // the panel's pressure 255 still gives a press, the release stays 0
+        {raw + "module pthres pmin=0 pmax=255\nmodule linear pressure_div=255\n", 0, "",
+         raw + "module pthres pmin=0 pmax=255\nmodule linear pressure_div=255\n"},
+        {raw + "module linear pressure_mul=100\nmodule pthres pmin=25500\n", 0, "",
+         raw + "module linear pressure_mul=100\nmodule pthres pmin=25500\n"},
+        {raw + "module linear pressure_offset=1 pressure_div=2\nmodule linear pressure_offset=-1\n", 3, neverReleased},
+        // the stand-in's presses read 1 to 255, another raw module's are the
+        // panel's own: said, not refused
+        {"module pthres pmax=0\n" + raw, 1, ": line 1: pthres with pmin 1 and pmax 0" + noPress},
+        {"module_raw input\nmodule pthres pmax=0\n", 0,
+         ": line 2: pthres with pmin 1 and pmax 0 lets no press through: each pressure it is given (from panel "
+         "pressures 1 to 255) is below pmin or above pmax, so touch is dead on a panel whose presses read 1 to 255 "
+         "(module_raw input gives the panel's own), taken",
+         "module_raw input\nmodule pthres pmax=0\n"},
+        {"module linear pressure_div=2147483647\nmodule_raw input\n", 0,
+         ": line 1: linear reads every press as pressure 0: ((P + 0) x 1) / 2147483647 is 0 for each pressure P it "
+         "is given (from panel pressures 1 to 255), so touch is dead on a panel whose presses read 1 to 255 "
+         "(module_raw input gives the panel's own), taken",
+         "module_raw input\nmodule linear pressure_div=2147483647\n"},
+        {raw + "module iir N=65536 D=1\n", 2, ": line 2: iir N=65536, read as 65536, is above 65535"},
+        {raw + "module iir N=1 D=65536\n", 2, ": line 2: iir D=65536, read as 65536, is above 65535"},
     };
     for (const auto &c : cases) {
         const ReadConfig r = ReadConfigText(conf, c.text);
@@ -709,7 +777,12 @@ TEST_F(TouchDriverTest, ConfigurationLinesTakenAsTslibReadsThem)
             // the canonical configuration reads as itself, without a word
             const ReadConfig again = ReadConfigText(conf, r.canonical);
             EXPECT_TRUE(again.taken) << r.canonical;
-            EXPECT_EQ(again.err, "") << r.canonical;
+            // but for what it says of the values it keeps
+            const bool kept = c.said.size() > 7 && c.said.compare(c.said.size() - 7, 7, ", taken") == 0;
+            if (kept)
+                EXPECT_NE(again.err.find(", taken\n"), std::string::npos) << r.canonical;
+            else
+                EXPECT_EQ(again.err, "") << r.canonical;
             EXPECT_EQ(again.canonical, r.canonical);
             EXPECT_TRUE(read) << c.text;
             if (c.said.empty())
@@ -735,6 +808,170 @@ TEST_F(TouchDriverTest, ConfigurationLinesTakenAsTslibReadsThem)
             EXPECT_EQ(r.err, err) << c.text;
         }
     }
+}
+
+// linear's rot 1 to 3 turns presses within the calibration's width and
+// height: without them (no calibration file, seven numbers, a size of 0)
+// tslib would take them from memory it never set, and the line is refused,
+// however the rotation is spelled; with them presses land turned. A
+// calibration read raw bypasses linear, and rot 0 needs no size.
+TEST_F(TouchDriverTest, RotationWithoutTheCalibrationsSizeRefused)
+{
+    const std::string conf = getenv("TSLIB_CONFFILE");
+    const std::string calib = CalibFile();
+    const std::string identity = "65536 0 0 0 65536 0 65536";
+    const std::string turns = " turns presses within the calibration's width and height";
+    const std::string refused = ", and " + calib;
+    const struct {
+        std::string rot;
+        const char *size;  // after the seven numbers; null: no calibration file
+        bool taken;
+        S32 x = 0, y = 0;  // taken: where a press at raw (300, 200) lands
+        std::string said = "";
+    } cases[] = {
+        {"rot=1", " 800 480", true, 200, 499},
+        {"rot=0x2", " 800 480", true, 499, 279},
+        {"ROT=3", " 800 480", true, 279, 300},
+        {"rot=0", "", true, 300, 200},
+        {"rot=1 rot=0", nullptr, true, 300, 200},
+        {"rot=1", " 800", true, 300, 200, "the panel is read uncalibrated"},
+        {"rot=1", "", false, 0, 0,
+         "linear rot=1" + turns + refused + " gives no width and height above 0 after its seven numbers"},
+        {"rot=02", " 0 480", false, 0, 0, "linear rot=2" + turns + refused + " gives no width and height above 0"},
+        {"rot=3", " 800 -480", false, 0, 0, refused + " gives no width and height above 0"},
+        {"rot=0 rot=0x3", nullptr, false, 0, 0, "linear rot=3" + turns + refused + " is not there to give"},
+    };
+    for (const auto &c : cases) {
+        WriteFile(conf, "module_raw unit_raw\nmodule linear " + c.rot + "\n");
+        if (c.size != nullptr)
+            WriteFile(calib, identity + c.size);
+        else
+            ASSERT_EQ(unlink(calib.c_str()), 0);
+        bool read = false;
+        const std::string err = Reopen(&read);
+        const std::string what = c.rot + (c.size != nullptr ? " with" + std::string(c.size) : " without a calibration");
+        EXPECT_NE(err.find(c.said), std::string::npos) << what << ": " << err;
+        if (c.taken) {
+            ASSERT_TRUE(read) << what << ": " << err;
+            Press(300, 200);
+            TOUCH_STATE_T s = {};
+            for (int k = 0; k < 3 && s.state != 2; ++k)
+                touch_get_state(&s);
+            EXPECT_EQ(s.state, 2) << what;
+            EXPECT_EQ(s.x, c.x) << what;
+            EXPECT_EQ(s.y, c.y) << what;
+        } else {
+            EXPECT_FALSE(read) << what;
+            EXPECT_EQ(err.rfind("ts_config: " + conf + ": line 2: linear ", 0), 0u) << what << ": " << err;
+            EXPECT_NE(err.find("so presses would land anywhere\n"), std::string::npos) << what << ": " << err;
+        }
+    }
+}
+
+// Every configuration of one to three lines of a set (the raw modules and
+// every filter, in each order and repeat; the raw module and linear up to
+// four lines) that the driver takes runs in the real tslib, each in a
+// child: ts_config, a press read, calibration's close and open with a point
+// taken, and ts_close; with a raw module that reads no stand-in panel,
+// only the opens and closes. A shape tslib crashes or hangs on is not taken.
+TEST_F(TouchDriverTest, EveryConfigurationTakenRunsInTslib)
+{
+    LinkShippedModules(root, access("/usr/lib/x86_64-linux-gnu/ts0/touchkit.so", F_OK) == 0 ||
+                                 access("/usr/lib/arm-linux-gnueabihf/ts0/touchkit.so", F_OK) == 0);
+    const std::string conf = getenv("TSLIB_CONFFILE");
+    const std::vector<std::string> all = {
+        "module_raw unit_raw", "module_raw input", "module_raw touchkit", "module linear",
+        "module dejitter delta=100", "module variance delta=30", "module evthres N=2", "module median depth=3",
+        "module iir N=6 D=10", "module pthres pmin=1", "module skip nhead=1 ntail=1", "module lowpass factor=0.5",
+        "module debounce", "module invert x0=800 y0=480"};
+    const std::vector<std::string> three = {"module_raw unit_raw", "module_raw input", "module linear",
+                                            "module median depth=3", "module pthres pmin=1", "module dejitter"};
+    const std::vector<std::string> four = {"module_raw unit_raw", "module linear"};
+    std::vector<std::string> texts;
+    // every sequence of n lines of set
+    auto add = [&texts](const std::vector<std::string> &set, size_t n) {
+        std::vector<size_t> at(n, 0);
+        for (;;) {
+            std::string text;
+            for (size_t k : at)
+                text += set[k] + "\n";
+            texts.push_back(text);
+            size_t d = 0;
+            while (d < n && ++at[d] == set.size())
+                at[d++] = 0;
+            if (d == n)
+                return;
+        }
+    };
+    add(all, 1);
+    add(all, 2);
+    add(three, 3);
+    add(four, 4);
+
+    touch_deinit();  // the children alone read the panel
+    const std::string rootPath = root.Path();
+    for (const std::string &text : texts) {
+        const ReadConfig r = ReadConfigText(conf, text);
+        if (!r.taken)
+            continue;
+        WriteFile(conf, text);
+        const bool unitRaw = r.canonical.rfind("module_raw unit_raw\n", 0) == 0;
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            char err[256];
+            touch_init();
+            if (!unitRaw) {
+                touch_start_calibration();
+                touch_end_calibration();
+                touch_deinit();
+                _exit(0);
+            }
+            if (!UnitRootTouch(rootPath.c_str(), 10, 20, 0, 1, err, sizeof err))
+                _exit(4);  // tslib loaded no panel
+            bool pressed = false;
+            UnitRootTouch(rootPath.c_str(), 300, 200, 255, 8, err, sizeof err);
+            UnitRootTouch(rootPath.c_str(), 300, 200, 0, 1, err, sizeof err);
+            for (int k = 0; k < 40 && !pressed; ++k) {
+                TOUCH_STATE_T s;
+                touch_get_state(&s);
+                pressed = s.state == 2;
+            }
+            touch_start_calibration();
+            UnitRootTouch(rootPath.c_str(), 300, 200, 255, 4, err, sizeof err);
+            UnitRootTouch(rootPath.c_str(), 300, 200, 0, 1, err, sizeof err);
+            TOUCHCALIBRATION_T cal = {};
+            const bool point = touch_calibration_sample(&cal, 1, 1) == TRUE;
+            touch_end_calibration();
+            touch_deinit();
+            _exit(!pressed ? 5 : !point ? 6 : 0);
+        }
+        int status = 0;
+        pid_t done = 0;
+        for (int waited = 0; (done = waitpid(pid, &status, WNOHANG)) == 0 && waited < 20000; waited += 5)
+            usleep(5000);
+        if (done == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "hangs in tslib:\n" << text;
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
+                                       << ":\n" << text << "handed to tslib as\n" << r.canonical;
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0)
+            << "4: not loaded, 5: no press, 6: no calibration point:\n" << text << "handed to tslib as\n"
+            << r.canonical;
+    }
+    // the two shapes tslib 1.22 crashed on, in ts_config and in ts_close
+    for (const char *shape : {"module linear\nmodule_raw unit_raw\n",
+                              "module_raw unit_raw\nmodule linear\nmodule_raw unit_raw\n"}) {
+        EXPECT_NE(std::find(texts.begin(), texts.end(), shape), texts.end()) << shape;
+        EXPECT_TRUE(ReadConfigText(conf, shape).taken) << shape;
+    }
+    touch_init();
 }
 
 // The calibration file is applied only as tslib's linear filter reads it,

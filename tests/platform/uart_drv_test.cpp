@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <termios.h>
@@ -71,6 +72,29 @@ class UartTest : public ::testing::Test {
         ssize_t n;
         while ((n = read(m_master, buf, sizeof buf)) > 0)
             out.append(buf, (size_t)n);
+        return out;
+    }
+    // Waits until the port holds n bytes to read (true), or 5 s: a pty
+    // hands bytes over later on a busy machine.
+    bool portHolds(int n)
+    {
+        for (const auto end = Clock::now() + std::chrono::seconds(5); Clock::now() < end;) {
+            int queued = 0;
+            if (ioctl(uart_get_porthandle(kPort), FIONREAD, &queued) == 0 && queued >= n)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    // What the other side got, once it is want.size() bytes long or after 5 s.
+    std::string masterReadFor(const std::string &want)
+    {
+        std::string out;
+        for (const auto end = Clock::now() + std::chrono::seconds(5); out.size() < want.size() && Clock::now() < end;) {
+            out += masterRead();
+            if (out.size() < want.size())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return out;
     }
     struct termios slaveAttributes()
@@ -147,7 +171,7 @@ TEST_F(UartTest, ReadsWithoutWaitingAndWithATimeOut)
     EXPECT_GE(msSince(t0), 110);
 
     masterWrite("AB");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(portHolds(2));
     EXPECT_TRUE(uart_read_byte(kPort, &byte));
     EXPECT_EQ(byte, 'A');
     EXPECT_TRUE(uart_read_buffer(kPort, buf, sizeof buf, &count));
@@ -169,8 +193,7 @@ TEST_F(UartTest, ReadsWithoutWaitingAndWithATimeOut)
     EXPECT_TRUE(uart_write_buffer(kPort, (const U8 *)"$W*7E\r", 6));
     EXPECT_TRUE(uart_write_byte(kPort, 'z'));
     EXPECT_TRUE(uart_write_buffer(kPort, buf, 0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(masterRead(), "$W*7E\rz");
+    EXPECT_EQ(masterReadFor("$W*7E\rz"), "$W*7E\rz");
 }
 
 TEST_F(UartTest, FlushDiscardsOnlyWhereTheFlagIsOne)
@@ -179,7 +202,7 @@ TEST_F(UartTest, FlushDiscardsOnlyWhereTheFlagIsOne)
     U8 buf[16];
     U32 count = 0;
     masterWrite("xyz");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(portHolds(3));
     EXPECT_TRUE(uart_flush(kPort, 2, 0));
     EXPECT_TRUE(uart_flush(kPort, 0, 2));
     EXPECT_TRUE(uart_read_buffer(kPort, buf, 1, &count));  // still there
@@ -233,7 +256,7 @@ TEST_F(UartTest, CallbackPortDeliversEveryByteInChunksOfAtMost255)
     const struct termios reopened = slaveAttributes();
     EXPECT_EQ(cfgetospeed(&reopened), B1200);
     masterWrite("r");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(portHolds(1));
     EXPECT_TRUE(uart_read_byte(kPort, &byte));
     EXPECT_EQ(byte, 'r');
 }

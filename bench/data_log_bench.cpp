@@ -17,11 +17,11 @@
 //   Sync                      the 5 ms task's sync request after a row, now
 //   Sync_on_task              before: the sync itself (fflush, fdatasync) on the task
 // The writer is waited for between iterations (not timed), so that every
-// row finds room in its queue. On this PC (RelWithDebInfo, the stick a
-// folder on the build disk, medians of 3) a row handed over costs 3.0 us
-// where its write and flush into the page cache cost 3.0 us, the whole row
-// 38 us against 39 us, and the sync request 2.2 us where the sync itself
-// took 203 us. The "_on_task" costs are as long as the stick takes (4.07 s
+// row finds room in its queue. On this PC (Release, the stick a folder on
+// the build disk, medians of 3) a row handed over costs 1.6 us where its
+// write and flush into the page cache cost 3.1 us, the whole row 36 us
+// against 36 us, and the sync request 2.2 us where the sync itself took
+// 167 us. The "_on_task" costs are as long as the stick takes (4.07 s
 // for a row on a stick held 4 s, DataLogUnit tests); the hand-off's are not.
 //
 // Instructions per row:

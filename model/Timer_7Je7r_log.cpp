@@ -3,7 +3,6 @@
 #include "Timer_7Je7r_log.h"
 
 #include <cstdio>
-#include <string_view>
 
 #include "Timer_7Je7r.h"
 #include "Timer_7Je7r_logfile.h"
@@ -18,9 +17,6 @@ namespace {
 
 // The stick's folder under /media is fixed: the stick report is not read.
 constexpr const char *kNameFormat = "disk_sda1/Torvyn_v%03.0F_CAN_%08.0F.csv";
-constexpr const char *kFolder = "disk_sda1";
-static_assert(std::string_view(kNameFormat).starts_with(kFolder) &&
-              std::string_view(kNameFormat)[std::string_view(kFolder).size()] == '/');
 constexpr real_T kBuildNumber = 667.0;
 
 // ---- file-local state (the task's) --------------------------------------------------

@@ -1,12 +1,11 @@
 // The data log's file work on its writer thread.
 #include "Timer_7Je7r_logfile.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <unistd.h>
-#include <utility>
 
 #include "Timer_7Je7r_log.h"
 #include "Timer_aUXrF.h"
@@ -26,7 +25,13 @@ struct LOGFILE_RECORD_T {
 // Left free by rows, for the starts, closes and syncs.
 constexpr U32 kControlRoom = 1024;
 constexpr U32 kNameMax = 64;
-constexpr U32 kHeaderBytes = 16 + 3786 + 2404 + 981 + 810;
+// The five header lines, the model's constant parameters and nothing else.
+constexpr U32 kHeaderBytes = sizeof(ConstParam_Torvyn_Kolvar_V5z);
+static_assert(kHeaderBytes == sizeof ConstParam_Torvyn_Kolvar_V5z::Constant2_Value_h +
+                                  sizeof ConstParam_Torvyn_Kolvar_V5z::Constant6_Value_e +
+                                  sizeof ConstParam_Torvyn_Kolvar_V5z::Constant6_Value_i +
+                                  sizeof ConstParam_Torvyn_Kolvar_V5z::Constant7_Value_f +
+                                  sizeof ConstParam_Torvyn_Kolvar_V5z::Constant7_Value_i);
 
 // ---- state shared with the task, guarded by m_mutex ---------------------------------
 
@@ -45,7 +50,8 @@ LOGFILE_REPORT_T m_report = {};
 // ---- used by the writer thread only -------------------------------------------------
 
 U8 m_record[sizeof(LOGFILE_RECORD_T) + TIMER_AUXRF_ROW_CHARS + kNameMax];
-char m_header[kHeaderBytes];
+char m_header[kHeaderBytes];  // the header as it is written
+U32 m_headerLength = 0;
 char m_tail[kHeaderBytes];
 FILE_T *m_file = nullptr;
 char m_name[kNameMax];
@@ -191,10 +197,29 @@ S64 _HeaderFragmentAt(FILE_T *file, S64 size)
         return -1;
     for (U32 i = 0; i < window; ++i) {
         const bool isLineStart = i > 0 ? m_tail[i - 1] == '\n' : (S64)window == size;
-        if (isLineStart && window - i < kHeaderBytes && memcmp(m_tail + i, m_header, window - i) == 0)
+        if (isLineStart && window - i < m_headerLength && memcmp(m_tail + i, m_header, window - i) == 0)
             return size - window + i;
     }
     return -1;
+}
+
+// A header line as it is written: its text and length (its width, at most
+// the text's size).
+struct HEADER_LINE_T {
+    const uint8_T *text;
+    uint32_T length;
+};
+
+std::array<HEADER_LINE_T, 5> _HeaderLines(void)
+{
+    const ConstParam_Torvyn_Kolvar_V5z &p = Torvyn_Kolvar_V5z_ConstP;
+    const ConstBlockIO_Torvyn_Kolvar_V5z &c = Torvyn_Kolvar_V5z_ConstB;
+    const auto line = [](const auto &text, uint32_T width) {
+        return HEADER_LINE_T{text, width < sizeof text ? width : (uint32_T)sizeof text};
+    };
+    return {line(p.Constant2_Value_h, c.Width_i), line(p.Constant6_Value_e, c.Width2_m),
+            line(p.Constant6_Value_i, c.Width2_e), line(p.Constant7_Value_f, c.Width3_g),
+            line(p.Constant7_Value_i, c.Width3_o)};
 }
 
 // The open file of a new log: appended to when the name exists, else made.
@@ -241,28 +266,15 @@ FILE_T *_OpenLog(void)
 // its old content, so no part of a header stays for rows to follow.
 bool _WriteHeader(void)
 {
-    const ConstParam_Torvyn_Kolvar_V5z &p = Torvyn_Kolvar_V5z_ConstP;
-    const ConstBlockIO_Torvyn_Kolvar_V5z &c = Torvyn_Kolvar_V5z_ConstB;
-    const struct {
-        const uint8_T *text;
-        uint32_T length, size;
-    } lines[] = {
-        {p.Constant2_Value_h, c.Width_i, sizeof p.Constant2_Value_h},
-        {p.Constant6_Value_e, c.Width2_m, sizeof p.Constant6_Value_e},
-        {p.Constant6_Value_i, c.Width2_e, sizeof p.Constant6_Value_i},
-        {p.Constant7_Value_f, c.Width3_g, sizeof p.Constant7_Value_f},
-        {p.Constant7_Value_i, c.Width3_o, sizeof p.Constant7_Value_i},
-    };
+    const std::array<HEADER_LINE_T, 5> lines = _HeaderLines();
     // what an earlier try left goes first
     if (!FileTruncate(m_file, m_headerStart))
         return false;
     m_wholeEnd = m_headerStart;
     // a last line cut by a power cut is ended first: the header on a line of its own
     bool isWhole = !m_isTorn || LogFileWrite(m_file, "\n", 1);
-    for (size_t i = 0; isWhole && i < std::size(lines); ++i) {
-        const uint32_T length = lines[i].length < lines[i].size ? lines[i].length : lines[i].size;
-        isWhole = LogFileWrite(m_file, lines[i].text, length) && FileSync(m_file);
-    }
+    for (size_t i = 0; isWhole && i < lines.size(); ++i)
+        isWhole = LogFileWrite(m_file, lines[i].text, lines[i].length) && FileSync(m_file);
     if (isWhole)
         return true;
     const int err = errno;
@@ -414,15 +426,10 @@ BOOL LogFileInit(void)
         printf("Log: no lock or event for the log's writer: no log can start\n");
         return FALSE;
     }
-    const ConstParam_Torvyn_Kolvar_V5z &p = Torvyn_Kolvar_V5z_ConstP;
-    size_t at = 0;
-    for (const auto &[text, size] : {std::pair{p.Constant2_Value_h, sizeof p.Constant2_Value_h},
-                                     std::pair{p.Constant6_Value_e, sizeof p.Constant6_Value_e},
-                                     std::pair{p.Constant6_Value_i, sizeof p.Constant6_Value_i},
-                                     std::pair{p.Constant7_Value_f, sizeof p.Constant7_Value_f},
-                                     std::pair{p.Constant7_Value_i, sizeof p.Constant7_Value_i}}) {
-        memcpy(m_header + at, text, size);
-        at += size;
+    m_headerLength = 0;
+    for (const HEADER_LINE_T &line : _HeaderLines()) {
+        memcpy(m_header + m_headerLength, line.text, line.length);
+        m_headerLength += line.length;
     }
     _Lock();
     m_head = 0;
@@ -476,16 +483,15 @@ BOOL LogFileStart(U32 log, const char *name, U32 dropped)
 
 BOOL LogFileRow(const void *text, U32 length)
 {
-    if (length > TIMER_AUXRF_ROW_CHARS)
+    if (length > TIMER_AUXRF_ROW_CHARS || m_mutex == nullptr)
         return FALSE;
-    if (m_mutex != nullptr) {
-        _Lock();
-        const BOOL isStopped = !m_isRunning;
-        _Unlock();
-        if (isStopped)
-            return TRUE;  // the program's end: the log is closed, the rows after it go
-    }
-    return _Request(KIND_ROW, text, length, nullptr, 0);
+    _Lock();
+    const BOOL isStopped = !m_isRunning;  // the program's end: the log is closed, the rows after it go
+    const BOOL isQueued = !isStopped && _Push(KIND_ROW, text, length, nullptr, 0);
+    _Unlock();
+    if (isQueued)
+        EventSignal(&m_event);
+    return isStopped || isQueued;
 }
 
 BOOL LogFileSync(void)

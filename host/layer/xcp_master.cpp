@@ -118,7 +118,6 @@ int awaitAnswer(XCP_MASTER_T *m, U8 *resp)
         int n = XcpMasterReceive(m, resp);
         if (n <= 0 || !isSynchAnswer(resp, n) || dropped == kMaxStaleAnswers)
             return n;
-        m->staleAnswers++;
     }
 }
 
@@ -149,7 +148,6 @@ bool synch(XCP_MASTER_T *m, XCP_ERR_T *err)
             }
             if (isSynchAnswer(resp, n))
                 break;
-            m->staleAnswers++;
             if (++dropped > kMaxStaleAnswers) {
                 fail(err, "SYNCH: more than %u answers of earlier commands before its own", kMaxStaleAnswers);
                 return false;
@@ -230,10 +228,8 @@ void settle(XCP_MASTER_T *m)
             if (msg.kind != SOCKETCAND_FRAME || (cf.can_id & (CAN_EFF_FLAG | CAN_RTR_FLAG | CAN_ERR_FLAG)) != 0)
                 continue;
             const canid_t id = cf.can_id & CAN_SFF_MASK;
-            if (id == XCP_MASTER_CMD_ID || (id == XCP_MASTER_RES_ID && cf.can_dlc > 0 && cf.data[0] >= 0xFC)) {
+            if (id == XCP_MASTER_CMD_ID || (id == XCP_MASTER_RES_ID && cf.can_dlc > 0 && cf.data[0] >= 0xFC))
                 quietUntil = nowMs() + kSettleQuietMs;
-                m->staleAnswers += id == XCP_MASTER_RES_ID;
-            }
         }
         const U64 now = nowMs(), until = quietUntil < end ? quietUntil : end;
         if (now >= until)
@@ -293,7 +289,6 @@ BOOL XcpMasterOpen(XCP_MASTER_T *m, const char *bus, U32 timeoutMs)
     m->dtoHead = m->dtoCount = 0;
     m->dtoDropped = m->pendingEvents = 0;
     m->lastError = 0;
-    m->staleAnswers = 0;
     m->timeoutMs = timeoutMs;
     m->fd = SocketcandOpenBus(bus, TRUE, &m->rx, timeoutMs > 2000 ? timeoutMs : 2000);
     SOCKETCAND_ADDRESS_T server;

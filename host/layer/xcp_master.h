@@ -45,7 +45,6 @@ struct XCP_MASTER_T {
     U32 dtoDropped;  // arrived while the queue was full
     U32 pendingEvents;  // EV_CMD_PENDING seen
     U8 lastError;       // code of the last error packet, 0 after a response
-    U32 staleAnswers;   // answers of earlier commands dropped
     char where[96];     // "can0 of the CAN server HOST:PORT", for messages
 };
 

@@ -391,25 +391,25 @@ constexpr S64 kDropped = -1;
 S64 m_pressureOut[kPressMax + 1];
 
 // The first line after which no press of pressure 1 to kPressMax comes
-// through, and why (the raw module, which decides whether it is refused,
-// can come on a later line); m_noPressLineNo 0: none.
+// through, and why; m_noPressLineNo 0: none.
 size_t m_noPressLineNo = 0;
 char m_noPressWhy[256];
-bool m_noPressSaid = false;
+// The raw module tslib reads the panel through, that of the last
+// module_raw line (null: none): it decides whether such a line is refused.
+const char *m_lastRawName = nullptr;
 
-// The line of m_noPressLineNo said, once the raw module is known: refused
-// (false) for the stand-in's, taken with a warning for another.
+// The line of m_noPressLineNo said: refused (false) for the stand-in's raw
+// module, taken with a warning for another.
 bool noPressTaken(const char *conf)
 {
-    m_noPressSaid = true;
-    if (strcmp(m_rawName, kPressRangeKnown) == 0) {
+    if (strcmp(m_lastRawName, kPressRangeKnown) == 0) {
         fprintf(stderr, "ts_config: %s: line %zu: %s, so touch is dead\n", conf, m_noPressLineNo, m_noPressWhy);
         return false;
     }
     fprintf(stderr,
             "ts_config: %s: line %zu: %s, so touch is dead on a panel whose presses read 1 to %u "
             "(module_raw %s gives the panel's own), taken\n",
-            conf, m_noPressLineNo, m_noPressWhy, kPressMax, m_rawName);
+            conf, m_noPressLineNo, m_noPressWhy, kPressMax, m_lastRawName);
     return true;
 }
 
@@ -424,8 +424,7 @@ S64 paramOr(const TslibModule &m, const bool *given, const S64 *kept, const char
 // The module line's pressures carried through m_pressureOut; false, with
 // the reason on stderr, when a press would never be released, or when none
 // comes through the stand-in's raw module. The first line after which none
-// comes through is kept in m_noPressLineNo, said when the raw module is
-// known (now, or after the last line).
+// comes through is kept in m_noPressLineNo and said.
 bool pressureThrough(const char *conf, size_t lineNo, const TslibModule &m, const bool *given, const S64 *kept)
 {
     const bool linear = strcmp(m.name, "linear") == 0;
@@ -473,7 +472,7 @@ bool pressureThrough(const char *conf, size_t lineNo, const TslibModule &m, cons
                  "pthres with pmin %u and pmax %u lets no press through: each pressure it is given (from panel "
                  "pressures 1 to %u) is below pmin or above pmax",
                  pmin, pmax, kPressMax);
-    return m_rawName == nullptr || noPressTaken(conf);
+    return m_lastRawName == nullptr || noPressTaken(conf);
 }
 
 // One module line, [params, end) the words after the name (params null:
@@ -857,6 +856,29 @@ bool writeInPlace(const char *path, const char *line, size_t length)
     return close(fd) == 0 && ok;
 }
 
+// The module of the last module_raw line of [text, end) that names a
+// known one (null: none); the lines are checked when they are read.
+const char *lastRawModule(const char *text, const char *end)
+{
+    const char *found = nullptr;
+    for (const char *p = text; p < end;) {
+        const char *lineEnd = static_cast<const char *>(memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (lineEnd == nullptr)
+            lineEnd = end;
+        const char *at = p;
+        p = lineEnd + 1;
+        const char *word;
+        size_t wordLength;
+        nextTslibWord(&at, lineEnd, &word, &wordLength);
+        if (at == nullptr || !sameName(word, wordLength, "module_raw"))
+            continue;
+        nextTslibWord(&at, lineEnd, &word, &wordLength);
+        if (const TslibModule *m = findModule(word, wordLength))
+            found = m->name;
+    }
+    return found;
+}
+
 }  // namespace
 
 BOOL TouchReadConf(const char *conf, const char *text, size_t length, int fd)
@@ -867,10 +889,10 @@ BOOL TouchReadConf(const char *conf, const char *text, size_t length, int fd)
     m_filterLines.clear();
     m_rotLineNo = 0;
     m_noPressLineNo = 0;
-    m_noPressSaid = false;
     for (U32 p = 0; p <= kPressMax; ++p)
         m_pressureOut[p] = p;
     const char *const end = text + length;
+    m_lastRawName = lastRawModule(text, end);
     size_t lineNo = 0;
     for (const char *p = text; p < end;) {
         ++lineNo;
@@ -915,8 +937,6 @@ BOOL TouchReadConf(const char *conf, const char *text, size_t length, int fd)
         fprintf(stderr, "ts_config: %s: no module_raw line, so tslib has no module to read the panel\n", conf);
         return FALSE;
     }
-    if (m_noPressLineNo != 0 && !m_noPressSaid && !noPressTaken(conf))
-        return FALSE;
     if (!canonicalWrite(m_rawLine, m_rawLineLength) || !canonicalWrite(m_filterLines.data(), m_filterLines.size())) {
         fprintf(stderr, "ts_config: %s: %s\n", conf, strerror(errno));
         return FALSE;

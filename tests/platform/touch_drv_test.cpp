@@ -761,6 +761,14 @@ TEST_F(TouchDriverTest, ConfigurationLinesTakenAsTslibReadsThem)
          "is given (from panel pressures 1 to 255), so touch is dead on a panel whose presses read 1 to 255 "
          "(module_raw input gives the panel's own), taken",
          "module_raw input\nmodule linear pressure_div=2147483647\n"},
+        // the raw module tslib reads the panel through is the last one
+        {"module_raw input\nmodule pthres pmax=0\n" + raw, 2, ": line 2: pthres with pmin 1 and pmax 0" + noPress},
+        {raw + "module pthres pmax=0\nmodule_raw input\n", 0,
+         ": line 2: pthres with pmin 1 and pmax 0 lets no press through: each pressure it is given (from panel "
+         "pressures 1 to 255) is below pmin or above pmax, so touch is dead on a panel whose presses read 1 to 255 "
+         "(module_raw input gives the panel's own), taken\nts_config: " + conf + ": line 1: module_raw unit_raw" +
+             earlierRaw + "(line 3)" + readsThrough,
+         "module_raw input\nmodule pthres pmax=0\n"},
         {raw + "module iir N=65536 D=1\n", 2, ": line 2: iir N=65536, read as 65536, is above 65535"},
         {raw + "module iir N=1 D=65536\n", 2, ": line 2: iir D=65536, read as 65536, is above 65535"},
     };
@@ -778,7 +786,7 @@ TEST_F(TouchDriverTest, ConfigurationLinesTakenAsTslibReadsThem)
             const ReadConfig again = ReadConfigText(conf, r.canonical);
             EXPECT_TRUE(again.taken) << r.canonical;
             // but for what it says of the values it keeps
-            const bool kept = c.said.size() > 7 && c.said.compare(c.said.size() - 7, 7, ", taken") == 0;
+            const bool kept = (c.said + "\n").find(", taken\n") != std::string::npos;
             if (kept)
                 EXPECT_NE(again.err.find(", taken\n"), std::string::npos) << r.canonical;
             else

@@ -30,6 +30,7 @@
 #include <cstring>
 
 #include "host/layer/unit_root_layout.h"
+#include "regular_file.h"
 #include "view.h"
 
 namespace {
@@ -175,14 +176,10 @@ void ReadOthers(bool isLocked, KEYS_T *pLive, KEYS_T *pGoneKeys, GONE_T *pGone, 
             SayStray(e->d_name, st);
             continue;
         }
-        // not blocking: it may have become something else since
-        const int fd = openat(dirfd(dir), e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        // it may have become something else since
+        const int fd = OpenRegularFileAt(dirfd(dir), e->d_name, O_RDONLY | O_NOFOLLOW);
         if (fd < 0)
             continue;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            close(fd);
-            continue;
-        }
         const bool isGone = flock(fd, LOCK_SH | LOCK_NB) == 0;
         if (isGone && (!isLocked || *pGoneCount == kMaxGone || strlen(e->d_name) >= sizeof pGone->name)) {
             close(fd);
@@ -317,13 +314,10 @@ void ViewKeysStart(const std::string &root)
     const bool isLocked = Lock();
     Settle(kKeyCount, false, isLocked);
     const std::string name = std::to_string((long)getpid());
-    m_recordFd = open((folder + "/" + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-    struct stat st;
+    m_recordFd = OpenRegularFileAt(AT_FDCWD, (folder + "/" + name).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0644);
     const char *why = nullptr;
-    if (m_recordFd < 0 || fstat(m_recordFd, &st) != 0)
-        why = strerror(errno);
-    else if (!S_ISREG(st.st_mode))
-        why = "not a regular file";
+    if (m_recordFd < 0)
+        why = errno == EINVAL ? "not a regular file" : strerror(errno);
     else if (flock(m_recordFd, LOCK_EX | LOCK_NB) != 0)
         why = strerror(errno);
     if (why == nullptr) {

@@ -217,6 +217,8 @@ bool framesWait(CONNECTION_T *c, int fd)
 // server sends faster than the bus. The caller holds c->lock.
 void busFull(CONNECTION_T *c, int fd)
 {
+    if (c->busCutNs == 0 && (c->floodTold || c->busMissedNs > 0))
+        return;  // nothing to decide: no poll
     if (!framesWait(c, fd))
         return;
     if (c->busCutNs > 0) {
@@ -417,6 +419,11 @@ bool redial(CONNECTION_T *c)
     }
     dropRedial(c);
     c->lost = FALSE;
+    // the new connection's bus time counts from now: the old one's frames
+    // and the time away are nothing to make up
+    c->busStampNs = nowNs();
+    c->busCutNs = 0;
+    c->busMissedNs = 0;
     if (c->told) {
         char where[80];
         SocketcandFormatAddress(where, sizeof where, &c->server);

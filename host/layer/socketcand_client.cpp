@@ -108,15 +108,6 @@ int SocketcandLookup(const SOCKETCAND_ADDRESS_T *address, struct sockaddr_in *re
     return error;
 }
 
-BOOL SocketcandResolve(const SOCKETCAND_ADDRESS_T *address, struct sockaddr_in *resolved)
-{
-    if (SocketcandLookup(address, resolved) != 0) {
-        errno = EHOSTUNREACH;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 int SocketcandDialStart(const struct sockaddr_in *resolved)
 {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -164,14 +155,11 @@ int SocketcandDialDone(int fd)
 int SocketcandDial(const SOCKETCAND_ADDRESS_T *address, U32 timeoutMs)
 {
     struct sockaddr_in resolved;
-    if (!SocketcandResolve(address, &resolved))
+    if (SocketcandLookup(address, &resolved) != 0) {
+        errno = EHOSTUNREACH;
         return -1;
-    return SocketcandDialAt(&resolved, timeoutMs);
-}
-
-int SocketcandDialAt(const struct sockaddr_in *resolved, U32 timeoutMs)
-{
-    int fd = SocketcandDialStart(resolved);
+    }
+    int fd = SocketcandDialStart(&resolved);
     if (fd < 0)
         return -1;
     U64 deadline = SocketcandNowMs() + timeoutMs;

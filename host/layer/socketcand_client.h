@@ -34,21 +34,16 @@ void SocketcandFormatAddress(char *out, size_t size, const SOCKETCAND_ADDRESS_T 
 // CLOCK_MONOTONIC in milliseconds, as the time limits here count.
 U64 SocketcandNowMs(void);
 
-// The IPv4 address of the server's name (or dotted address). FALSE with
-// errno EHOSTUNREACH when it does not resolve. A name is looked up as the
-// system does (hosts file, name servers), which may take as long as the
-// resolver's time-outs.
-BOOL SocketcandResolve(const SOCKETCAND_ADDRESS_T *address, struct sockaddr_in *resolved);
-// The same, giving getaddrinfo's result: 0 with *resolved, or its EAI_
-// code (gai_strerror names it).
+// The IPv4 address of the server's name (or dotted address): 0 with
+// *resolved, or getaddrinfo's EAI_ code (gai_strerror names it). A name is
+// looked up as the system does (hosts file, name servers), which may take
+// as long as the resolver's time-outs.
 int SocketcandLookup(const SOCKETCAND_ADDRESS_T *address, struct sockaddr_in *resolved);
 
 // Connects to the server, waiting at most timeoutMs, and turns TCP_NODELAY
 // on. The blocking descriptor, or -1 with errno (ECONNREFUSED, ETIMEDOUT,
-// EHOSTUNREACH for a host that does not resolve ...). SocketcandDialAt
-// connects to an address resolved before.
+// EHOSTUNREACH for a host that does not resolve ...).
 int SocketcandDial(const SOCKETCAND_ADDRESS_T *address, U32 timeoutMs);
-int SocketcandDialAt(const struct sockaddr_in *resolved, U32 timeoutMs);
 
 // The same in two halves, for a caller that must not wait: the start gives
 // a non-blocking descriptor whose connect to the resolved address is under

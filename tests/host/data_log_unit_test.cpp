@@ -10,7 +10,6 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <sstream>
 #include <cstdio>
 #include <dirent.h>
 #include <cstring>
@@ -68,20 +67,12 @@ long StampMs(const std::string &row)
     return ((((long)d - 1) * 24 + h) * 60 + m) * 60000L + s * 1000L + ms;
 }
 
-// The hub's time stamps (ms) of the 0x131 frames of a candump log
-// ("(secs.usecs) can0 131#DATA").
+// The hub's time stamps (ms) of the 0x131 frames of a candump log.
 std::vector<double> Stamps0x131(const std::string &log)
 {
     std::vector<double> stamps;
-    std::istringstream in(log);
-    std::string line;
-    while (std::getline(in, line)) {
-        double t = 0;
-        char bus[8] = {}, frame[64] = {};
-        if (sscanf(line.c_str(), "(%lf) %7s %63s", &t, bus, frame) == 3 && std::string(bus) == "can0" &&
-            std::string(frame).rfind("131#", 0) == 0)
-            stamps.push_back(t * 1000.0);
-    }
+    for (const DumpedFrame &f : DumpedFrames(log, "131"))
+        stamps.push_back(f.time * 1000.0);
     return stamps;
 }
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,28 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct DumpedFrame {
-    double time;       // seconds, the hub's time stamp
-    std::string data;  // hex, as candump prints it
-};
-
-// The 0x131 frames of a candump log ("(secs.usecs) can0 131#DATA").
-std::vector<DumpedFrame> calibrationFrames(const std::string &log)
-{
-    std::vector<DumpedFrame> frames;
-    std::istringstream in(log);
-    std::string line;
-    while (std::getline(in, line)) {
-        double t = 0;
-        char bus[8] = {}, rest[64] = {};
-        if (sscanf(line.c_str(), "(%lf) %7s %63s", &t, bus, rest) != 3)
-            continue;
-        const std::string frame = rest;
-        if (std::string(bus) == "can0" && frame.rfind("131#", 0) == 0)
-            frames.push_back({t, frame.substr(4)});
-    }
-    return frames;
-}
+// The 0x131 frames of a candump log.
+std::vector<DumpedFrame> calibrationFrames(const std::string &log) { return DumpedFrames(log, "131"); }
 
 class TaskUnit : public LiveUnitTest {
   protected:

@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sstream>
 
 namespace {
 
@@ -182,4 +184,22 @@ struct can_frame CanFrame(canid_t id, std::initializer_list<U8> data)
         cf.can_dlc++;
     }
     return cf;
+}
+
+std::vector<DumpedFrame> DumpedFrames(const std::string &log, const char *id)
+{
+    const std::string prefix = std::string(id) + "#";
+    std::vector<DumpedFrame> frames;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+        double t = 0;
+        char bus[8] = {}, rest[64] = {};
+        if (sscanf(line.c_str(), "(%lf) %7s %63s", &t, bus, rest) != 3)
+            continue;
+        const std::string frame = rest;
+        if (std::string(bus) == "can0" && frame.rfind(prefix, 0) == 0)
+            frames.push_back({t, frame.substr(prefix.size())});
+    }
+    return frames;
 }

@@ -49,6 +49,15 @@ void ReadChild(CanChild *child, int timeoutMs);
 // SIGTERM, then waits for it.
 void StopChild(CanChild *child);
 
+// A frame of a candump log ("(secs.usecs) can0 131#DATA"): the hub's time
+// stamp in seconds and its data in hex, as candump prints it.
+struct DumpedFrame {
+    double time;
+    std::string data;
+};
+// The frames of identifier `id` (three hex digits, "131") on can0.
+std::vector<DumpedFrame> DumpedFrames(const std::string &log, const char *id);
+
 // A frame: identifier word (with CAN_EFF_FLAG / CAN_RTR_FLAG as wanted) and
 // its data; a remote frame takes the data count as its DLC.
 struct can_frame CanFrame(canid_t id, std::initializer_list<U8> data);

@@ -218,7 +218,7 @@ void Timer_7Je7r_LogInit(void)
 
 void Timer_7Je7r_LogStop(void)
 {
-    LogFileStop(TIMER_7JE7R_LOG_CLOSE_MS);
+    LogFileStop(TIMER_7JE7R_LOG_CLOSE_MS, LeaveLog());
 }
 
 BOOL Timer_7Je7r_LogSettle(U32 boundMs)

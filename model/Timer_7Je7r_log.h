@@ -73,12 +73,14 @@ bool Timer_7Je7r_LogIsOpen(void);
 // Hands one row to the writer for the open log (nothing without one). A
 // row that cannot be written whole, or finds no room in the writer's queue,
 // is dropped: the first of a log is said, and the closing of the log (the
-// next start or the eject) says how many were dropped.
+// next start, the eject or the program's end) says how many were dropped.
 void Timer_7Je7r_LogRow(const void *text, U32 length);
 // The log's state as at power-up (no attempt yet), the writer started.
 void Timer_7Je7r_LogInit(void);
-// The program's end: the open log closed after what is queued, the writer
-// stopped, waiting at most TIMER_7JE7R_LOG_CLOSE_MS.
+// The program's end: the open log closed after what is queued, saying the
+// rows it dropped, and the writer stopped, waiting at most
+// TIMER_7JE7R_LOG_CLOSE_MS; a writer the stick holds longer is left to it,
+// and the rows that were not written are said.
 void Timer_7Je7r_LogStop(void);
 // Waits at most boundMs until the writer has done all that was asked, then
 // takes its report (tests and benchmarks; the tasks never wait). TRUE when

@@ -46,6 +46,10 @@ BOOL m_isRunning = FALSE;   // requests are taken
 BOOL m_isBusy = FALSE;      // the writer works on a request it took
 BOOL m_isSyncQueued = FALSE;
 LOGFILE_REPORT_T m_report = {};
+// Rows of the open log the writer could not write (a full stick), and those
+// the task dropped that the stop's close says.
+U32 m_rowsDropped = 0;
+U32 m_stopDropped = 0;
 
 // ---- used by the writer thread only -------------------------------------------------
 
@@ -64,9 +68,8 @@ S64 m_wholeEnd = -1;
 S64 m_headerStart = 0;
 bool m_isTorn = false;
 bool m_isHeaderWhole = false;
-// Said once a log: its header did not fit, a row did not.
+// Said once a log: its header did not fit.
 bool m_isHeaderFailSaid = false;
-U32 m_rowsDropped = 0;
 // A failed sync of the log's folder was said; said again only after one
 // that worked. The folder's last sync failed: tried again with the syncs.
 bool m_isFolderSyncFailSaid = false;
@@ -163,12 +166,14 @@ void _CloseFile(U32 queueDropped)
     if (m_file == nullptr)
         return;
     FileClose(m_file);  // a close that fails leaves nothing to do
+    _Lock();
     const U32 dropped = m_rowsDropped + queueDropped;
+    m_rowsDropped = 0;
+    _Unlock();
     if (dropped > 0)
         printf("Log: /media/%s closed, %u rows dropped\n", m_name, (unsigned)dropped);
     m_file = nullptr;
     m_isHeaderWhole = false;
-    m_rowsDropped = 0;
 }
 
 // The name of a new file made durable: its folder synced, again with the
@@ -227,16 +232,27 @@ std::array<HEADER_LINE_T, 5> _HeaderLines(void)
 // or with the log's name, is not followed (the open fails). A header cut
 // off at the end of an existing file goes first; m_isTorn tells one that
 // ends inside a line (a power cut in a row).
+FILE_T *_OpenNoLinks(const char *mode)
+{
+    FILE_T *file = FileOpenNoLinks(FOLDERLOC_MEDIA, m_name, mode);
+    // no buffer: each line goes to the file from the writer's own copy, and
+    // the stream holds nothing that the program's end would flush under a
+    // writer the stick holds
+    if (file != nullptr)
+        setvbuf(file, nullptr, _IONBF, 0);
+    return file;
+}
+
 FILE_T *_OpenLog(void)
 {
     m_isTorn = false;
     if (!FileExists(FOLDERLOC_MEDIA, m_name) && !FolderExists(FOLDERLOC_MEDIA, m_name)) {
-        FILE_T *file = FileOpenNoLinks(FOLDERLOC_MEDIA, m_name, "w");
+        FILE_T *file = _OpenNoLinks("w");
         if (file != nullptr)
             _SyncFolder();
         return file;
     }
-    FILE_T *file = FileOpenNoLinks(FOLDERLOC_MEDIA, m_name, "r+");
+    FILE_T *file = _OpenNoLinks("r+");
     if (file == nullptr)
         return nullptr;
     // not at its end, the header would overwrite the old log
@@ -342,10 +358,14 @@ void _Row(const U8 *text, U32 length)
 {
     if (m_file == nullptr || !m_isHeaderWhole || LogFileWrite(m_file, text, length))
         return;
-    if (m_rowsDropped == 0)
-        printf("Log: /media/%s row not written (%s): the rows that do not fit are dropped and counted\n", m_name,
-               strerror(errno));
+    const int err = errno;
+    _Lock();
+    const bool isFirst = m_rowsDropped == 0;
     m_rowsDropped += 1;
+    _Unlock();
+    if (isFirst)
+        printf("Log: /media/%s row not written (%s): the rows that do not fit are dropped and counted\n", m_name,
+               strerror(err));
 }
 
 void _Sync(void)
@@ -408,9 +428,37 @@ void *_LogFileThread(THREADHANDLE_T *, void *)
             break;
         }
     }
-    _CloseFile(0);
+    _Lock();
+    const U32 dropped = m_stopDropped;
+    m_stopDropped = 0;
+    _Unlock();
+    _CloseFile(dropped);
     EventSignal(&m_finished);
     return nullptr;
+}
+
+// What is queued, taken out unwritten (the lock held; m_record stays the
+// writer's): the rows, and those the starts and closes in it would have
+// said as dropped.
+U32 _DropQueued(void)
+{
+    U32 rows = 0;
+    while (m_used > 0) {
+        LOGFILE_RECORD_T record;
+        _CopyOut(m_head, &record, sizeof record);
+        const U32 body = (m_head + (U32)sizeof record) % TIMER_7JE7R_LOGFILE_QUEUE_BYTES;
+        U32 dropped = 1;  // a row
+        if (record.kind == KIND_START || record.kind == KIND_CLOSE)
+            _CopyOut((body + (record.kind == KIND_START ? (U32)sizeof(U32) : 0)) % TIMER_7JE7R_LOGFILE_QUEUE_BYTES,
+                     &dropped, sizeof dropped);
+        else if (record.kind == KIND_SYNC)
+            dropped = 0;
+        rows += dropped;
+        m_head = (body + record.length) % TIMER_7JE7R_LOGFILE_QUEUE_BYTES;
+        m_used -= (U32)sizeof record + record.length;
+    }
+    m_isSyncQueued = FALSE;
+    return rows;
 }
 
 }  // namespace
@@ -419,7 +467,7 @@ void *_LogFileThread(THREADHANDLE_T *, void *)
 
 BOOL LogFileInit(void)
 {
-    if (!LogFileStop(TIMER_7JE7R_LOG_CLOSE_MS))
+    if (!LogFileStop(TIMER_7JE7R_LOG_CLOSE_MS, 0))
         return FALSE;
     if ((m_mutex == nullptr && !MutexCreate(&m_mutex)) || (m_event == nullptr && !EventCreate(&m_event, 0)) ||
         (m_finished == nullptr && !EventCreate(&m_finished, 1))) {
@@ -437,6 +485,8 @@ BOOL LogFileInit(void)
     m_isBusy = FALSE;
     m_isSyncQueued = FALSE;
     m_report = LOGFILE_REPORT_T{};
+    m_rowsDropped = 0;
+    m_stopDropped = 0;
     m_isRunning = TRUE;
     _Unlock();
     m_isFolderSyncFailSaid = false;
@@ -453,17 +503,26 @@ BOOL LogFileInit(void)
     return TRUE;
 }
 
-BOOL LogFileStop(U32 boundMs)
+BOOL LogFileStop(U32 boundMs, U32 dropped)
 {
     if (m_threadHandle == nullptr)
         return TRUE;
     _Lock();
     m_isRunning = FALSE;  // what is queued is still done, the file closed after it
+    m_stopDropped += dropped;
     _Unlock();
     EventSignal(&m_event);
     if (!EventTimedWait(&m_finished, boundMs)) {
-        printf("Log: the stick did not answer within %u ms: the log's writer is left to it, its file open\n",
-               (unsigned)boundMs);
+        // the writer does nothing more after the call it is held in: what
+        // is queued and the counts it was to say are said here
+        _Lock();
+        const U32 unwritten = _DropQueued() + m_rowsDropped + m_stopDropped;
+        m_rowsDropped = 0;
+        m_stopDropped = 0;
+        _Unlock();
+        printf("Log: the stick did not answer within %u ms: the log's writer is left to it, its file open, %u rows "
+               "not written\n",
+               (unsigned)boundMs, (unsigned)unwritten);
         return FALSE;
     }
     if (!ThreadDestroy(&m_threadHandle))

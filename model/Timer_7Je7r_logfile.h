@@ -36,9 +36,13 @@ struct LOGFILE_REPORT_T {
 // (Re)starts the writer with an empty queue (a writer running is stopped
 // first). FALSE, said, when it cannot start: every request is then refused.
 BOOL LogFileInit(void);
-// Closes the open file after the requests queued and stops the writer,
-// waiting at most boundMs for it. TRUE when it finished (or none ran).
-BOOL LogFileStop(U32 boundMs);
+// Closes the open file after the requests queued, saying the rows its log
+// dropped (`dropped` of them by the task), and stops the writer, waiting at
+// most boundMs for it. TRUE when it finished (or none ran). Else the writer
+// is left in the call the stick holds it in, and does nothing after it:
+// what is still queued is taken out and said with those counts, as rows
+// not written. Nothing else touches its file.
+BOOL LogFileStop(U32 boundMs, U32 dropped);
 
 // Requests: TRUE when queued. A start closes the file of the log before
 // (saying its dropped rows, `dropped` of them by the queue); `name` is

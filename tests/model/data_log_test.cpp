@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <sys/mount.h>
 #include <fcntl.h>
@@ -29,6 +31,7 @@
 
 #include "Timer_7Je7r.h"
 #include "Timer_7Je7r_log.h"
+#include "Timer_7Je7r_logfile.h"
 #include "Timer_aUXrF.h"
 #include "Torvyn_Kolvar_V5z.h"
 #include "data.h"
@@ -1102,4 +1105,139 @@ TEST_F(DataLog, AFullStickLeavesOnlyWholeLines)
         for (size_t i = c.headerLines; i < lines.size(); ++i)
             EXPECT_EQ(Split(lines[i], ',').size(), 163u) << "line " << i + 1 << ": " << lines[i].substr(0, 30);
     }
+}
+
+namespace {
+
+// The writer held in a sync of log 1 (a stick that stops answering) after
+// two rows of it; the real path the hold is on.
+std::string HoldTheWriter(DataLog *test, uint32_T *clock)
+{
+    char real[PATH_MAX];
+    if (realpath(test->Root().File(LogPath(1)).c_str(), real) == nullptr)
+        return "";
+    SyncHoldPath(real);
+    *clock += 1000;
+    Timer_7Je7r_LogSync(*clock, *clock - 10);  // a sync is due
+    return SyncWaitHeld(5000) ? real : "";
+}
+
+// The rows the 25 ms task makes while the writer is held.
+void Rows(int n)
+{
+    for (int i = 0; i < n; ++i)
+        Timer_aUXrF();
+}
+
+// The count a line of the output says, after `before`; -1 without it.
+long CountAfter(const std::string &out, const std::string &before)
+{
+    const size_t at = out.find(before);
+    return at == std::string::npos ? -1 : strtol(out.c_str() + at + before.size(), nullptr, 10);
+}
+
+}  // namespace
+
+// A stick that stops answering while the queue runs full: the eject's close
+// finds room that rows leave free, and the stick is asked to eject only
+// once the writer has closed the file, the rows queued before it written.
+TEST_F(DataLog, AnEjectUnderAHeldWriterWaitsForTheClose)
+{
+    Insert();
+    StartLog();
+    Run(true, 2);
+    const int fds = OpenFds();
+    ASSERT_NE(HoldTheWriter(this, &m_clock), "");
+    testing::internal::CaptureStdout();
+    Rows(200);  // more than the queue holds
+    RAMVariables.USER_Eject_Bool = 1;
+    for (int i = 0; i < 30; ++i, m_clock += 50)
+        Timer_7Je7r_LogControl();  // 1.5 s of the task
+    EXPECT_FALSE(root.Exists("/app/event/script_command")) << "asked to eject under an open file";
+
+    SyncHoldPath("");
+    Settle();
+    Timer_7Je7r_LogControl();
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(root.Read("/app/event/script_command"), "USBSTICK_EJECT");
+    EXPECT_EQ(OpenFds(), fds - 1) << "the log's file closed";
+    EXPECT_NE(out.find("Torvyn_v667_CAN_00000001.csv closed for the eject"), std::string::npos) << out;
+    const long dropped = CountAfter(out, "Log: /media/disk_sda1/Torvyn_v667_CAN_00000001.csv closed, ");
+    EXPECT_GT(dropped, 0) << out;
+    EXPECT_EQ(Lines(Log(1)).size(), 5u + 2u + 200u - (size_t)dropped) << "every row the queue took";
+}
+
+// The program's end: the writer does what is queued before it ends, and
+// the rows the task dropped while it was held are said.
+TEST_F(DataLog, AStopWritesWhatIsQueuedAndSaysTheRowsDropped)
+{
+    Insert();
+    StartLog();
+    Run(true, 2);
+    ASSERT_NE(HoldTheWriter(this, &m_clock), "");
+    testing::internal::CaptureStdout();
+    Rows(200);
+    // the stick answers again once the end waits for the writer
+    std::thread answer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        SyncHoldPath("");
+    });
+    Timer_7Je7r_LogStop();
+    answer.join();
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const long dropped = CountAfter(out, "Log: /media/disk_sda1/Torvyn_v667_CAN_00000001.csv closed, ");
+    EXPECT_GT(dropped, 0) << out;
+    EXPECT_EQ(out.find("left to it"), std::string::npos) << out;
+    const std::vector<std::string> lines = Lines(Log(1));
+    EXPECT_EQ(lines.size(), 5u + 2u + 200u - (size_t)dropped) << "every row the queue took";
+    EXPECT_EQ(Split(lines.back(), ',').size(), 163u);
+}
+
+// The program's end while the stick holds the writer past the bound: the
+// writer is left in the call it is held in and writes nothing after it;
+// every row it did not write is said, those queued and those dropped.
+TEST_F(DataLog, AStopPastAHeldWritersBoundSaysEveryRowNotWritten)
+{
+    Insert();
+    StartLog();
+    Run(true, 2);
+    const int fds = OpenFds();
+    ASSERT_NE(HoldTheWriter(this, &m_clock), "");
+    testing::internal::CaptureStdout();
+    Rows(200);
+    Timer_7Je7r_LogStop();
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    SyncHoldPath("");
+    ASSERT_FALSE(Lines(out).empty());
+    EXPECT_EQ(Lines(out).back(),
+              "Log: the stick did not answer within 2000 ms: the log's writer is left to it, its file open, 200 rows "
+              "not written");
+    // the writer, let go, closes its file and writes none of them
+    for (int i = 0; i < 500 && OpenFds() != fds - 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(OpenFds(), fds - 1);
+    EXPECT_EQ(Lines(Log(1)).size(), 7u);
+}
+
+// Rows that fill a held writer's queue to its last byte leave the room a
+// close needs: the eject's close is taken, not refused.
+TEST_F(DataLog, RowsLeaveTheHeldWritersQueueRoomForTheClose)
+{
+    Insert();
+    StartLog();
+    Run(true, 2);
+    ASSERT_NE(HoldTheWriter(this, &m_clock), "");
+    U32 rows = 0;
+    while (rows < TIMER_7JE7R_LOGFILE_QUEUE_BYTES && LogFileRow("\n", 1))
+        ++rows;
+    EXPECT_LT(rows, TIMER_7JE7R_LOGFILE_QUEUE_BYTES) << "the queue took every row";
+    EXPECT_TRUE(LogFileClose(0)) << "the close refused after " << rows << " rows";
+    SyncHoldPath("");
+    Settle();
+    LOGFILE_REPORT_T r;
+    LogFileGetReport(&r);
+    EXPECT_EQ(r.state, LOGFILE_CLOSED);
 }

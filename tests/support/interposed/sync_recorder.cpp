@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <dirent.h>
 #include <dlfcn.h>
@@ -18,6 +20,9 @@ std::vector<SyncCall> m_calls;
 std::string m_failPath;
 int m_failErr = 0;
 int m_failTimes = -1;  // syncs of the path still to fail; -1: every one
+std::string m_holdPath;
+int m_heldNow = 0;  // syncs waiting in the hold
+std::condition_variable m_holdChanged;
 
 std::string FdPath(int fd)
 {
@@ -47,13 +52,19 @@ bool Take(int fd, bool isData)
 {
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        if (!m_isRecording && m_failPath.empty())
+        if (!m_isRecording && m_failPath.empty() && m_holdPath.empty())
             return true;
     }
     const int saved = errno;
     SyncCall call{isData, FdPath(fd), {}};
     call.entries = Entries(call.path);
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::unique_lock<std::mutex> hold(m_lock);
+    if (!m_holdPath.empty() && call.path == m_holdPath) {
+        m_heldNow += 1;
+        m_holdChanged.notify_all();
+        m_holdChanged.wait_for(hold, std::chrono::seconds(30), [&] { return m_holdPath != call.path; });
+        m_heldNow -= 1;
+    }
     if (m_isRecording)
         m_calls.push_back(call);
     if (!m_failPath.empty() && call.path == m_failPath && m_failTimes != 0) {
@@ -96,6 +107,19 @@ void SyncFailPath(const std::string &path, int err, int times)
     m_failPath = times == 0 ? std::string() : path;
     m_failErr = err;
     m_failTimes = times;
+}
+
+void SyncHoldPath(const std::string &path)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_holdPath = path;
+    m_holdChanged.notify_all();
+}
+
+bool SyncWaitHeld(int timeoutMs)
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    return m_holdChanged.wait_for(hold, std::chrono::milliseconds(timeoutMs), [] { return m_heldNow > 0; });
 }
 
 extern "C" int fsync(int fd)

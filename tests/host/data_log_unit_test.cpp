@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -487,6 +488,41 @@ TEST_F(DataLogUnit, AnEjectWhileTheStickDoesNotAnswerGoesOnAfterTwoSeconds)
     EXPECT_FALSE(isOpen) << "closed once the stick answers";
     EXPECT_TRUE(unit.Running());
     Stop(unit);
+}
+
+// SIGTERM while the stick holds the writer with rows queued: after its 2 s
+// the unit leaves the writer to the stick and ends, and nothing else writes
+// into the log's file (at the end of a process stdio writes out what a
+// stream holds: under a writer held inside that stream's write, the same
+// row twice once the stick answers); the rows not written are said.
+TEST_F(DataLogUnit, AStopWhileTheStickHoldsTheWriterLeavesItsFileToIt)
+{
+    UnitProcess unit = StartLogging(HoldingEnv());
+    ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert"}), 0);
+    ASSERT_TRUE(WaitForRows(LogPath(1), 5 + 10, 5000)) << unit.Out();
+    root.Write("/run/stick-holds", "");
+    ASSERT_TRUE(WaitFor("/run/stick-holds.held", 5000)) << "the writer held in a write or a sync";
+    const std::string atHold = root.Read(LogPath(1));
+    std::this_thread::sleep_for(1s);  // rows queue up
+    unit.Signal(SIGTERM);
+    EXPECT_TRUE(unit.WaitExit(10000));
+    const std::string text = root.Read(LogPath(1));
+    root.Remove("/run/stick-holds");
+    EXPECT_EQ(unit.ExitCode(), 0) << unit.Err();
+
+    const std::string out = unit.Out();
+    const std::string left = "the log's writer is left to it, its file open, ";
+    const size_t said = out.find(left);
+    ASSERT_NE(said, std::string::npos) << out;
+    EXPECT_GT(atoi(out.c_str() + said + left.size()), 10) << "the rows queued in the hold's second";
+    EXPECT_EQ(text.size(), atHold.size()) << "the file written while its writer was held";
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_GT(lines.size(), 15u);
+    EXPECT_EQ(text.back(), '\n');
+    for (size_t i = 6; i < lines.size(); ++i) {
+        EXPECT_EQ(Fields(lines[i]), 163u) << "row " << i - 4;
+        EXPECT_LT(StampMs(lines[i - 1]), StampMs(lines[i])) << "row " << i - 4 << " after row " << i - 5;
+    }
 }
 
 // A kill among the header's line syncs left the next log's file with a

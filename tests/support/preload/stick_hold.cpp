@@ -1,7 +1,8 @@
 // A stick that stops answering, for a program started by a test: preloaded
-// (LD_PRELOAD), it holds every call of write, fsync and fdatasync the
-// program makes (stdio's own writes go past it) on a file under the folder
-// STICK_HOLD_FOLDER (a real path) while the file
+// (LD_PRELOAD), it holds every call of write, fflush, fsync and fdatasync
+// the program makes on a file under the folder STICK_HOLD_FOLDER (a real
+// path; stdio's own writes inside fwrite go past it, an fflush is held
+// before it writes what the stream holds) while the file
 // STICK_HOLD_WHILE exists, as a frozen or resetting stick holds them, at
 // most 30 s; every call then goes on to the real one. The first call held
 // makes the file STICK_HOLD_WHILE.held.
@@ -66,6 +67,14 @@ extern "C" ssize_t write(int fd, const void *data, size_t size)
     static const auto real = Next<ssize_t (*)(int, const void *, size_t)>("write");
     Hold(fd);
     return real(fd, data, size);
+}
+
+extern "C" int fflush(FILE *stream)
+{
+    static const auto real = Next<int (*)(FILE *)>("fflush");
+    if (stream != nullptr)
+        Hold(fileno(stream));
+    return real(stream);
 }
 
 extern "C" int fsync(int fd)

@@ -1109,17 +1109,20 @@ TEST_F(DataLog, AFullStickLeavesOnlyWholeLines)
 
 namespace {
 
-// The writer held in a sync of log 1 (a stick that stops answering) after
-// two rows of it; the real path the hold is on.
-std::string HoldTheWriter(DataLog *test, uint32_T *clock)
+// Log 1 started with two rows, then its writer held in a sync (a stick
+// that stops answering); false when it is not held.
+bool LogAndHoldTheWriter(DataLog *test, uint32_T *clock)
 {
+    test->Insert();
+    test->StartLog();
+    test->Run(true, 2);
     char real[PATH_MAX];
     if (realpath(test->Root().File(LogPath(1)).c_str(), real) == nullptr)
-        return "";
+        return false;
     SyncHoldPath(real);
     *clock += 1000;
     Timer_7Je7r_LogSync(*clock, *clock - 10);  // a sync is due
-    return SyncWaitHeld(5000) ? real : "";
+    return SyncWaitHeld(5000);
 }
 
 // The rows the 25 ms task makes while the writer is held.
@@ -1143,11 +1146,8 @@ long CountAfter(const std::string &out, const std::string &before)
 // once the writer has closed the file, the rows queued before it written.
 TEST_F(DataLog, AnEjectUnderAHeldWriterWaitsForTheClose)
 {
-    Insert();
-    StartLog();
-    Run(true, 2);
-    const int fds = OpenFds();
-    ASSERT_NE(HoldTheWriter(this, &m_clock), "");
+    const int fds = OpenFds() + 1;  // and the log's file
+    ASSERT_TRUE(LogAndHoldTheWriter(this, &m_clock));
     testing::internal::CaptureStdout();
     Rows(200);  // more than the queue holds
     RAMVariables.USER_Eject_Bool = 1;
@@ -1172,10 +1172,7 @@ TEST_F(DataLog, AnEjectUnderAHeldWriterWaitsForTheClose)
 // the rows the task dropped while it was held are said.
 TEST_F(DataLog, AStopWritesWhatIsQueuedAndSaysTheRowsDropped)
 {
-    Insert();
-    StartLog();
-    Run(true, 2);
-    ASSERT_NE(HoldTheWriter(this, &m_clock), "");
+    ASSERT_TRUE(LogAndHoldTheWriter(this, &m_clock));
     testing::internal::CaptureStdout();
     Rows(200);
     // the stick answers again once the end waits for the writer
@@ -1200,11 +1197,8 @@ TEST_F(DataLog, AStopWritesWhatIsQueuedAndSaysTheRowsDropped)
 // every row it did not write is said, those queued and those dropped.
 TEST_F(DataLog, AStopPastAHeldWritersBoundSaysEveryRowNotWritten)
 {
-    Insert();
-    StartLog();
-    Run(true, 2);
-    const int fds = OpenFds();
-    ASSERT_NE(HoldTheWriter(this, &m_clock), "");
+    const int fds = OpenFds() + 1;  // and the log's file
+    ASSERT_TRUE(LogAndHoldTheWriter(this, &m_clock));
     testing::internal::CaptureStdout();
     Rows(200);
     Timer_7Je7r_LogStop();
@@ -1226,10 +1220,7 @@ TEST_F(DataLog, AStopPastAHeldWritersBoundSaysEveryRowNotWritten)
 // close needs: the eject's close is taken, not refused.
 TEST_F(DataLog, RowsLeaveTheHeldWritersQueueRoomForTheClose)
 {
-    Insert();
-    StartLog();
-    Run(true, 2);
-    ASSERT_NE(HoldTheWriter(this, &m_clock), "");
+    ASSERT_TRUE(LogAndHoldTheWriter(this, &m_clock));
     U32 rows = 0;
     while (rows < TIMER_7JE7R_LOGFILE_QUEUE_BYTES && LogFileRow("\n", 1))
         ++rows;

@@ -136,6 +136,10 @@ struct TslibModule {
     ModuleParam params[kModuleParams];
     const char *required;   // a parameter the module cannot run without
     const char *withoutIt;  // why
+    // a raw module that reads another kind of device than the panel, an
+    // input event device: what it reads and makes of the panel's events
+    // (null: it reads input events); refused, its parameters go unlisted
+    const char *otherDevice = nullptr;
 };
 
 constexpr S64 kIntMin = INT32_MIN;
@@ -209,8 +213,11 @@ constexpr TslibModule kTslibModules[] = {
     {"debounce", false, {{"drop_threshold", Read::UlongUint, {}, false}}, nullptr, nullptr},
     {"invert", false, {{"x0", Read::LongInt, {}, false}, {"y0", Read::LongInt, {}, false}}, nullptr, nullptr},
     {"input", true, {{"grab_events", Read::UlongUint, {}, false}}, nullptr, nullptr},
-    {"touchkit", true, {}, nullptr, nullptr},
+    {"touchkit", true, {}, nullptr, nullptr,
+     "reads a touch controller's serial protocol, not the panel's input events: tslib overflows a buffer on them"},
     {"unit_raw", true, {}, nullptr, nullptr},
+    {"waveshare", true, {}, nullptr, nullptr,
+     "reads a USB panel's HID reports (hidraw), not the panel's input events: tslib reads them as garbage"},
 };
 
 // tslib reads a line into 512 bytes: a longer one ends its reading there
@@ -494,6 +501,8 @@ bool takeModuleLine(const char *conf, size_t lineNo, bool raw, const char *name,
         why = "is a path, not a module name";
     else if (m == nullptr)
         why = "is no tslib module the unit knows";
+    else if (m->otherDevice != nullptr)
+        why = m->otherDevice;
     else if (m->raw != raw)
         why = m->raw ? "reads the panel: a module_raw line, not a module line"
                      : "is a filter: a module line, not a module_raw line";

@@ -657,6 +657,10 @@ const ConfLine kConfLines[] = {
      {kCount[0], kCount[1]}, false, "65536 0 0 0 65536 0 65536\n"},
     {"RotWithoutPointercal", "module linear rot=3\n", ConfRun::Refused, "is not there to give a width and height",
      {kCount[0], kCount[1]}, false, ""},
+    // a raw module of a serial touch controller: it overflows a buffer on
+    // the panel's samples at the first presses
+    {"RawModuleOfASerialController", "module_raw touchkit\nmodule linear\n", ConfRun::Refused,
+     "line 1: touchkit reads a touch controller's serial protocol, not the panel's input events"},
     // the same modules with values that keep the panel's presses
     {"PthresUpToTheLargestPressure", "module pthres pmin=255 pmax=255\n", ConfRun::Works, nullptr},
     {"PressureDivTheLargestPressure", "module linear pressure_div=255\n", ConfRun::Works, nullptr},
@@ -675,8 +679,8 @@ std::string ConfLineName(const ::testing::TestParamInfo<ConfLine> &info)
 }
 
 // The root's ts.conf of the lines (after the raw module's line unless they
-// name a raw module), every filter module Debian's tslib ships beside
-// linear in its plugin folder, and the row's calibration.
+// name a raw module), every module Debian's tslib ships beside linear in
+// its plugin folder, and the row's calibration.
 void PutConfLine(const UnitRootDir &root, const ConfLine &c)
 {
     if (c.pointercal != nullptr && *c.pointercal == '\0')
@@ -688,7 +692,8 @@ void PutConfLine(const UnitRootDir &root, const ConfLine &c)
     ASSERT_GT(readlink((plugins + "/linear.so").c_str(), target, sizeof target - 1), 0);
     const std::string system = std::string(target).substr(0, std::string(target).rfind('/'));
     for (const char *module :
-         {"debounce", "dejitter", "evthres", "iir", "invert", "lowpass", "median", "pthres", "skip", "variance"})
+         {"debounce", "dejitter", "evthres", "iir", "input", "invert", "lowpass", "median", "pthres", "skip",
+          "touchkit", "variance", "waveshare"})
         ASSERT_EQ(symlink((system + "/" + module + ".so").c_str(), (plugins + "/" + module + ".so").c_str()), 0)
             << module;
     const bool whole = std::string(c.lines).find("module_raw") != std::string::npos;

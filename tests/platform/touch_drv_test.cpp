@@ -536,21 +536,20 @@ TEST_F(TouchDriverTest, DivisorOfZeroAndAConfigurationThatIsNoFile)
     testing::internal::GetCapturedStderr();
 }
 
-// Links the modules Debian's tslib ships (touchkit with withTouchkit) into
-// the root's plugin folder beside unit_raw and linear.
-void LinkShippedModules(const UnitRootDir &root, bool withTouchkit)
+// Links the modules Debian's tslib ships, but for `without` (null: none),
+// into the root's plugin folder beside unit_raw and linear.
+void LinkShippedModules(const UnitRootDir &root, const char *without)
 {
     char target[4096] = {};
     const std::string plugins = root.File("/usr/lib/ts");
     ASSERT_GT(readlink((plugins + "/linear.so").c_str(), target, sizeof target - 1), 0);
     const std::string system = std::string(target).substr(0, std::string(target).rfind('/'));
-    std::vector<std::string> modules = {"debounce", "dejitter", "evthres", "iir", "input", "invert",
-                                        "lowpass", "median", "pthres", "skip", "variance"};
-    if (withTouchkit)
-        modules.push_back("touchkit");
-    for (const std::string &module : modules)
-        ASSERT_EQ(symlink((system + "/" + module + ".so").c_str(), (plugins + "/" + module + ".so").c_str()), 0)
-            << module;
+    for (const std::string module : {"debounce", "dejitter", "evthres", "iir", "input", "invert", "lowpass", "median",
+                                     "pthres", "skip", "touchkit", "variance", "waveshare"})
+        if (without == nullptr || module != without) {
+            ASSERT_EQ(symlink((system + "/" + module + ".so").c_str(), (plugins + "/" + module + ".so").c_str()), 0)
+                << module;
+        }
 }
 
 // What readConfig made of a configuration: its result, what it printed and
@@ -589,8 +588,8 @@ ReadConfig ReadConfigText(const std::string &conf, const std::string &text)
 TEST_F(TouchDriverTest, ConfigurationLinesTakenAsTslibReadsThem)
 {
     const std::string conf = getenv("TSLIB_CONFFILE");
-    // the modules Debian's tslib ships beside unit_raw and linear, but for touchkit
-    LinkShippedModules(root, false);
+    // the modules Debian's tslib ships beside unit_raw and linear, but for debounce
+    LinkShippedModules(root, "debounce");
 
     const std::string raw = "module_raw unit_raw\n";
     const std::string notModule = " is not blank, a comment or a module line";
@@ -604,6 +603,10 @@ TEST_F(TouchDriverTest, ConfigurationLinesTakenAsTslibReadsThem)
     const std::string readsThrough = ", which tslib reads the panel through, left out";
     const std::string noPress = " lets no press through";
     const std::string neverReleased = ", so a press is never released";
+    const std::string serial = " reads a touch controller's serial protocol, not the panel's input events: tslib "
+                               "overflows a buffer on them";
+    const std::string hidraw = " reads a USB panel's HID reports (hidraw), not the panel's input events: tslib reads "
+                               "them as garbage";
     constexpr int kByTslib = -1;  // tslib itself refuses it
     const struct {
         std::string text;
@@ -626,8 +629,8 @@ TEST_F(TouchDriverTest, ConfigurationLinesTakenAsTslibReadsThem)
          raw + "module lowpass factor=0.5 threshold=255\nmodule invert x0=-800 y0=480\n"},
         {raw + "module skip nhead=-1 ntail=0\nmodule median depth=5 DEPTH=0x3\nmodule pthres pmin=2 pmax=4294967295\n",
          0, "", raw + "module skip nhead=-1 ntail=0\nmodule median depth=3\nmodule pthres pmin=2 pmax=4294967295\n"},
-        {raw + "module dejitter delta=-46340\nmodule variance delta=46340\nmodule debounce drop_threshold=20\n", 0,
-         "", raw + "module dejitter delta=-46340\nmodule variance delta=46340\nmodule debounce drop_threshold=20\n"},
+        {raw + "module dejitter delta=-46340\nmodule variance delta=46340\n", 0, "",
+         raw + "module dejitter delta=-46340\nmodule variance delta=46340\n"},
         // repeats, case, words tslib ignores, lines it skips
         {raw + "module linear pressure_div=0 pressure_div=5\n", 0, "", raw + "module linear pressure_div=5\n"},
         {raw + "module linear XYSWAP Pressure_Mul=2\n", 0, "", raw + "module linear xyswap pressure_mul=2\n"},
@@ -710,7 +713,17 @@ TEST_F(TouchDriverTest, ConfigurationLinesTakenAsTslibReadsThem)
         {raw + "module lowpass factor=nan\n", 2, "is not a number from 0 to 1, which tslib refuses"},
         {raw + "module linear rot=5 rot=1\n", 2, "is not a rotation 0 to 3, which tslib refuses"},
         // what tslib refuses itself: a module not in the plugin folder
-        {"module_raw touchkit\nmodule linear\n", kByTslib},
+        {raw + "module debounce drop_threshold=20\n", kByTslib},
+        // raw modules: those that read input events as the panel gives them
+        // are taken, those that read another kind of device refused, as
+        // filters too and where a later raw line would leave them out
+        {"module_raw input\nmodule linear\n", 0, "", "module_raw input\nmodule linear\n"},
+        {"module_raw touchkit\nmodule linear\n", 1, ": line 1: touchkit" + serial},
+        {"module_raw waveshare\nmodule linear\n", 1, ": line 1: waveshare" + hidraw},
+        {"module_raw touchkit\n" + raw + "module linear\n", 1, ": line 1: touchkit" + serial},
+        {"module linear\nMODULE_RAW touchkit\n", 2, ": line 2: touchkit" + serial},
+        {raw + "module touchkit\n", 2, ": line 2: touchkit" + serial},
+        {raw + "module waveshare\n", 2, ": line 2: waveshare" + hidraw},
         // tslib stacks a raw module under the filters only when it comes
         // first: it is handed the last module_raw line, then the filters in
         // their order
@@ -884,8 +897,7 @@ TEST_F(TouchDriverTest, RotationWithoutTheCalibrationsSizeRefused)
 // only the opens and closes. A shape tslib crashes or hangs on is not taken.
 TEST_F(TouchDriverTest, EveryConfigurationTakenRunsInTslib)
 {
-    LinkShippedModules(root, access("/usr/lib/x86_64-linux-gnu/ts0/touchkit.so", F_OK) == 0 ||
-                                 access("/usr/lib/arm-linux-gnueabihf/ts0/touchkit.so", F_OK) == 0);
+    LinkShippedModules(root, nullptr);
     const std::string conf = getenv("TSLIB_CONFFILE");
     const std::vector<std::string> all = {
         "module_raw unit_raw", "module_raw input", "module_raw touchkit", "module linear",

@@ -161,7 +161,8 @@ void ViewKeysStart(const std::string &root);
 // does: its value file is written when that changes whether any view holds
 // it. FALSE when it could not be written.
 bool ViewKeysHold(size_t k, bool isHeld);
-// The keys that records of views gone name are set from the live records
+// The keys that records of views gone name, and those this view changed
+// while another view held the root's lock, are set from the live records
 // and this view's pages (let go where no page holds them), then those
 // records are dropped (the view calls this every second or so).
 void ViewKeysSweep(void);

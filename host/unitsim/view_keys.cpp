@@ -7,8 +7,11 @@
 // cross. A record whose lock can be taken is of a view gone without a word
 // (killed): the next view to look sets each key that record names from the
 // live records and its own pages, then removes it; a running view looks
-// every second. Whatever a view is killed between, a record names every key
-// whose value file it may have left wrong:
+// every second. A view that changed a key without the lock (another stopped
+// inside it) may have crossed that one's change: its next settle under the
+// lock sets that key's value file from the records wherever it differs.
+// Whatever a view is killed between, a record names every key whose value
+// file it may have left wrong:
 //   - a record is rewritten whole by one write of its fixed length, never
 //     emptied first;
 //   - a press goes into the record before the value files, a let-go after
@@ -86,6 +89,7 @@ int m_lockFd = -1;    // the root's lock of the records (-1: this view's keys al
 int m_recordFd = -1;  // this view's record, locked while it runs
 std::string m_recordName;
 KEYS_T m_held{};  // the keys this view's pages hold
+KEYS_T m_unsure{};  // changed without the lock since the last settle under it
 std::array<ino_t, kMaxStrays> m_strays{};
 size_t m_strayCount = 0;
 STEP_T m_killStep = STEP_T::NONE;
@@ -133,6 +137,22 @@ void SayStray(const char *name, const struct stat &st)
     m_strays[m_strayCount++] = st.st_ino;
     fprintf(stderr, "unitsim view: %s/%s/%s: not a regular file, so no view's record; left alone%s\n", m_root.c_str(),
             kFolder, name, m_strayCount == kMaxStrays ? " (no more such entries are named)" : "");
+}
+
+// Whether key k's value file reads otherwise than isDown ("0" down, "1" up);
+// one that cannot be read does.
+bool IsValueOtherThan(size_t k, bool isDown)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/sys/class/gpio/gpio%d/value", UNIT_KEY_GPIOS[k]);
+    const int fd = OpenRegularFile((m_root + path).c_str(), O_RDONLY);
+    char c = '\0';
+    if (fd >= 0) {
+        if (read(fd, &c, 1) != 1)
+            c = '\0';
+        close(fd);
+    }
+    return c != (isDown ? '0' : '1');
 }
 
 // The keys a record names.
@@ -237,7 +257,8 @@ void WriteRecord(size_t k)
 // This view's key k (kKeyCount: none) held or not, the records read (under
 // the lock when isLocked): each key whose being held by some view changed
 // is written, and, under the lock, each key that a record of a view gone
-// names (that view may have been killed before or after it wrote the key),
+// names (that view may have been killed before or after it wrote the key)
+// and each this view changed without the lock whose value file differs,
 // from the live records and this view's pages. Whether key k's value file
 // could be written.
 bool Settle(size_t k, bool isHeld, bool isLocked)
@@ -260,10 +281,14 @@ bool Settle(size_t k, bool isHeld, bool isLocked)
     bool ok = true;
     for (size_t j = 0; j < kKeyCount; ++j) {
         const bool after = live[j] || m_held[j];
-        if ((after != before[j] || goneKeys[j]) &&
-            !UnitRootSetKey(m_root.c_str(), UNIT_KEY_GPIOS[j], after ? TRUE : FALSE) && j == k)
+        const bool isDue = after != before[j] || goneKeys[j] || (isLocked && m_unsure[j] && IsValueOtherThan(j, after));
+        if (isDue && !UnitRootSetKey(m_root.c_str(), UNIT_KEY_GPIOS[j], after ? TRUE : FALSE) && j == k)
             ok = false;
     }
+    if (isLocked)
+        m_unsure = KEYS_T{};
+    else if (isChange)
+        m_unsure[k] = true;
     if (isChange && !isHeld)
         WriteRecord(k);
     RemoveGone(gone, goneCount);
@@ -299,6 +324,7 @@ void ViewKeysStart(const std::string &root)
 {
     m_root = root;
     m_held = KEYS_T{};
+    m_unsure = KEYS_T{};
     m_strayCount = 0;
     ReadKillInTests();
     const std::string folder = root + "/" + kFolder;
@@ -310,9 +336,11 @@ void ViewKeysStart(const std::string &root)
                 root.c_str(), kLockFile, strerror(errno));
         return;
     }
-    // views gone first: a record of this pid is of one of them
+    // views gone first: a record of this pid is of one of them (without the
+    // lock the first sweep sees to them)
     const bool isLocked = Lock();
-    Settle(kKeyCount, false, isLocked);
+    if (isLocked)
+        Settle(kKeyCount, false, true);
     const std::string name = std::to_string((long)getpid());
     m_recordFd = OpenRegularFileAt(AT_FDCWD, (folder + "/" + name).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0644);
     const char *why = nullptr;

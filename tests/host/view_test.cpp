@@ -26,7 +26,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <set>
@@ -1262,6 +1264,66 @@ TEST_F(View, TwoViewsOfOneRootReadEachOthersRecordsAsTheyAreNowAndWaitForTheLock
     close(lock);
     ASSERT_TRUE(WsSendText(&a.ws, "key 99 up"));
     EXPECT_EQ(waitFor("1\n"), "1\n");
+}
+
+// One view stopped inside the root's lock as it lets go of a key, just
+// before that key's value file goes up (as a debugger there, or Ctrl-Z,
+// stops it), while a page of the other view presses the key: the other view
+// cannot wait for the lock and reads the key as held by the stopped one.
+// Once that one goes on and has let go, the key is down again within a
+// second or so, and stays down while the page holds it.
+TEST_F(View, AKeyPressedWhileAnotherViewIsStoppedInsideTheLockLettingGoOfItIsDownOnceThatOneGoesOn)
+{
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(root.Path().c_str(), real), nullptr);
+    const std::string value = "/sys/class/gpio/gpio69/value", stopWhile = "/run/stop-at-rename";
+    std::string asan = getenv("ASAN_OPTIONS") != nullptr ? getenv("ASAN_OPTIONS") : "";
+    asan += std::string(asan.empty() ? "" : ":") + "verify_asan_link_order=0";  // the preload goes first
+    UnitProcess other;
+    ViewServer stopped;
+    ASSERT_TRUE(StartOtherView(root.Path(), &other, &stopped,
+                               {std::string("LD_PRELOAD=") + RENAME_STOP_LIB,
+                                std::string("RENAME_STOP_ONTO=") + real + value,
+                                "RENAME_STOP_WHILE=" + root.File(stopWhile), "ASAN_OPTIONS=" + asan}))
+        << other.Out() << other.Err();
+    const std::string record = "/run/view-keys/" + std::to_string(other.Pid());
+    LivePage a, b;
+    ASSERT_EQ(WsOpen(stopped, &a.ws), 101);
+    ASSERT_EQ(WsOpen(view, &b.ws), 101);
+    auto waitUntil = [&](const std::function<bool()> &isThere, int ms) {
+        for (const U64 until = CanTestNowMs() + (U64)ms; !isThere() && CanTestNowMs() < until;)
+            b.Tick();
+        return isThere();
+    };
+    auto isStopped = [&] {
+        const std::string stat = ReadFile("/proc/" + std::to_string(other.Pid()) + "/stat");
+        const size_t end = stat.rfind(')');
+        return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
+    };
+
+    ASSERT_TRUE(WsSendText(&a.ws, "key 69 down"));
+    ASSERT_TRUE(a.Taken());
+    ASSERT_EQ(root.Read(value), "0\n");
+    root.Write(stopWhile, "");
+    ASSERT_TRUE(WsSendText(&a.ws, "key 69 up"));
+    ASSERT_TRUE(waitUntil([&] { return !root.Exists(stopWhile) && isStopped(); }, 5000))
+        << "not stopped at the let-go";
+    const int lock = open(root.File("/run/view-keys.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    EXPECT_NE(flock(lock, LOCK_EX | LOCK_NB), 0) << "the stopped view holds the root's lock";
+    close(lock);
+    ASSERT_TRUE(WsSendText(&b.ws, "key 69 down"));
+    ASSERT_TRUE(b.Taken());
+    EXPECT_EQ(root.Read(value), "0\n");
+    EXPECT_NE(root.Read(record).find("69"), std::string::npos) << "read as held by the stopped view";
+
+    ASSERT_EQ(kill(other.Pid(), SIGCONT), 0);
+    EXPECT_TRUE(waitUntil([&] { return root.Read(record).find("69") == std::string::npos; }, 5000))
+        << "the view that went on let go: " << root.Read(record);
+    EXPECT_TRUE(waitUntil([&] { return root.Read(value) == "0\n"; }, 3000)) << "the other view's page holds it";
+    EXPECT_FALSE(waitUntil([&] { return root.Read(value) != "0\n"; }, 1500)) << "the other view's page holds it";
+    ASSERT_TRUE(WsSendText(&b.ws, "key 69 up"));
+    EXPECT_TRUE(waitUntil([&] { return root.Read(value) == "1\n"; }, 3000)) << "no page holds it";
 }
 
 // A FIFO, a folder and a link among the records, there before a view starts

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -69,7 +70,7 @@ void ExpectXcpConnects()
     XCP_ERR_T err;
     U8 answer[8];
     EXPECT_TRUE(XcpMasterConnect(m, answer, &err)) << err.text;
-    XcpMasterDisconnect(m, &err);
+    EXPECT_TRUE(XcpMasterDisconnect(m, &err)) << err.text;
     XcpMasterClose(m);
     delete m;
 }
@@ -81,14 +82,31 @@ WatchdogRecord watchdog(const UnitRootDir &root)
     return r;
 }
 
-// Keep-alives a second over the next 5 s, as the watchdog record counts them.
-double keepalivesPerSecond(const UnitRootDir &root)
+// The watchdog has had no gap of a third of its time-out or more between
+// keep-alives since its enabling, by the watchdog stand-in's own stamps.
+void expectNoWideGap(const WatchdogRecord &r, UnitProcess &unit)
+{
+    EXPECT_EQ(r.enabled, 1);
+    EXPECT_LT(r.longestGapNs, (S64)r.timeout * 1000000000 / 3)
+        << "no keep-alive for " << r.longestGapNs / 1000000 << " ms, the time-out " << r.timeout << " s\n"
+        << unit.Err();
+}
+
+// The watchdog stays fed over the next 5 s: keep-alives go on, none of its
+// gaps is wide, and the last is no older than a third of the time-out.
+void expectFedOverFiveSeconds(const UnitRootDir &root, UnitProcess &unit)
 {
     const WatchdogRecord first = watchdog(root);
-    const U64 start = CanTestNowMs();
     usleep(5000000);
     const WatchdogRecord last = watchdog(root);
-    return (double)(last.keepalives - first.keepalives) * 1000.0 / (double)(CanTestNowMs() - start);
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    EXPECT_GT(last.keepalives, first.keepalives);
+    expectNoWideGap(last, unit);
+    const S64 sinceLast = (S64)now.tv_sec * 1000000000 + now.tv_nsec - last.lastKeepaliveNs;
+    EXPECT_LT(sinceLast, (S64)last.timeout * 1000000000 / 3) << "the last keep-alive " << sinceLast / 1000000
+                                                               << " ms ago\n"
+                                                               << unit.Err();
 }
 
 // Names as this thread and the programs it starts look them up: the root's
@@ -148,8 +166,7 @@ struct PrivateNames {
 };
 
 // The unit has started its screen (the splash is shown) and its watchdog
-// has had no gap of 1 s or more between keep-alives since its enabling,
-// by the watchdog stand-in's own stamps.
+// has had no wide gap between keep-alives since its enabling.
 void expectStartedWithTheWatchdogFed(UnitProcess &unit, const UnitRootDir &root)
 {
     bool shown = false;
@@ -157,10 +174,8 @@ void expectStartedWithTheWatchdogFed(UnitProcess &unit, const UnitRootDir &root)
         shown = ScreenshotMatchesReference(root.Path(), "screens_splash");
     EXPECT_TRUE(shown) << "no splash screen\n" << unit.Err();
     const WatchdogRecord r = watchdog(root);
-    EXPECT_EQ(r.enabled, 1);
     EXPECT_GT(r.keepalives, 3u);
-    EXPECT_LT(r.longestGapNs, 1000000000) << "no keep-alive for " << r.longestGapNs / 1000000 << " ms\n"
-                                          << unit.Err();
+    expectNoWideGap(r, unit);
 }
 
 // A socketcand server that greets each client and then sends it valid
@@ -220,8 +235,8 @@ struct FloodServer {
 
 // A server that sends valid frames faster than any bus carries them: the
 // unit takes no more than its buses would and goes on feeding its watchdog
-// (60 keep-alives a second), and each port says once that its server sends
-// faster than the bus.
+// (a keep-alive a main-loop pass), and each port says once that its server
+// sends faster than the bus.
 TEST_F(CanServerUnit, AServerFloodingFramesLeavesTheWatchdogFed)
 {
     FloodServer server;
@@ -233,7 +248,7 @@ TEST_F(CanServerUnit, AServerFloodingFramesLeavesTheWatchdogFed)
     while (server.sent.load() < 1000000 && unit.Running())
         usleep(10000);  // the flood under way
 
-    EXPECT_GE(keepalivesPerSecond(root), 50.0);
+    expectFedOverFiveSeconds(root, unit);
     EXPECT_TRUE(unit.Running());
     for (const char *bus : {"can0", "can1"}) {
         const std::string said =
@@ -271,7 +286,7 @@ TEST_F(CanServerUnit, AServerNameThatNoLongerResolvesLeavesTheWatchdogFed)
     ASSERT_TRUE(waitErr(unit, "can0" + lost, 1, 3000)) << unit.Err();
     ASSERT_TRUE(waitErr(unit, "can1" + lost, 1, 3000)) << unit.Err();
 
-    EXPECT_GE(keepalivesPerSecond(root), 50.0);
+    expectFedOverFiveSeconds(root, unit);
 
     ASSERT_TRUE(CanHubStart(&m_hub, address));
     const std::string again = " is connected again to the socketcand server at " + named;

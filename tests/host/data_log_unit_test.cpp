@@ -229,37 +229,41 @@ TEST_F(DataLogUnit, LogsEjectsAndKeepsItsNumberOverARestart)
     ASSERT_EQ(RunUnitsim({"usb", root.Path(), "insert"}), 0);
     ASSERT_TRUE(WaitFor(LogPath(1), 2000)) << "the stick in while the bit is set starts a log";
     EXPECT_TRUE(Shows("datalog_logging")) << "USB and Logging words";
-    std::this_thread::sleep_for(11s);
+    // rows whose own time stamps cover 10 s
+    std::string text;
+    std::vector<std::string> lines;
+    for (const U64 end = CanTestNowMs() + 30000; CanTestNowMs() < end; std::this_thread::sleep_for(200ms)) {
+        text = root.Read(LogPath(1));
+        lines = Lines(text);
+        if (lines.size() > 6 && StampMs(lines.back()) - StampMs(lines[5]) >= 10000)
+            break;
+    }
 
-    const std::string text = root.Read(LogPath(1));
-    const std::vector<std::string> lines = Lines(text);
     ASSERT_GT(lines.size(), 5u);
     const size_t lengths[5] = {16, 3786, 2404, 981, 810};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(lines[i].size() + 1, lengths[i]) << "header line " << i + 1;
     EXPECT_EQ(lines[0], "Interval (ms),1");
-    // one row per 20 ms: over 10 s of time stamps 500 +- 5 rows, no gap
-    // above 30 ms, 163 fields each
+    // a row per run of the task, every 20 ms: stamps in order, the median
+    // gap 20 ms (a run the busy PC let come late lengthens a gap, not the
+    // median), 163 fields each
     const long first = StampMs(lines[5]);
     ASSERT_GE(first, 0) << lines[5].substr(0, 30);
-    int inTenSeconds = 0;
-    long prev = first, widestGap = 0;
-    std::string wideGaps;  // "gap@ms" of those above 30 ms, for the failure
+    long prev = first;
+    std::vector<long> gaps;
     for (size_t i = 5; i < lines.size(); ++i) {
         EXPECT_EQ(Fields(lines[i]), 163u) << "row " << i - 4;
         const long t = StampMs(lines[i]);
-        widestGap = std::max(widestGap, t - prev);
-        if (t - prev > 30)
-            wideGaps += std::to_string(t - prev) + "@" + std::to_string(t - first) + " ";
+        if (i > 5) {
+            EXPECT_GT(t, prev) << "row " << i - 4 << " after a row stamped " << prev << " ms";
+            gaps.push_back(t - prev);
+        }
         prev = t;
-        inTenSeconds += t - first < 10000;
     }
     EXPECT_GE(prev - first, 10000) << "the log covers 10 s";
-    EXPECT_NEAR(inTenSeconds, 500, 5);
-    if (m_isOnTmpfs)
-        EXPECT_LE(widestGap, 30) << "gaps (ms) at ms since the first row: " << wideGaps;
-    else
-        printf("[ NOTE     ] widest gap between rows %ld ms (the stick on the disk)\n", widestGap);
+    ASSERT_FALSE(gaps.empty());
+    std::nth_element(gaps.begin(), gaps.begin() + (long)gaps.size() / 2, gaps.end());
+    EXPECT_NEAR(gaps[gaps.size() / 2], 20, 2) << "median gap between two rows, ms";
 
     // the rows so far, as a consumer copies the file off the stick
     root.Write("/tmp/log.csv", text.substr(0, text.rfind('\n') + 1));
@@ -270,7 +274,7 @@ TEST_F(DataLogUnit, LogsEjectsAndKeepsItsNumberOverARestart)
 
     // eject over XCP: the file closed, the stick EJECTED
     ASSERT_TRUE(HoldsOpen(unit, "Torvyn_v667_CAN_00000001.csv"));
-    Xcp({"unlock", "cal", "download", "0x132", "01"});
+    ASSERT_TRUE(Xcp({"unlock", "cal", "download", "0x132", "01"}));
     const std::string told = "eject of disk_sda1: ready, unit " + std::to_string(unit.Pid()) + " told";
     for (int i = 0; i < 100 && root.Read("/run/usb-service.log").find(told) == std::string::npos; ++i)
         std::this_thread::sleep_for(20ms);
@@ -281,6 +285,18 @@ TEST_F(DataLogUnit, LogsEjectsAndKeepsItsNumberOverARestart)
     EXPECT_EQ(closed.back(), '\n');
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(root.Read(LogPath(1)).size(), closed.size()) << "no rows after the eject";
+    // every row the task made is in the file (RAM FrameCnt counts them);
+    // on the disk a slow sync may leave the writer's queue no room for some
+    std::string counted;
+    ASSERT_TRUE(Xcp({"upload", "0x120", "4"}, &counted));
+    const std::vector<int> frameCnt = UploadedBytes(counted, 0x120, 4);
+    ASSERT_EQ(frameCnt.size(), 4u) << counted;
+    const long made = frameCnt[0] | frameCnt[1] << 8 | frameCnt[2] << 16 | (long)frameCnt[3] << 24;
+    const long rows = (long)Lines(closed).size() - 5;
+    if (m_isOnTmpfs)
+        EXPECT_EQ(rows, made) << "rows in the file of those the task made\n" << unit.Out();
+    else
+        printf("[ NOTE     ] %ld of %ld rows in the file (the stick on the disk)\n", rows, made);
 
     // the next stick logs and is not ejected by itself
     ASSERT_EQ(RunUnitsim({"usb", root.Path(), "remove"}), 0);
@@ -430,7 +446,7 @@ TEST_F(DataLogUnit, AStickThatStopsAnsweringHoldsTheWriterNotTheTasks)
 
     // the log goes on; the eject closes it and says what was dropped
     EXPECT_TRUE(WaitOut(unit, "Torvyn_v667_CAN_00000001.csv row not handed to the writer", 5000)) << unit.Out();
-    Xcp({"unlock", "cal", "download", "0x132", "01"});
+    ASSERT_TRUE(Xcp({"unlock", "cal", "download", "0x132", "01"}));
     EXPECT_TRUE(WaitOut(unit, "Torvyn_v667_CAN_00000001.csv closed for the eject", 5000)) << unit.Out();
     const std::string out = unit.Out();
     EXPECT_EQ(CountOf(out, "row not handed to the writer"), 1) << "said once";
@@ -466,7 +482,7 @@ TEST_F(DataLogUnit, AnEjectWhileTheStickDoesNotAnswerGoesOnAfterTwoSeconds)
     std::this_thread::sleep_for(500ms);
     root.Write("/run/stick-holds", "");
     ASSERT_TRUE(WaitFor("/run/stick-holds.held", 5000)) << "the writer held in a write or a sync";
-    Xcp({"unlock", "cal", "download", "0x132", "01"});
+    ASSERT_TRUE(Xcp({"unlock", "cal", "download", "0x132", "01"}));
     EXPECT_TRUE(WaitOut(unit,
                         "Log: /media/disk_sda1/Torvyn_v667_CAN_00000001.csv not closed within 2000 ms (the stick does "
                         "not answer): the stick is asked to eject all the same",

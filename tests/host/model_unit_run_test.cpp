@@ -30,7 +30,38 @@ constexpr const char *kXcpProfile1 = "0x26E";            // EE PROFILE_1
 constexpr const char *kXcpCurrentScreen = "0x3D6";       // EE CURRENT_SCREEN
 constexpr int kSettingsScreenOffset = 394;               // CURRENT_SCREEN in the stored image
 
-class ModelUnitRun : public RunningUnitTest {};
+class ModelUnitRun : public RunningUnitTest {
+  protected:
+    // The screen the stored image remembers, -1 while it is not there whole
+    // (the writer renames the old file away first).
+    int StoredScreen()
+    {
+        const std::string image = root.Read("/app/data/config/dashboard-eeprom.dat");
+        return image.size() == 32768u ? (unsigned char)image[kSettingsScreenOffset] : -1;
+    }
+    // Waits at most 10 s until the 1 s task has stored the screen.
+    bool WaitStoredScreen(int screen)
+    {
+        const U64 end = CanTestNowMs() + 10000;
+        while (StoredScreen() != screen && CanTestNowMs() < end)
+            std::this_thread::sleep_for(50ms);
+        return StoredScreen() == screen;
+    }
+    // Waits at most 10 s until the splash has looked at the remembered
+    // screen (the unit is up 2 s); the last upload of START_SCREEN and
+    // InitScreenChg_Screen into *out.
+    ::testing::AssertionResult WaitSplashLooked(std::string *out)
+    {
+        for (const U64 end = CanTestNowMs() + 10000;; std::this_thread::sleep_for(200ms)) {
+            ::testing::AssertionResult uploaded =
+                Xcp({"upload", kXcpStartScreen, "1", "upload", kXcpInitScreenChg, "1"}, out);
+            if (!uploaded || UploadedByte(*out, kXcpInitScreenChg) > 0)
+                return uploaded;
+            if (CanTestNowMs() >= end)
+                return ::testing::AssertionFailure() << "the splash has not looked within 10 s\n" << *out;
+        }
+    }
+};
 
 }  // namespace
 
@@ -76,22 +107,21 @@ TEST_F(ModelUnitRun, SettingWrittenOverXcpIsStoredAndTakenUpAtTheNextStart)
 {
     UnitProcess unit = StartDashboard();
     ASSERT_TRUE(WaitStarted(unit)) << unit.Out() << unit.Err();
-    const std::string out = Xcp({"unlock", "cal", "download", kXcpCurrentScreen, "03", "upload", kXcpCurrentScreen, "1"});
+    std::string out;
+    ASSERT_TRUE(Xcp({"unlock", "cal", "download", kXcpCurrentScreen, "03", "upload", kXcpCurrentScreen, "1"}, &out));
     EXPECT_EQ(UploadedByte(out, kXcpCurrentScreen), 3) << out;
-    std::this_thread::sleep_for(1300ms);  // the 1 s task stores it
+    EXPECT_TRUE(WaitStoredScreen(3)) << "the remembered screen is the knock screen's, not " << StoredScreen();
     Stop(unit);
-    const std::string image = root.Read("/app/data/config/dashboard-eeprom.dat");
-    ASSERT_EQ(image.size(), 32768u);
-    EXPECT_EQ(image[kSettingsScreenOffset], 3) << "the remembered screen is the knock screen's";
 
     // the next start remembers it; the splash opens the knock screen
     UnitProcess again = StartDashboard();
     ASSERT_TRUE(WaitStarted(again)) << again.Out() << again.Err();
-    const std::string startScreen = Xcp({"upload", kXcpStartScreen, "1"});
+    std::string startScreen;
+    ASSERT_TRUE(WaitSplashLooked(&startScreen));
     EXPECT_EQ(UploadedByte(startScreen, kXcpStartScreen), 3) << startScreen;
-    std::this_thread::sleep_for(2300ms);  // the unit is up 2 s
-    const std::string after = Xcp({"upload", kXcpInitScreenChg, "1", "upload", kXcpCurrentScreen, "1"});
-    EXPECT_EQ(UploadedByte(after, kXcpInitScreenChg), 3) << after;
+    EXPECT_EQ(UploadedByte(startScreen, kXcpInitScreenChg), 3) << startScreen;
+    std::string after;
+    ASSERT_TRUE(Xcp({"upload", kXcpCurrentScreen, "1"}, &after));
     EXPECT_EQ(UploadedByte(after, kXcpCurrentScreen), 3) << "the knock screen's Enter wrote its own number";
     Stop(again);
 }
@@ -103,13 +133,13 @@ TEST_F(ModelUnitRun, OutOfRangeSettingsOverXcpLeaveTheUnitRunning)
     // page 0, slot 9; speed and temperature units 255, profile 255; page
     // counts 0, 16, 255; the first page of profile 1 with gauge codes of
     // unknown types and indexes; remembered screen 99
-    Xcp({"unlock", "cal",                                   //
-         "download", kXcpCurrentQuad, "0009",              //
-         "download", kXcpSpeedUnits, "FFFF00FF",           //
-         "download", kXcpProfileGaugeCount, "0010FF",      //
-         "download", kXcpProfile1, "45000107FFFF0404",     //
-         "download", kXcpCurrentScreen, "63"});
-    std::this_thread::sleep_for(1300ms);
+    ASSERT_TRUE(Xcp({"unlock", "cal",                                   //
+                     "download", kXcpCurrentQuad, "0009",              //
+                     "download", kXcpSpeedUnits, "FFFF00FF",           //
+                     "download", kXcpProfileGaugeCount, "0010FF",      //
+                     "download", kXcpProfile1, "45000107FFFF0404",     //
+                     "download", kXcpCurrentScreen, "63"}));
+    EXPECT_TRUE(WaitStoredScreen(99)) << "stored " << StoredScreen();
     ASSERT_TRUE(unit.Running()) << unit.Err();
     std::string shot;
     EXPECT_EQ(RunUnitsim({"screenshot", root.Path(), root.File("/tmp/shot.png")}, &shot), 0) << shot;
@@ -118,8 +148,8 @@ TEST_F(ModelUnitRun, OutOfRangeSettingsOverXcpLeaveTheUnitRunning)
     // started with the remembered number 99 the splash stays
     UnitProcess again = StartDashboard();
     ASSERT_TRUE(WaitStarted(again)) << again.Out() << again.Err();
-    std::this_thread::sleep_for(2300ms);
-    const std::string after = Xcp({"upload", kXcpStartScreen, "1", "upload", kXcpInitScreenChg, "1"});
+    std::string after;
+    ASSERT_TRUE(WaitSplashLooked(&after));
     EXPECT_EQ(UploadedByte(after, kXcpStartScreen), 99) << after;
     EXPECT_EQ(UploadedByte(after, kXcpInitScreenChg), 99) << "the splash looked at 99 and stayed";
     EXPECT_TRUE(ScreenshotMatchesReference(root.Path(), "screens_splash"));

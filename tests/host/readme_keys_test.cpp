@@ -80,8 +80,10 @@ class ReadmeKeys : public LiveUnitTest {
   protected:
     KeyState Read()
     {
-        const std::string out = Xcp({"upload", "0x124", "1", "upload", "0x255", "3", "upload", "0x264", "2", "upload",
-                                     "0x267", "1", "upload", "0x26A", "2", "upload", "0x3D6", "3"});
+        std::string out;
+        EXPECT_TRUE(Xcp({"upload", "0x124", "1", "upload", "0x255", "3", "upload", "0x264", "2", "upload", "0x267",
+                         "1", "upload", "0x26A", "2", "upload", "0x3D6", "3"},
+                        &out));
         KeyState s;
         s.editPage = UploadedByte(out, "0x124");
         const std::vector<int> gauge = UploadedBytes(out, 0x255, 3);

@@ -177,11 +177,15 @@ TEST_F(TaskUnitKeys, PagesAboveFifteenBothWays)
     UnitProcess unit = StartDashboard();
     WaitForMainLoop();
     WaitPastSplash();
-    auto page = [&]() { return UploadedByte(Xcp({"upload", "0x264", "1"}), "0x264"); };
+    auto page = [&]() {
+        std::string out;
+        EXPECT_TRUE(Xcp({"upload", "0x264", "1"}, &out));
+        return UploadedByte(out, "0x264");
+    };
     ASSERT_EQ(page(), 15);
     Click(1);
     EXPECT_EQ(page(), 16) << "page 15 pages on to 16, not to the faults screen";
-    Xcp({"unlock", "cal", "download", "0x264", "14"});  // page 20
+    ASSERT_TRUE(Xcp({"unlock", "cal", "download", "0x264", "14"}));  // page 20
     Click(0);
     EXPECT_EQ(page(), 19) << "page 20 goes back to 19";
     unit.Signal(SIGTERM);

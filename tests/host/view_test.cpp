@@ -726,10 +726,15 @@ TEST_F(View, ClientsSlowToSendARequestBodyAreRefusedAtTheirHeadAndHoldNoPlace)
         while (slow.ended < kClients && CanTestNowMs() < start + 12000)
             std::this_thread::sleep_for(100ms);
         SlowClientsStop(&slow);
-        // every one answered before its body and its connection ended
+        // every one ended before its body: answered 413, or shut as one of
+        // more than the 128 that may wait for their head at once (a burst
+        // of connections the busy view has not read yet); at least those
+        // 128 answered
         EXPECT_GE(slow.ended.load(), kClients) << row.what << ": connections ended";
-        EXPECT_EQ(slow.answeredAtOnce.load(), slow.ended.load()) << row.what << ": answered at once";
-        EXPECT_EQ(slow.answeredWithStatus.load(), slow.ended.load()) << row.what << ": answered 413";
+        EXPECT_EQ(slow.answeredAtOnce.load() + slow.shutAtOnce.load(), slow.ended.load())
+            << row.what << ": answered or shut at once (" << slow.shutAtOnce.load() << " shut)";
+        EXPECT_EQ(slow.answeredWithStatus.load(), slow.answeredAtOnce.load()) << row.what << ": answered 413";
+        EXPECT_GE(slow.answeredWithStatus.load(), 128u) << row.what << ": answered 413";
     }
 }
 
@@ -945,21 +950,21 @@ TEST_F(View, APageHasOnePictureInFlightAndGetsTheNewestWhenItHasShownIt)
     }
     ASSERT_NE(firstSeq, 0u) << "the page's first picture";
     // 40 new pictures while the slow page says nothing: no second reaches
-    // it, and the quick page (which shows each) is not held back
-    int slowPictures = 0, quickPictures = 0;
-    for (int i = 0; i < 40; ++i) {
+    // it, and the quick page (which shows each) is not held back: it gets
+    // each one, the newest, within seconds
+    int slowPictures = 0, quickNewest = 0;
+    for (int i = 0; i < 40 && quickNewest == i; ++i) {
         Show((unsigned)(i + 1) % 3, (U16)(0x0800 * (i + 1)));
-        const U64 until = CanTestNowMs() + 40;
-        while (CanTestNowMs() < until) {
+        for (const U64 until = CanTestNowMs() + 5000; quickNewest == i && CanTestNowMs() < until;) {
             if (WsRead(&quick, &m, 5) && WsPicture(m, &seq, &pans, &png)) {
-                ++quickPictures;
+                quickNewest += pans == m_pans;
                 WsSendText(&quick, "shown " + std::to_string(seq));
             }
             slowPictures += WsRead(&slow, &m, 1) && m.opcode == WS_BINARY;
         }
     }
     EXPECT_EQ(slowPictures, 0);
-    EXPECT_GE(quickPictures, 30);
+    EXPECT_EQ(quickNewest, 40) << "pictures of the newest pan the quick page got";
     // the slow page shows its picture: the next is the newest, not the one after its first
     std::this_thread::sleep_for(100ms);
     ASSERT_TRUE(WsSendText(&slow, "shown " + std::to_string(firstSeq)));

@@ -125,7 +125,7 @@ TEST_F(XcpRunningUnit, ARefusedDownloadEndsItsBlock)
 
     ASSERT_TRUE(XcpMasterUpload(m, 0x3D8, 4, after, &err)) << err.text;
     EXPECT_EQ(std::vector<U8>(after, after + 4), std::vector<U8>(before, before + 4));
-    XcpMasterDisconnect(m, &err);
+    EXPECT_TRUE(XcpMasterDisconnect(m, &err)) << err.text;
     XcpMasterClose(m);
     delete m;
     Stop(unit);
@@ -157,13 +157,13 @@ TEST_F(XcpRunningUnit, CalibrationSessionAndADaqListOnEventZero)
     ASSERT_TRUE(WaitStarted(unit)) << unit.Out() << unit.Err();
 
     const unsigned seconds = DaqSeconds();
-    const std::string out =
-        Xcp({"connect", "status", "unlock", "cal", "unlock", "daq",                 //
-             "upload", "0x000", std::to_string(kConstBlockLen),                      //
-             "checksum", "0x000", std::to_string(kConstBlockLen),                    //
-             "download", "0x118", "44332211", "upload", "0x118", "4",                // RAMVariables.SyncCount
-             "daq", "0", std::to_string(seconds), kOdts},
-            (int)seconds * 1000 + 20000);
+    std::string out;
+    ASSERT_TRUE(Xcp({"connect", "status", "unlock", "cal", "unlock", "daq",                 //
+                     "upload", "0x000", std::to_string(kConstBlockLen),                      //
+                     "checksum", "0x000", std::to_string(kConstBlockLen),                    //
+                     "download", "0x118", "44332211", "upload", "0x118", "4",                // RAMVariables.SyncCount
+                     "daq", "0", std::to_string(seconds), kOdts},
+                    &out, (int)seconds * 1000 + 30000));
     ASSERT_TRUE(unit.Running()) << unit.Err();
     Stop(unit);
 
@@ -262,7 +262,8 @@ TEST_F(XcpRunningUnit, ThreeDaqListsOfEightOdtsAtOnce)
         }
         steps.insert(steps.end(), {"daq", std::to_string(l), std::to_string(seconds), odts});
     }
-    const std::string out = Xcp(steps, (int)seconds * 1000 + 20000);
+    std::string out;
+    ASSERT_TRUE(Xcp(steps, &out, (int)seconds * 1000 + 30000));
     ASSERT_TRUE(unit.Running()) << unit.Err();
     Stop(unit);
 
@@ -332,9 +333,10 @@ TEST_F(XcpRunningUnit, ADaqListWhoseOdtZeroHoldsTheTimeStampAlone)
     UnitProcess unit = StartDashboard();
     ASSERT_TRUE(WaitStarted(unit)) << unit.Out() << unit.Err();
     constexpr unsigned kSeconds = 2;
-    const std::string out = Xcp({"unlock", "cal", "unlock", "daq", "download", "0x118", "44332211",  //
-                                 "daq", "1", std::to_string(kSeconds), "/0x118:4,0x135:2"},
-                                (int)kSeconds * 1000 + 20000);
+    std::string out;
+    ASSERT_TRUE(Xcp({"unlock", "cal", "unlock", "daq", "download", "0x118", "44332211",  //
+                     "daq", "1", std::to_string(kSeconds), "/0x118:4,0x135:2"},
+                    &out, (int)kSeconds * 1000 + 30000));
     ASSERT_TRUE(unit.Running()) << unit.Err();
     Stop(unit);
 

@@ -124,6 +124,7 @@ void Dribble(SlowClients *clients, unsigned port, unsigned count)
             if (isEnded) {
                 ++clients->ended;
                 clients->answeredAtOnce += !got[i].empty() && sentBeforeAnswer[i] <= 1;
+                clients->shutAtOnce += got[i].empty() && sent[i] <= 1;
                 clients->answeredWithStatus += StatusOf(got[i]) == clients->status;
                 close(fds[i]);
                 fds[i] = -1;

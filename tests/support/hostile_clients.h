@@ -42,6 +42,9 @@ struct SlowClients {
     std::atomic<unsigned> answeredAtOnce{0};
     int status = 0;
     std::atomic<unsigned> answeredWithStatus{0};
+    // and those ended with no answer before their second byte went (a
+    // server that sheds connections still waiting for their head)
+    std::atomic<unsigned> shutAtOnce{0};
     std::atomic<bool> isStopping{false};
     std::thread thread;
 };

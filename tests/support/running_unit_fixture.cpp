@@ -16,23 +16,29 @@ void RunningUnitTest::TearDown()
     CanHubStop(&m_hub);
 }
 
-std::string RunningUnitTest::Xcp(const std::vector<std::string> &steps, int timeoutMs, int *status)
+::testing::AssertionResult RunningUnitTest::Xcp(const std::vector<std::string> &steps, std::string *out,
+                                                int timeoutMs)
 {
-    std::vector<std::string> argv = {UNITSIM_BIN, "xcp"};
+    std::vector<std::string> argv = {UNITSIM_BIN, "xcp", "--timeout", std::to_string(kXcpAnswerMs)};
     argv.insert(argv.end(), steps.begin(), steps.end());
     UnitProcess p;
-    EXPECT_TRUE(p.Start(argv, {"UNIT_ROOT=" + root.Path()}));
+    if (!p.Start(argv, {"UNIT_ROOT=" + root.Path()}))
+        return ::testing::AssertionFailure() << "unitsim xcp does not start";
     const bool ended = p.WaitExit(timeoutMs);
-    EXPECT_TRUE(ended) << "unitsim xcp still running after " << timeoutMs << " ms";
     if (!ended) {
         p.Signal(SIGTERM);
         p.WaitExit(2000);
     }
-    if (status != nullptr)
-        *status = p.ExitCode();
+    if (out != nullptr)
+        *out = p.Out();
+    if (ended && p.ExitCode() == 0)
+        return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failed = ::testing::AssertionFailure();
+    if (ended)
+        failed << "unitsim xcp ended with status " << p.ExitCode();
     else
-        EXPECT_EQ(p.ExitCode(), 0) << p.Err() << p.Out();
-    return p.Out();
+        failed << "unitsim xcp still running after " << timeoutMs << " ms";
+    return failed << "\n" << p.Err() << p.Out();
 }
 
 std::vector<int> RunningUnitTest::UploadedBytes(const std::string &out, unsigned addr, unsigned len)

@@ -7,7 +7,8 @@
 //   TEST_F(MyRun, ReadsTheSoftwareId) {
 //       UnitProcess unit = StartDashboard();
 //       ASSERT_TRUE(WaitStarted(unit));
-//       const std::string out = Xcp({"upload", "0x0BD", "21"});
+//       std::string out;
+//       ASSERT_TRUE(Xcp({"upload", "0x0BD", "21"}, &out));
 //       ...
 //       Stop(unit);
 //   }
@@ -19,6 +20,9 @@
 #include "can_hub_fixture.h"
 #include "unit_root_fixture.h"
 
+// How long `Xcp` waits for each answer of the unit.
+constexpr int kXcpAnswerMs = 5000;
+
 class RunningUnitTest : public UnitRootTest {
   protected:
     void SetUp() override;
@@ -26,9 +30,13 @@ class RunningUnitTest : public UnitRootTest {
 
     // `unitsim xcp STEPS...` as the README shows it against ./run.sh's unit
     // (UNIT_ROOT names the root, so unlock takes the unit's own secrets
-    // file); its standard output. Its exit status 0 is checked unless
-    // `status` is given, which then receives it.
-    std::string Xcp(const std::vector<std::string> &steps, int timeoutMs = 10000, int *status = nullptr);
+    // file), each answer waited for kXcpAnswerMs (a unit on a busy machine
+    // answers late, not never); its standard output into *out when given.
+    // A success when the session ended within timeoutMs with status 0, else
+    // a failure that says how it ended and what it printed, for the caller
+    // to assert where the session was made.
+    ::testing::AssertionResult Xcp(const std::vector<std::string> &steps, std::string *out = nullptr,
+                                   int timeoutMs = 30000);
 
     // The bytes that `unitsim xcp upload ADDR LEN` printed as its dump
     // ("0x0BD: 54 6F ...  |To...|" rows): the first dump starting at addr

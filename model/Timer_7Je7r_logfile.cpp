@@ -134,17 +134,26 @@ BOOL _Request(U32 kind, const void *a, U32 aLength, const void *b, U32 bLength)
     return isQueued;
 }
 
-// The oldest request into m_record (the lock held); its kind.
-U32 _Pop(U32 *pLength)
+// The oldest request taken out of the queue (the lock held): its record,
+// and where its body begins (still there until the next request goes in).
+LOGFILE_RECORD_T _Take(U32 *pBody)
 {
     LOGFILE_RECORD_T record;
     _CopyOut(m_head, &record, sizeof record);
-    const U32 body = (m_head + (U32)sizeof record) % TIMER_7JE7R_LOGFILE_QUEUE_BYTES;
-    _CopyOut(body, m_record, record.length);
-    m_head = (body + record.length) % TIMER_7JE7R_LOGFILE_QUEUE_BYTES;
+    *pBody = (m_head + (U32)sizeof record) % TIMER_7JE7R_LOGFILE_QUEUE_BYTES;
+    m_head = (*pBody + record.length) % TIMER_7JE7R_LOGFILE_QUEUE_BYTES;
     m_used -= (U32)sizeof record + record.length;
     if (record.kind == KIND_SYNC)
         m_isSyncQueued = FALSE;
+    return record;
+}
+
+// The oldest request into m_record (the lock held); its kind.
+U32 _Pop(U32 *pLength)
+{
+    U32 body;
+    const LOGFILE_RECORD_T record = _Take(&body);
+    _CopyOut(body, m_record, record.length);
     *pLength = record.length;
     return record.kind;
 }
@@ -444,20 +453,14 @@ U32 _DropQueued(void)
 {
     U32 rows = 0;
     while (m_used > 0) {
-        LOGFILE_RECORD_T record;
-        _CopyOut(m_head, &record, sizeof record);
-        const U32 body = (m_head + (U32)sizeof record) % TIMER_7JE7R_LOGFILE_QUEUE_BYTES;
-        U32 dropped = 1;  // a row
+        U32 body;
+        const LOGFILE_RECORD_T record = _Take(&body);
+        U32 dropped = record.kind == KIND_ROW ? 1 : 0;
         if (record.kind == KIND_START || record.kind == KIND_CLOSE)
             _CopyOut((body + (record.kind == KIND_START ? (U32)sizeof(U32) : 0)) % TIMER_7JE7R_LOGFILE_QUEUE_BYTES,
                      &dropped, sizeof dropped);
-        else if (record.kind == KIND_SYNC)
-            dropped = 0;
         rows += dropped;
-        m_head = (body + record.length) % TIMER_7JE7R_LOGFILE_QUEUE_BYTES;
-        m_used -= (U32)sizeof record + record.length;
     }
-    m_isSyncQueued = FALSE;
     return rows;
 }
 

@@ -204,11 +204,10 @@ class DataLogUnit : public LiveUnitTest {
     {
         char rootPath[PATH_MAX];
         EXPECT_NE(realpath(root.Path().c_str(), rootPath), nullptr);
-        std::string asan = getenv("ASAN_OPTIONS") != nullptr ? getenv("ASAN_OPTIONS") : "";
-        asan += std::string(asan.empty() ? "" : ":") + "verify_asan_link_order=0";  // the hold goes first
-        return {std::string("LD_PRELOAD=") + STICK_HOLD_LIB,
-                std::string("STICK_HOLD_FOLDER=") + rootPath + "/media/disk_sda1",
-                "STICK_HOLD_WHILE=" + root.File("/run/stick-holds"), "ASAN_OPTIONS=" + asan};
+        std::vector<std::string> env = PreloadEnv(STICK_HOLD_LIB);
+        env.push_back(std::string("STICK_HOLD_FOLDER=") + rootPath + "/media/disk_sda1");
+        env.push_back("STICK_HOLD_WHILE=" + root.File("/run/stick-holds"));
+        return env;
     }
     U64 Keepalives(void)
     {

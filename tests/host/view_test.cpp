@@ -1282,15 +1282,12 @@ TEST_F(View, AKeyPressedWhileAnotherViewIsStoppedInsideTheLockLettingGoOfItIsDow
     char real[PATH_MAX];
     ASSERT_NE(realpath(root.Path().c_str(), real), nullptr);
     const std::string value = "/sys/class/gpio/gpio69/value", stopWhile = "/run/stop-at-rename";
-    std::string asan = getenv("ASAN_OPTIONS") != nullptr ? getenv("ASAN_OPTIONS") : "";
-    asan += std::string(asan.empty() ? "" : ":") + "verify_asan_link_order=0";  // the preload goes first
+    std::vector<std::string> env = PreloadEnv(RENAME_STOP_LIB);
+    env.push_back(std::string("RENAME_STOP_ONTO=") + real + value);
+    env.push_back("RENAME_STOP_WHILE=" + root.File(stopWhile));
     UnitProcess other;
     ViewServer stopped;
-    ASSERT_TRUE(StartOtherView(root.Path(), &other, &stopped,
-                               {std::string("LD_PRELOAD=") + RENAME_STOP_LIB,
-                                std::string("RENAME_STOP_ONTO=") + real + value,
-                                "RENAME_STOP_WHILE=" + root.File(stopWhile), "ASAN_OPTIONS=" + asan}))
-        << other.Out() << other.Err();
+    ASSERT_TRUE(StartOtherView(root.Path(), &other, &stopped, env)) << other.Out() << other.Err();
     const std::string record = "/run/view-keys/" + std::to_string(other.Pid());
     LivePage a, b;
     ASSERT_EQ(WsOpen(stopped, &a.ws), 101);

@@ -332,3 +332,10 @@ void UnitRootInProcessTest::TearDown()
 {
     unsetenv("UNIT_ROOT");
 }
+
+std::vector<std::string> PreloadEnv(const std::string &lib)
+{
+    std::string asan = getenv("ASAN_OPTIONS") != nullptr ? getenv("ASAN_OPTIONS") : "";
+    asan += std::string(asan.empty() ? "" : ":") + "verify_asan_link_order=0";
+    return {"LD_PRELOAD=" + lib, "ASAN_OPTIONS=" + asan};
+}

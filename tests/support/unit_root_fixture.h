@@ -80,6 +80,10 @@ class UnitProcess {
     std::string m_out, m_err;
 };
 
+// "LD_PRELOAD=lib" and the ASAN_OPTIONS that let a preloaded library go
+// before the sanitizer's runtime, for UnitProcess::Start's environment.
+std::vector<std::string> PreloadEnv(const std::string &lib);
+
 // Each test gets its own laid-out unit root.
 class UnitRootTest : public ::testing::Test {
   protected:
